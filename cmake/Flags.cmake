@@ -1,0 +1,20 @@
+# One INTERFACE target carries every compile and link flag of the project's own code.
+add_library(kestrova_flags INTERFACE)
+target_compile_options(kestrova_flags INTERFACE
+  -Wall -Wextra -Wpedantic
+  -fstack-protector-strong
+  $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+target_compile_definitions(kestrova_flags INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_USE_QSTRINGBUILDER
+  QT_NO_KEYWORDS
+  QT_NO_URL_CAST_FROM_STRING)
+target_link_options(kestrova_flags INTERFACE -pie -Wl,-z,relro,-z,now)
+if(KESTROVA_WERROR)
+  target_compile_options(kestrova_flags INTERFACE -Werror)
+endif()
+if(KESTROVA_SANITIZE)
+  target_compile_options(kestrova_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kestrova_flags INTERFACE -fsanitize=address,undefined)
+endif()
