@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMutex>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kit {
+class SecKey;
+}
+
+// Where the service is and how its answers are trusted: the API host, the service's public key
+// and an optional extra certificate authority for TLS. Compiled-in defaults come from Constants;
+// a configuration file (JSON: "api_host", "public_key_pem", "ca_certificate_pem") overrides them.
+class Configuration {
+public:
+    static Configuration& current();
+
+    // Reads --config FILE from the arguments, else the file named by KESTROVA_CONFIG, if any.
+    // Returns false with a reason when a named file cannot be used.
+    bool loadFromArguments(const QStringList& arguments, QString* error);
+    bool loadFile(const QString& path, QString* error);
+    // Back to the compiled-in defaults.
+    void reset();
+
+    QString apiHost() const;
+    void setApiHost(const QString& host);
+    QString publicKeyPEM() const;
+    void setPublicKeyPEM(const QString& pem);
+    QList<QSslCertificate> caCertificates() const;
+    void setCaCertificates(const QList<QSslCertificate>& cas);
+
+    // "https://" + host + base path.
+    QString baseUrl() const;
+    // The service's key, loaded once per configured PEM; null when it does not load (then no
+    // payload is ever trusted; the reason is written to the log once).
+    std::shared_ptr<const kit::SecKey> publicKey() const;
+
+private:
+    Configuration();
+    mutable QMutex m_mutex;
+    QString m_apiHost;
+    QString m_publicKeyPEM;
+    QList<QSslCertificate> m_cas;
+    mutable bool m_keyLoaded = false;
+    mutable std::shared_ptr<const kit::SecKey> m_key;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace kit {
+class SecKey;
+class ViewController;
+} // namespace kit
+
+// Static helpers shared by the screens: the transient message, date texts, car-number input,
+// regular-expression replacement and the loading of the service's public key.
+class Helper {
+public:
+    Helper() = delete;
+
+    // The characters a car number may hold.
+    static const QString carNumberCharacters;
+
+    // Shows a message box without buttons over the screen for the given time; any thread.
+    static void showToast(const QString& message, kit::ViewController* screen, double seconds = 2.0);
+
+    // Seconds since 1970-01-01 00:00 UTC -> "dd.MM.yyyy HH:mm:ss" in the device's time zone.
+    static QString formatTimestamp(quint64 seconds);
+    // Seven calendar days before now, "yyyy-MM-dd".
+    static QString weekAgoDate();
+    // "yyyy-MM-dd" -> "dd MMM yyyy" in Russian; an unreadable text gives today.
+    static QString formatDisplayDate(const QString& text);
+    // Keeps only the car-number characters, in their order.
+    static QString filterCarNumber(const QString& text);
+    // Replaces every match of pattern in text by the template ("$n" is group n). A pattern that does
+    // not compile leaves the text unchanged and writes a log line.
+    static QString replaceAll(const QString& text, const QString& pattern, const QString& replacement);
+    // PEM text of a SubjectPublicKeyInfo -> RSA public key, or null.
+    static std::shared_ptr<const kit::SecKey> publicKeyFromPEM(const QString& pem);
+};

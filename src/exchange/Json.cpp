@@ -1,0 +1,153 @@
+#include "exchange/Json.h"
+
+#include <cmath>
+
+namespace json {
+
+std::optional<qint64> exactInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger returns its default when the number is not whole or out of range; two defaults tell.
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+
+std::optional<bool> boolean(const QJsonValue& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (const auto n = exactInteger(value)) {
+        if (*n == 1)
+            return true;
+        if (*n == 0)
+            return false;
+    }
+    return std::nullopt;
+}
+
+QString textOrEmpty(const QJsonObject& object, const QString& key)
+{
+    return optionalText(object, key).value_or(QString());
+}
+
+std::optional<QString> optionalText(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+qint64 integerOrZero(const QJsonObject& object, const QString& key)
+{
+    return exactInteger(object.value(key)).value_or(0);
+}
+
+std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key)
+{
+    return exactInteger(object.value(key));
+}
+
+bool booleanOrFalse(const QJsonObject& object, const QString& key)
+{
+    return boolean(object.value(key)).value_or(false);
+}
+
+std::optional<QStringList> textList(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& e : v.toArray()) {
+        if (!e.isString())
+            return std::nullopt;
+        out.append(e.toString());
+    }
+    return out;
+}
+
+std::optional<QList<qint64>> integerList(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QList<qint64> out;
+    for (const QJsonValue& e : v.toArray()) {
+        const auto n = exactInteger(e);
+        if (!n)
+            return std::nullopt;
+        out.append(*n);
+    }
+    return out;
+}
+
+std::optional<QList<QJsonObject>> objectList(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<QJsonObject> out;
+    for (const QJsonValue& e : value.toArray()) {
+        if (!e.isObject())
+            return std::nullopt;
+        out.append(e.toObject());
+    }
+    return out;
+}
+
+std::optional<QList<QJsonObject>> objectList(const QJsonObject& object, const QString& key)
+{
+    return objectList(object.value(key));
+}
+
+std::optional<QJsonObject> object(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+QString textOrNumberAsText(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isString())
+        return v.toString();
+    if (const auto n = exactInteger(v))
+        return QString::number(*n);
+    return QString();
+}
+
+bool isSerialisable(const QJsonObject& object)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!QStringView(it.key()).isValidUtf16() || !isSerialisable(it.value()))
+            return false;
+    }
+    return true;
+}
+
+bool isSerialisable(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return QStringView(value.toString()).isValidUtf16();
+    case QJsonValue::Double:
+        return std::isfinite(value.toDouble());
+    case QJsonValue::Array:
+        for (const QJsonValue& e : value.toArray())
+            if (!isSerialisable(e))
+                return false;
+        return true;
+    case QJsonValue::Object:
+        return isSerialisable(value.toObject());
+    default:
+        return true;
+    }
+}
+
+} // namespace json

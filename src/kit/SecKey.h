@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+
+namespace kit {
+
+// An RSA public key and PKCS #1 v1.5 signature verification with SHA-1 (OpenSSL).
+class SecKey {
+public:
+    // DER SubjectPublicKeyInfo of an RSA key; nullptr when the bytes are not such a key.
+    static std::shared_ptr<const SecKey> createWithData(const QByteArray& der);
+
+    ~SecKey();
+    SecKey(const SecKey&) = delete;
+    SecKey& operator=(const SecKey&) = delete;
+
+    // True only when signature is a valid RSASSA-PKCS1-v1_5 SHA-1 signature of message.
+    bool verifySignature(const QByteArray& message, const QByteArray& signature) const;
+    int bits() const;
+
+private:
+    explicit SecKey(void* pkey) : m_pkey(pkey) {}
+    void* m_pkey; // EVP_PKEY*
+};
+
+} // namespace kit

@@ -1,0 +1,148 @@
+#include "kit/UrlSession.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QThread>
+#include <memory>
+
+namespace kit {
+
+namespace {
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) == b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
+}
+
+// One running request: collects the answer and makes sure the completion runs once.
+struct Task {
+    UrlSession::Completion completion;
+    std::optional<TransportError> forcedError;
+    bool done = false;
+    void finish(std::optional<QByteArray> data, std::optional<HttpResponse> response, std::optional<TransportError> error)
+    {
+        if (done)
+            return;
+        done = true;
+        auto fn = std::move(completion);
+        if (fn)
+            fn(std::move(data), std::move(response), std::move(error));
+    }
+};
+
+} // namespace
+
+UrlSession& UrlSession::shared()
+{
+    static UrlSession* session = new UrlSession(); // lives to the end of the process
+    return *session;
+}
+
+UrlSession::UrlSession()
+{
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("kit.url-session"));
+    m_manager = new QNetworkAccessManager();
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_manager->setStrictTransportSecurityEnabled(true);
+    m_manager->moveToThread(m_thread);
+    m_thread->start();
+}
+
+UrlSession::~UrlSession()
+{
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void UrlSession::setExtraCaCertificates(const QList<QSslCertificate>& cas)
+{
+    std::lock_guard lock(m_mutex);
+    m_extraCas = cas;
+}
+
+QList<QSslCertificate> UrlSession::extraCaCertificates() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_extraCas;
+}
+
+void UrlSession::dataTask(const UrlRequest& request, Completion completion)
+{
+    QMetaObject::invokeMethod(
+        m_manager, [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
+        Qt::QueuedConnection);
+}
+
+void UrlSession::start(const UrlRequest& request, Completion completion)
+{
+    auto task = std::make_shared<Task>();
+    task->completion = std::move(completion);
+
+    if (!request.url.isValid() || request.url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0) {
+        task->finish(std::nullopt, std::nullopt, TransportError{QNetworkReply::ProtocolUnknownError, QStringLiteral("only https URLs are allowed")});
+        return;
+    }
+
+    QNetworkRequest req(request.url);
+    for (const auto& h : request.headers)
+        req.setRawHeader(h.first, h.second);
+    req.setTransferTimeout(static_cast<int>(request.timeoutSeconds * 1000.0));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QList<QSslCertificate> extra = extraCaCertificates();
+    if (!extra.isEmpty())
+        tls.addCaCertificates(extra);
+    req.setSslConfiguration(tls);
+
+    QNetworkReply* reply = m_manager->sendCustomRequest(req, request.method, request.body);
+    const QUrl origin = request.url;
+
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, task](const QUrl& target) {
+        if (sameOrigin(origin, target)) {
+            Q_EMIT reply->redirectAllowed();
+        } else {
+            task->forcedError = TransportError{-1, QStringLiteral("redirect to another origin refused")};
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, task](qint64 received, qint64 total) {
+        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+            if (!task->forcedError)
+                task->forcedError = TransportError{-1, QStringLiteral("response body too large")};
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, task]() {
+        reply->deleteLater();
+        if (task->forcedError) {
+            task->finish(std::nullopt, std::nullopt, task->forcedError);
+            return;
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            task->finish(std::nullopt, std::nullopt,
+                         TransportError{static_cast<int>(reply->error()), reply->errorString()});
+            return;
+        }
+        const QByteArray data = reply->readAll();
+        if (data.size() > kMaxBodyBytes) {
+            task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("response body too large")});
+            return;
+        }
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        response.url = reply->url();
+        for (const auto& pair : reply->rawHeaderPairs())
+            response.headers.append(pair);
+        task->finish(data, response, std::nullopt);
+    });
+}
+
+} // namespace kit

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class QNetworkAccessManager;
+class QThread;
+
+namespace kit {
+
+struct UrlRequest {
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET");
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    double timeoutSeconds = 60.0; // idle time-out
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+struct TransportError {
+    int code = 0; // QNetworkReply::NetworkError, or -1 for the body cap and refused redirects
+    QString description;
+};
+
+// One network thread with one QNetworkAccessManager. Completions run on that thread.
+// TLS peer verification is always on (system CAs plus the configured extra CAs).
+// HTTP 4xx and 5xx are responses; only failures to get a response are transport errors.
+class UrlSession {
+public:
+    using Completion = std::function<void(std::optional<QByteArray> data, std::optional<HttpResponse> response,
+                                          std::optional<TransportError> error)>;
+
+    static constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
+
+    static UrlSession& shared();
+
+    // Extra trusted certificate authorities for every later request (the service's private CA).
+    void setExtraCaCertificates(const QList<QSslCertificate>& cas);
+    QList<QSslCertificate> extraCaCertificates() const;
+
+    // Starts the request and returns at once; completion is called exactly once.
+    void dataTask(const UrlRequest& request, Completion completion);
+
+    ~UrlSession();
+
+private:
+    UrlSession();
+    void start(const UrlRequest& request, Completion completion);
+
+    QThread* m_thread = nullptr;
+    QNetworkAccessManager* m_manager = nullptr;
+    mutable std::mutex m_mutex;
+    QList<QSslCertificate> m_extraCas;
+};
+
+} // namespace kit
