@@ -10,6 +10,18 @@ target_compile_definitions(kestrova_flags INTERFACE
   QT_USE_QSTRINGBUILDER
   QT_NO_KEYWORDS
   QT_NO_URL_CAST_FROM_STRING)
+
+# Tests get the same warnings and hardening, but may write plain string literals.
+add_library(kestrova_test_flags INTERFACE)
+target_compile_options(kestrova_test_flags INTERFACE -Wall -Wextra -Wpedantic -fstack-protector-strong)
+target_compile_definitions(kestrova_test_flags INTERFACE QT_NO_KEYWORDS)
+if(KESTROVA_WERROR)
+  target_compile_options(kestrova_test_flags INTERFACE -Werror)
+endif()
+if(KESTROVA_SANITIZE)
+  target_compile_options(kestrova_test_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(kestrova_test_flags INTERFACE -fsanitize=address,undefined)
+endif()
 target_link_options(kestrova_flags INTERFACE -pie -Wl,-z,relro,-z,now)
 if(KESTROVA_WERROR)
   target_compile_options(kestrova_flags INTERFACE -Werror)

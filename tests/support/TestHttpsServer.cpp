@@ -17,7 +17,14 @@ TestHttpsServer::TestHttpsServer(const TestTls& tls, QObject* parent) : QObject(
     m_handler = [](const Request&) { return Response{404, QByteArrayLiteral("{}"), {}, 0, false}; };
 }
 
-TestHttpsServer::~TestHttpsServer() = default;
+TestHttpsServer::~TestHttpsServer()
+{
+    // The sockets die with the server below; they must not call back into a half-destroyed object.
+    for (QSslSocket* socket : m_server.findChildren<QSslSocket*>())
+        socket->disconnect(this);
+    for (QSslSocket* socket : findChildren<QSslSocket*>())
+        socket->disconnect(this);
+}
 
 bool TestHttpsServer::listen()
 {

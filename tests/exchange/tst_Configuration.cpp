@@ -1,0 +1,107 @@
+#include "TestCrypto.h"
+#include "exchange/Configuration.h"
+#include "exchange/Constants.h"
+#include "kit/Log.h"
+#include "kit/SecKey.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestConfiguration : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString write(const char* name, const QByteArray& content)
+    {
+        const QString p = m_dir.filePath(QString::fromLatin1(name));
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return p;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        Configuration::current().reset();
+        qunsetenv("KESTROVA_CONFIG");
+    }
+
+    void fileOverridesDefaults()
+    {
+        TestSigningKey key;
+        const TestTls tls = TestTls::make();
+        const QJsonObject o{{"api_host", "127.0.0.1:9443"},
+                            {"public_key_pem", key.publicKeyPEM()},
+                            {"ca_certificate_pem", QString::fromLatin1(tls.ca.toPem())}};
+        const QString file = write("good.json", QJsonDocument(o).toJson());
+        QString error;
+        QVERIFY2(Configuration::current().loadFromArguments({"app", "--config", file}, &error), qPrintable(error));
+        QCOMPARE(Configuration::current().apiHost(), QStringLiteral("127.0.0.1:9443"));
+        QCOMPARE(Configuration::current().baseUrl(), QStringLiteral("https://127.0.0.1:9443/api/mobileVisitorApp/v1.0/"));
+        QVERIFY(Configuration::current().publicKey());
+        QCOMPARE(Configuration::current().caCertificates().size(), 1);
+    }
+
+    void environmentNamesTheFile()
+    {
+        const QString file = write("env.json", R"({"api_host":"localhost:1234"})");
+        qputenv("KESTROVA_CONFIG", file.toLocal8Bit());
+        QString error;
+        QVERIFY(Configuration::current().loadFromArguments({"app"}, &error));
+        QCOMPARE(Configuration::current().apiHost(), QStringLiteral("localhost:1234"));
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("api_host=x");
+        QTest::newRow("host with a path") << QByteArray(R"({"api_host":"evil.example/steal?"})");
+        QTest::newRow("host with user info") << QByteArray(R"({"api_host":"user@host"})");
+        QTest::newRow("CA without certificate") << QByteArray(R"({"ca_certificate_pem":"nothing"})");
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = write("bad.json", content);
+        QString error;
+        QVERIFY(!Configuration::current().loadFile(file, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Configuration::current().apiHost(), Constants::defaultApiHost());
+    }
+
+    void missingFileIsAnError()
+    {
+        QString error;
+        QVERIFY(!Configuration::current().loadFromArguments({"app", "--config", m_dir.filePath("none.json")}, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // A key that does not load is reported once, and every later look gets no key.
+    void unloadableKeyLoggedOnce()
+    {
+        QStringList lines;
+        kit::Log::setSink([&lines](const QString& l) { lines.append(l); });
+        Configuration::current().setPublicKeyPEM("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
+        QVERIFY(!Configuration::current().publicKey());
+        QVERIFY(!Configuration::current().publicKey());
+        kit::Log::setSink(nullptr);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().contains("public key"));
+    }
+
+    void keyIsLoadedOnce()
+    {
+        TestSigningKey key;
+        Configuration::current().setPublicKeyPEM(key.publicKeyPEM());
+        const auto a = Configuration::current().publicKey();
+        const auto b = Configuration::current().publicKey();
+        QVERIFY(a);
+        QCOMPARE(a.get(), b.get());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tst_Configuration.moc"
