@@ -1,0 +1,3 @@
+#include "barriers/BarriersQuestion.h"
+
+BarriersQuestion::BarriersQuestion() : Question(QStringLiteral("barriers")) {}
