@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Store;
+struct UserRecord;
+
+// One answer before it is put into the envelope.
+struct Reply {
+    int http = 200;
+    bool status = false;
+    QString message;
+    QString errorCode;              // empty: no "error_code" key
+    std::optional<QJsonValue> payload; // a JSON object or a list of objects; signed when present
+};
+
+// The ways under the API base path. Each request is authorised by its "user_uid" (except sign-in
+// and password reset) and reaches only the account's own records; a record of another account is
+// answered exactly like one that does not exist.
+class Api {
+public:
+    Api(Store& store, QString dataDir);
+
+    // `way` is the path below the base path split at "/", `method` the HTTP method in capitals.
+    Reply handle(const QString& method, const QStringList& way, const QByteArray& body);
+
+    static Reply malformed();
+    static Reply unknownWay();
+    static Reply tooLarge();
+
+private:
+    Reply route(const QString& method, const QStringList& way, const QByteArray& body);
+
+    Reply authorization(const QJsonObject& params);
+    Reply resetPassword(const QJsonObject& params);
+    Reply openBarrier(const UserRecord& user, const QJsonObject& params);
+    Reply profile(const UserRecord& user);
+    Reply setProfile(const UserRecord& user, const QJsonObject& params);
+    Reply createCarNumber(const UserRecord& user, const QJsonObject& params);
+    Reply updateCarNumber(const UserRecord& user, const QJsonObject& params);
+    Reply deleteCarNumber(const UserRecord& user, const QJsonObject& params);
+    Reply guests(const UserRecord& user, const QJsonObject& params);
+    Reply createGuest(const UserRecord& user, const QJsonObject& params);
+    Reply updateGuest(const UserRecord& user, qint64 guestId, const QJsonObject& params);
+    Reply deleteGuest(const UserRecord& user, qint64 guestId);
+    Reply rules(const UserRecord& user, qint64 guestId);
+    Reply createRule(const UserRecord& user, qint64 guestId, const QJsonObject& params);
+    Reply deleteRule(const UserRecord& user, qint64 guestId, qint64 ruleId);
+    Reply visits(const UserRecord& user, const QJsonObject& params);
+
+    void appendToOutbox(const QString& login, const QString& password);
+
+    Store& m_store;
+    QString m_dataDir;
+};

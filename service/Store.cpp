@@ -1,0 +1,623 @@
+#include "Store.h"
+
+#include "Random.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void raise(const QString& what, const QSqlError& error) {
+    throw StoreError(QString(what + u": "_s + error.text()).toStdString());
+}
+
+qint64 now() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QString searchText(const QString& name, const QString& carNumber) {
+    return name.toCaseFolded() + u'\n' + carNumber.toCaseFolded();
+}
+
+class Query {
+public:
+    Query(const QString& connection, const QString& sql) : m_q(QSqlDatabase::database(connection, false)) {
+        m_q.setForwardOnly(true);
+        if (!m_q.prepare(sql))
+            raise(u"prepare"_s, m_q.lastError());
+    }
+    Query& bind(const QVariant& v) {
+        // A null QString would be stored as SQL NULL; texts are never NULL here.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            m_q.addBindValue(u""_s);
+        else
+            m_q.addBindValue(v);
+        return *this;
+    }
+    Query& bindNull() {
+        m_q.addBindValue(QVariant(QMetaType(QMetaType::QString)));
+        return *this;
+    }
+    Query& run() {
+        if (!m_q.exec())
+            raise(u"query"_s, m_q.lastError());
+        return *this;
+    }
+    bool next() { return m_q.next(); }
+    QVariant value(int i) const { return m_q.value(i); }
+    QString text(int i) const { return m_q.value(i).toString(); }
+    qint64 integer(int i) const { return m_q.value(i).toLongLong(); }
+    qint64 lastId() const { return m_q.lastInsertId().toLongLong(); }
+    int affected() const { return m_q.numRowsAffected(); }
+
+private:
+    QSqlQuery m_q;
+};
+
+const char* const schemaV1[] = {
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE users("
+    " id INTEGER PRIMARY KEY,"
+    " uid TEXT NOT NULL UNIQUE,"
+    " login TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " name TEXT NOT NULL DEFAULT '',"
+    " phone TEXT NOT NULL DEFAULT '',"
+    " email TEXT NOT NULL DEFAULT '',"
+    " password_salt BLOB NOT NULL,"
+    " password_hash BLOB NOT NULL,"
+    " password_iterations INTEGER NOT NULL,"
+    " created_at INTEGER NOT NULL)",
+    "CREATE TABLE devices("
+    " id INTEGER PRIMARY KEY,"
+    " uid TEXT NOT NULL UNIQUE,"
+    " kind TEXT NOT NULL DEFAULT 'barriers',"
+    " name TEXT NOT NULL,"
+    " address TEXT NOT NULL DEFAULT '',"
+    " is_active INTEGER NOT NULL DEFAULT 1,"
+    " direction_out INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE user_devices("
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE,"
+    " position INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY(user_id, device_id))",
+    "CREATE TABLE car_numbers("
+    " id INTEGER PRIMARY KEY,"
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " number TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL)",
+    "CREATE INDEX car_numbers_user ON car_numbers(user_id, id)",
+    "CREATE TABLE guests("
+    " id INTEGER PRIMARY KEY,"
+    " uid TEXT NOT NULL UNIQUE,"
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " name TEXT NOT NULL,"
+    " car_number TEXT NOT NULL,"
+    " search_text TEXT NOT NULL,"
+    " is_deleted INTEGER NOT NULL DEFAULT 0,"
+    " created_at INTEGER NOT NULL,"
+    " updated_at INTEGER NOT NULL)",
+    "CREATE INDEX guests_user ON guests(user_id, is_deleted, search_text, id)",
+    "CREATE TABLE rules("
+    " id INTEGER PRIMARY KEY,"
+    " guest_id INTEGER NOT NULL REFERENCES guests(id) ON DELETE CASCADE,"
+    " creator_type TEXT NOT NULL,"
+    " creator_id INTEGER NOT NULL,"
+    " date_from TEXT NOT NULL,"
+    " time_from TEXT NOT NULL,"
+    " date_to TEXT NOT NULL,"
+    " time_to TEXT NOT NULL,"
+    " comment TEXT NOT NULL,"
+    " created_at INTEGER NOT NULL)",
+    "CREATE INDEX rules_guest ON rules(guest_id, id)",
+    // Barrier names are copied when the rule is made, so a rule shows what the user chose.
+    "CREATE TABLE rule_devices("
+    " rule_id INTEGER NOT NULL REFERENCES rules(id) ON DELETE CASCADE,"
+    " position INTEGER NOT NULL,"
+    " device_id INTEGER NOT NULL,"
+    " device_name TEXT NOT NULL,"
+    " PRIMARY KEY(rule_id, position))",
+    "CREATE TABLE visits("
+    " id INTEGER PRIMARY KEY,"
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    " device_id INTEGER NOT NULL REFERENCES devices(id),"
+    " date INTEGER NOT NULL,"
+    " direction_out INTEGER NOT NULL,"
+    " source TEXT NOT NULL,"
+    " car_number TEXT NOT NULL DEFAULT '',"
+    " visitor_name TEXT NOT NULL DEFAULT '',"
+    " department_id INTEGER NOT NULL DEFAULT 0,"
+    " department_name TEXT NOT NULL DEFAULT '',"
+    " photo TEXT)",
+    "CREATE INDEX visits_user_date ON visits(user_id, date, id)",
+    "CREATE UNIQUE INDEX visits_photo ON visits(photo) WHERE photo IS NOT NULL",
+};
+
+UserRecord readUser(const Query& q) {
+    UserRecord u;
+    u.id = q.integer(0);
+    u.uid = q.text(1);
+    u.login = q.text(2);
+    u.name = q.text(3);
+    u.phone = q.text(4);
+    u.email = q.text(5);
+    u.password.salt = q.value(6).toByteArray();
+    u.password.hash = q.value(7).toByteArray();
+    u.password.iterations = static_cast<int>(q.integer(8));
+    return u;
+}
+
+DeviceRecord readDevice(const Query& q) {
+    DeviceRecord d;
+    d.id = q.integer(0);
+    d.uid = q.text(1);
+    d.kind = q.text(2);
+    d.name = q.text(3);
+    d.address = q.text(4);
+    d.active = q.integer(5) != 0;
+    d.directionOut = q.integer(6) != 0;
+    return d;
+}
+
+const QString userColumns =
+    u"id, uid, login, name, phone, email, password_salt, password_hash, password_iterations"_s;
+const QString deviceColumns = u"d.id, d.uid, d.kind, d.name, d.address, d.is_active, d.direction_out"_s;
+
+} // namespace
+
+Store::Store(const QString& path) : m_connection(u"kestrova-store-"_s + Random::hex(8)) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (!db.open())
+            raise(u"cannot open database "_s + path, db.lastError());
+    }
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
+        Query(m_connection, QString::fromLatin1(pragma)).run();
+    {
+        Query mode(m_connection, u"PRAGMA journal_mode"_s);
+        mode.run();
+        if (!mode.next() || mode.text(0).compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+            throw StoreError("the database does not run in WAL mode");
+    }
+    migrate();
+}
+
+Store::~Store() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            q.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Store::migrate() {
+    int version = 0;
+    {
+        Query v(m_connection, u"PRAGMA user_version"_s);
+        v.run();
+        version = v.next() ? static_cast<int>(v.integer(0)) : 0;
+    }
+    if (version > schemaVersion)
+        throw StoreError("the database was written by a newer version of the service (schema " +
+                         std::to_string(version) + ")");
+    if (version == schemaVersion)
+        return;
+    transaction([&] {
+        if (version < 1) {
+            for (const char* statement : schemaV1)
+                Query(m_connection, QString::fromLatin1(statement)).run();
+        }
+        // Later schema changes go here, each guarded by the version it upgrades from.
+        Query(m_connection, u"PRAGMA user_version = "_s + QString::number(schemaVersion)).run();
+    });
+}
+
+void Store::transaction(const std::function<void()>& fn) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        raise(u"begin"_s, db.lastError());
+    try {
+        fn();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        raise(u"commit"_s, error);
+    }
+}
+
+QString Store::meta(const QString& key) const {
+    Query q(m_connection, u"SELECT value FROM meta WHERE key = ?"_s);
+    q.bind(key).run();
+    return q.next() ? q.text(0) : QString();
+}
+
+void Store::setMeta(const QString& key, const QString& value) {
+    Query(m_connection, u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
+        .bind(key)
+        .bind(value)
+        .run();
+}
+
+std::optional<UserRecord> Store::userByUid(const QString& uid) const {
+    Query q(m_connection, u"SELECT "_s + userColumns + u" FROM users WHERE uid = ?"_s);
+    q.bind(uid).run();
+    if (!q.next())
+        return std::nullopt;
+    return readUser(q);
+}
+
+std::optional<UserRecord> Store::userByLogin(const QString& login) const {
+    Query q(m_connection, u"SELECT "_s + userColumns + u" FROM users WHERE login = ?"_s);
+    q.bind(login).run();
+    if (!q.next())
+        return std::nullopt;
+    return readUser(q);
+}
+
+UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone, const QString& email,
+                          const PasswordHash& password) {
+    UserRecord u;
+    u.uid = Random::hex(16);
+    u.login = login;
+    u.name = name;
+    u.phone = phone;
+    u.email = email;
+    u.password = password;
+    Query q(m_connection, u"INSERT INTO users(uid, login, name, phone, email, password_salt, password_hash,"
+                          " password_iterations, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    q.bind(u.uid).bind(login).bind(name).bind(phone).bind(email).bind(password.salt).bind(password.hash);
+    q.bind(password.iterations).bind(now()).run();
+    u.id = q.lastId();
+    return u;
+}
+
+void Store::setPassword(qint64 userId, const PasswordHash& password) {
+    Query(m_connection, u"UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?"_s)
+        .bind(password.salt)
+        .bind(password.hash)
+        .bind(password.iterations)
+        .bind(userId)
+        .run();
+}
+
+void Store::setProfile(qint64 userId, const QString& name, const QString& phone, const QString& email) {
+    Query(m_connection, u"UPDATE users SET name = ?, phone = ?, email = ? WHERE id = ?"_s)
+        .bind(name)
+        .bind(phone)
+        .bind(email)
+        .bind(userId)
+        .run();
+}
+
+qint64 Store::addDevice(const DeviceRecord& d) {
+    Query q(m_connection,
+            u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
+    q.bind(d.uid.isEmpty() ? Random::hex(16) : d.uid)
+        .bind(d.kind.isEmpty() ? u"barriers"_s : d.kind)
+        .bind(d.name)
+        .bind(d.address)
+        .bind(d.active ? 1 : 0)
+        .bind(d.directionOut ? 1 : 0)
+        .run();
+    return q.lastId();
+}
+
+void Store::grantDevice(qint64 userId, qint64 deviceId, int position) {
+    Query(m_connection, u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
+        .bind(userId)
+        .bind(deviceId)
+        .bind(position)
+        .run();
+}
+
+QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
+    Query q(m_connection, u"SELECT "_s + deviceColumns +
+                              u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
+                              " WHERE ud.user_id = ? ORDER BY ud.position, d.id"_s);
+    q.bind(userId).run();
+    QList<DeviceRecord> out;
+    while (q.next())
+        out.append(readDevice(q));
+    return out;
+}
+
+std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QString& uid) const {
+    Query q(m_connection, u"SELECT "_s + deviceColumns +
+                              u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
+                              " WHERE ud.user_id = ? AND d.uid = ?"_s);
+    q.bind(userId).bind(uid).run();
+    if (!q.next())
+        return std::nullopt;
+    return readDevice(q);
+}
+
+QJsonObject Store::deviceJson(const DeviceRecord& d) {
+    return QJsonObject{{u"id"_s, d.id},         {u"uid"_s, d.uid},
+                       {u"name"_s, d.name},     {u"address"_s, d.address},
+                       {u"is_active"_s, d.active}, {u"type"_s, d.kind}};
+}
+
+QJsonArray Store::carNumbersOf(qint64 userId) const {
+    Query q(m_connection, u"SELECT id, number FROM car_numbers WHERE user_id = ? ORDER BY id"_s);
+    q.bind(userId).run();
+    QJsonArray out;
+    while (q.next())
+        out.append(QJsonObject{{u"id"_s, q.integer(0)}, {u"number"_s, q.text(1)}});
+    return out;
+}
+
+qint64 Store::addCarNumber(qint64 userId, const QString& number) {
+    Query q(m_connection, u"INSERT INTO car_numbers(user_id, number, created_at) VALUES(?, ?, ?)"_s);
+    q.bind(userId).bind(number).bind(now()).run();
+    return q.lastId();
+}
+
+bool Store::setCarNumber(qint64 userId, qint64 id, const QString& number) {
+    Query q(m_connection, u"UPDATE car_numbers SET number = ? WHERE id = ? AND user_id = ?"_s);
+    q.bind(number).bind(id).bind(userId).run();
+    return q.affected() > 0;
+}
+
+std::optional<QString> Store::carNumberOf(qint64 userId, qint64 id) const {
+    Query q(m_connection, u"SELECT number FROM car_numbers WHERE id = ? AND user_id = ?"_s);
+    q.bind(id).bind(userId).run();
+    if (!q.next())
+        return std::nullopt;
+    return q.text(0);
+}
+
+bool Store::deleteCarNumber(qint64 userId, qint64 id) {
+    Query q(m_connection, u"DELETE FROM car_numbers WHERE id = ? AND user_id = ?"_s);
+    q.bind(id).bind(userId).run();
+    return q.affected() > 0;
+}
+
+Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 limit, qint64 offset) const {
+    // The optional search is one more bound condition; no text from the request enters the SQL.
+    const QString where = query.isEmpty() ? u" WHERE user_id = ? AND is_deleted = ?"_s
+                                          : u" WHERE user_id = ? AND is_deleted = ? AND instr(search_text, ?) > 0"_s;
+    const QString needle = query.toCaseFolded();
+    Page page;
+    {
+        Query q(m_connection, u"SELECT count(*) FROM guests"_s + where);
+        q.bind(userId).bind(deleted ? 1 : 0);
+        if (!query.isEmpty())
+            q.bind(needle);
+        q.run();
+        page.count = q.next() ? q.integer(0) : 0;
+    }
+    Query q(m_connection, u"SELECT id FROM guests"_s + where + u" ORDER BY search_text, id LIMIT ? OFFSET ?"_s);
+    q.bind(userId).bind(deleted ? 1 : 0);
+    if (!query.isEmpty())
+        q.bind(needle);
+    q.bind(limit).bind(offset).run();
+    QList<qint64> ids;
+    while (q.next())
+        ids.append(q.integer(0));
+    for (qint64 id : ids)
+        page.items.append(guestJson(id, false));
+    return page;
+}
+
+qint64 Store::addGuest(qint64 userId, const QString& name, const QString& carNumber) {
+    Query q(m_connection, u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
+                          " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
+    const qint64 t = now();
+    q.bind(Random::hex(16)).bind(userId).bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(t).bind(t);
+    q.run();
+    return q.lastId();
+}
+
+bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const {
+    Query q(m_connection, u"SELECT 1 FROM guests WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+    q.bind(guestId).bind(userId).run();
+    return q.next();
+}
+
+bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber) {
+    Query q(m_connection, u"UPDATE guests SET name = ?, car_number = ?, search_text = ?, updated_at = ?"
+                          " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+    q.bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(now()).bind(guestId).bind(userId).run();
+    return q.affected() > 0;
+}
+
+bool Store::deleteGuest(qint64 userId, qint64 guestId) {
+    Query q(m_connection, u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+    q.bind(now()).bind(guestId).bind(userId).run();
+    return q.affected() > 0;
+}
+
+QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
+    Query q(m_connection, u"SELECT id, uid, name, car_number FROM guests WHERE id = ?"_s);
+    q.bind(guestId).run();
+    if (!q.next())
+        return {};
+    QJsonObject g{{u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
+
+    // Summary for the list: how many rules, and the newest one in full.
+    Query info(m_connection, u"SELECT count(*), max(id) FROM rules WHERE guest_id = ?"_s);
+    info.bind(guestId).run();
+    qint64 amount = 0;
+    qint64 newest = 0;
+    if (info.next()) {
+        amount = info.integer(0);
+        newest = info.value(1).isNull() ? 0 : info.integer(1);
+    }
+    g.insert(u"rule_info"_s, QJsonObject{{u"amount"_s, amount}, {u"data"_s, newest ? ruleJson(newest) : QJsonObject()}});
+    if (withRules)
+        g.insert(u"rules"_s, rulesOf(guestId));
+    return g;
+}
+
+qint64 Store::addRule(const NewRule& r) {
+    Query q(m_connection, u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
+                          " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    q.bind(r.guestId).bind(r.creatorType).bind(r.creatorId).bind(r.dateFrom).bind(r.timeFrom).bind(r.dateTo);
+    q.bind(r.timeTo).bind(r.comment).bind(now()).run();
+    const qint64 id = q.lastId();
+    int position = 0;
+    for (const DeviceRecord& d : r.devices) {
+        Query(m_connection, u"INSERT INTO rule_devices(rule_id, position, device_id, device_name) VALUES(?, ?, ?, ?)"_s)
+            .bind(id)
+            .bind(position++)
+            .bind(d.id)
+            .bind(d.name)
+            .run();
+    }
+    return id;
+}
+
+QJsonObject Store::ruleJson(qint64 ruleId) const {
+    Query q(m_connection, u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
+                          " comment FROM rules WHERE id = ?"_s);
+    q.bind(ruleId).run();
+    if (!q.next())
+        return {};
+    QJsonObject r{{u"id"_s, q.integer(0)},        {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
+                  {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},  {u"time_from"_s, q.text(5)},
+                  {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},    {u"comment"_s, q.text(8)}};
+    Query d(m_connection, u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
+    d.bind(ruleId).run();
+    QJsonArray ids;
+    QJsonArray names;
+    while (d.next()) {
+        ids.append(QString::number(d.integer(0)));
+        names.append(d.text(1));
+    }
+    r.insert(u"barrier_ids"_s, ids);
+    r.insert(u"barriers"_s, names);
+    return r;
+}
+
+QJsonArray Store::rulesOf(qint64 guestId) const {
+    Query q(m_connection, u"SELECT id FROM rules WHERE guest_id = ? ORDER BY id"_s);
+    q.bind(guestId).run();
+    QList<qint64> ids;
+    while (q.next())
+        ids.append(q.integer(0));
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(ruleJson(id));
+    return out;
+}
+
+std::optional<QString> Store::ruleCreatorType(qint64 guestId, qint64 ruleId) const {
+    Query q(m_connection, u"SELECT creator_type FROM rules WHERE id = ? AND guest_id = ?"_s);
+    q.bind(ruleId).bind(guestId).run();
+    if (!q.next())
+        return std::nullopt;
+    return q.text(0);
+}
+
+void Store::deleteRule(qint64 ruleId) {
+    Query(m_connection, u"DELETE FROM rules WHERE id = ?"_s).bind(ruleId).run();
+}
+
+qint64 Store::addVisit(const NewVisit& v) {
+    Query q(m_connection, u"INSERT INTO visits(user_id, device_id, date, direction_out, source, car_number,"
+                          " visitor_name, department_id, department_name, photo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    q.bind(v.userId).bind(v.deviceId).bind(v.date).bind(v.directionOut ? 1 : 0).bind(v.source).bind(v.carNumber);
+    q.bind(v.visitorName).bind(v.departmentId).bind(v.departmentName);
+    if (v.photo.isEmpty())
+        q.bindNull();
+    else
+        q.bind(v.photo);
+    q.run();
+    return q.lastId();
+}
+
+Page Store::visits(qint64 userId, const VisitQuery& f) const {
+    // The conditions are fixed fragments; only the number of device placeholders follows the request.
+    QStringList where{u"v.user_id = ?"_s};
+    QVariantList values{userId};
+    if (f.fromSecs) {
+        where << u"v.date >= ?"_s;
+        values << *f.fromSecs;
+    }
+    if (f.toSecs) {
+        where << u"v.date <= ?"_s;
+        values << *f.toSecs;
+    }
+    if (f.deviceIds) {
+        if (f.deviceIds->isEmpty()) {
+            where << u"0"_s;
+        } else {
+            QStringList marks;
+            for (qint64 id : *f.deviceIds) {
+                marks << u"?"_s;
+                values << id;
+            }
+            where << u"v.device_id IN ("_s + marks.join(u", "_s) + u")"_s;
+        }
+    }
+    if (f.directionOut) {
+        where << u"v.direction_out = ?"_s;
+        values << (*f.directionOut ? 1 : 0);
+    }
+    if (f.source == u"barrier"_s) {
+        where << u"v.source <> 'app'"_s;
+    } else if (!f.source.isEmpty()) {
+        where << u"v.source = ?"_s;
+        values << f.source;
+    }
+    const QString condition = u" WHERE "_s + where.join(u" AND "_s);
+
+    Page page;
+    {
+        Query q(m_connection, u"SELECT count(*) FROM visits v"_s + condition);
+        for (const QVariant& v : values)
+            q.bind(v);
+        q.run();
+        page.count = q.next() ? q.integer(0) : 0;
+    }
+    const QString order = f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
+    Query q(m_connection,
+            u"SELECT v.device_id, v.department_id, v.date, d.kind, v.source, v.car_number, v.direction_out,"
+            " v.visitor_name, v.department_name, d.name, v.photo, v.id"
+            " FROM visits v JOIN devices d ON d.id = v.device_id"_s +
+                condition + order + u" LIMIT ? OFFSET ?"_s);
+    for (const QVariant& v : values)
+        q.bind(v);
+    q.bind(f.limit).bind(f.offset).run();
+    while (q.next()) {
+        QJsonObject item{{u"id"_s, q.integer(11)},
+                         {u"device_id"_s, q.integer(0)},
+                         {u"department_id"_s, q.integer(1)},
+                         {u"date"_s, q.integer(2)},
+                         {u"device_type"_s, q.text(3)},
+                         {u"source"_s, q.text(4)},
+                         {u"car_number"_s, q.text(5)},
+                         {u"direction_out"_s, q.integer(6) != 0},
+                         {u"visitor_name"_s, q.text(7)},
+                         {u"department_name"_s, q.text(8)},
+                         {u"device_name"_s, q.text(9)}};
+        const bool hasPhoto = !q.value(10).isNull() && !q.text(10).isEmpty();
+        if (hasPhoto)
+            item.insert(u"photo"_s, QString(u"/photos/"_s + q.text(10)));
+        item.insert(u"photoExist"_s, hasPhoto);
+        page.items.append(item);
+    }
+    return page;
+}
+
+bool Store::photoKnown(const QString& fileName) const {
+    Query q(m_connection, u"SELECT 1 FROM visits WHERE photo = ?"_s);
+    q.bind(fileName).run();
+    return q.next();
+}
