@@ -2,8 +2,24 @@
 
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
+#include "barriers/BarriersAnswer.h"
+#include "barriers/BarriersQuestion.h"
+#include "barriers/OpenBarrierAnswer.h"
+#include "barriers/OpenBarrierQuestion.h"
 #include "exchange/Connector.h"
 #include "exchange/StorageAuthentication.h"
+#include "profile/CreateCarNumberAnswer.h"
+#include "profile/CreateCarNumberQuestion.h"
+#include "profile/DeleteCarNumberAnswer.h"
+#include "profile/DeleteCarNumberQuestion.h"
+#include "profile/GetProfileAnswer.h"
+#include "profile/GetProfileQuestion.h"
+#include "profile/ResetPasswordAnswer.h"
+#include "profile/ResetPasswordQuestion.h"
+#include "profile/SetProfileAnswer.h"
+#include "profile/SetProfileQuestion.h"
+#include "profile/UpdateCarNumberAnswer.h"
+#include "profile/UpdateCarNumberQuestion.h"
 
 namespace {
 
@@ -23,4 +39,12 @@ void storeSession(const Answer& answer)
 void installAnswerTable(Connector& connector)
 {
     connector.registerAnswer<AuthorizationQuestion, AuthorizationAnswer>(storeSession);
+    connector.registerAnswer<BarriersQuestion, BarriersAnswer>();
+    connector.registerAnswer<OpenBarrierQuestion, OpenBarrierAnswer>();
+    connector.registerAnswer<ResetPasswordQuestion, ResetPasswordAnswer>();
+    connector.registerAnswer<GetProfileQuestion, GetProfileAnswer>();
+    connector.registerAnswer<SetProfileQuestion, SetProfileAnswer>();
+    connector.registerAnswer<CreateCarNumberQuestion, CreateCarNumberAnswer>();
+    connector.registerAnswer<DeleteCarNumberQuestion, DeleteCarNumberAnswer>();
+    connector.registerAnswer<UpdateCarNumberQuestion, UpdateCarNumberAnswer>();
 }

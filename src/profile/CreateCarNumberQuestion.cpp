@@ -1,0 +1,13 @@
+#include "profile/CreateCarNumberQuestion.h"
+
+#include "exchange/Constants.h"
+
+CreateCarNumberQuestion::CreateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber)
+    : _CarNumberQuestion(std::move(carNumber), Constants::methodPut())
+{
+}
+
+QJsonObject CreateCarNumberQuestion::body() const
+{
+    return bodyWithParams({{QStringLiteral("number"), carNumber()->number()}});
+}

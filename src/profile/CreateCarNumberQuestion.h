@@ -1,0 +1,11 @@
+#pragma once
+
+#include "profile/_CarNumberQuestion.h"
+
+// Creates a car number at the service: PUT with "params" {"number"}.
+class CreateCarNumberQuestion : public _CarNumberQuestion {
+public:
+    explicit CreateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber);
+
+    QJsonObject body() const override;
+};

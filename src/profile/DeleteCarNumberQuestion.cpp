@@ -1,0 +1,13 @@
+#include "profile/DeleteCarNumberQuestion.h"
+
+#include "exchange/Constants.h"
+
+DeleteCarNumberQuestion::DeleteCarNumberQuestion(std::shared_ptr<CarNumber> carNumber)
+    : _CarNumberQuestion(std::move(carNumber), Constants::methodDelete())
+{
+}
+
+QJsonObject DeleteCarNumberQuestion::body() const
+{
+    return bodyWithParams({{QStringLiteral("id"), carNumber()->ID()}});
+}

@@ -1,0 +1,3 @@
+#include "profile/GetProfileQuestion.h"
+
+GetProfileQuestion::GetProfileQuestion() : Question(QStringLiteral("profile")) {}

@@ -1,0 +1,13 @@
+#include "profile/UpdateCarNumberQuestion.h"
+
+#include "exchange/Constants.h"
+
+UpdateCarNumberQuestion::UpdateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber)
+    : _CarNumberQuestion(std::move(carNumber), Constants::methodPatch())
+{
+}
+
+QJsonObject UpdateCarNumberQuestion::body() const
+{
+    return bodyWithParams({{QStringLiteral("id"), carNumber()->ID()}, {QStringLiteral("number"), carNumber()->number()}});
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "profile/_CarNumberQuestion.h"
+
+// Changes a car number at the service: PATCH with "params" {"id", "number"}.
+class UpdateCarNumberQuestion : public _CarNumberQuestion {
+public:
+    explicit UpdateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber);
+
+    QJsonObject body() const override;
+};

@@ -1,0 +1,8 @@
+#include "profile/_CarNumberAnswer.h"
+
+_CarNumberAnswer::_CarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body)
+    : Answer(response, body), m_carNumber(std::make_shared<CarNumber>())
+{
+    if (const auto data = payloadObject())
+        m_carNumber = std::make_shared<CarNumber>(*data);
+}
