@@ -1,0 +1,259 @@
+#include "kit/ui/AlertController.h"
+
+#include "kit/ui/Colors.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+
+namespace kit {
+
+namespace {
+constexpr int kBoxWidth = 270;
+constexpr int kPadding = 16;
+constexpr int kTopPadding = 20;
+constexpr int kButtonHeight = 44;
+
+// An action button: system blue text, bold for the cancel action, red for destructive.
+class ActionButton : public QAbstractButton {
+public:
+    ActionButton(const AlertAction& action, QWidget* parent) : QAbstractButton(parent), m_style(action.style())
+    {
+        setText(action.title());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        QFont f = font();
+        f.setPixelSize(17);
+        f.setBold(m_style == AlertAction::Style::cancel);
+        setFont(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (isDown())
+            p.fillRect(rect(), QColor(0, 0, 0, 25));
+        p.setPen(m_style == AlertAction::Style::destructive ? Colors::systemRed() : Colors::systemBlue());
+        p.setFont(font());
+        p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 12));
+    }
+
+private:
+    AlertAction::Style m_style;
+};
+
+// The box paints its hairlines between message and buttons.
+class AlertBox : public View {
+public:
+    using View::View;
+    QList<QLine> lines;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        View::paintEvent(event);
+        QPainter p(this);
+        for (const QLine& l : lines)
+            p.fillRect(l.dx() == 0 ? QRectF(l.x1(), l.y1(), 0.5, l.dy()) : QRectF(l.x1(), l.y1(), l.dx(), 0.5),
+                       QColor(60, 60, 67, 75));
+    }
+};
+} // namespace
+
+AlertController::AlertController(const QString& title, const QString& message, Style style, QWidget* parent)
+    : ViewController(parent),
+      m_message(message),
+      m_style(style),
+      m_box(new AlertBox(this)),
+      m_titleLabel(new QLabel(m_box)),
+      m_messageLabel(new QLabel(m_box))
+{
+    setObjectName(QStringLiteral("alert"));
+    setBackgroundColor(Colors::clear());
+    setFocusPolicy(Qt::StrongFocus);
+    m_box->setObjectName(QStringLiteral("alertBox"));
+    m_box->setBackgroundColor(QColor(246, 246, 246));
+    m_box->layer()->setCornerRadius(14);
+    for (QLabel* label : {m_titleLabel, m_messageLabel}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+    }
+    m_titleLabel->setObjectName(QStringLiteral("alertTitle"));
+    m_messageLabel->setObjectName(QStringLiteral("alertMessage"));
+    QFont tf = m_titleLabel->font();
+    tf.setPixelSize(17);
+    tf.setBold(true);
+    m_titleLabel->setFont(tf);
+    QFont mf = m_messageLabel->font();
+    mf.setPixelSize(13);
+    m_messageLabel->setFont(mf);
+    setTitle(title);
+    connect(this, &ViewController::titleChanged, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void AlertController::setMessage(const QString& message)
+{
+    m_message = message;
+    rebuild();
+}
+
+void AlertController::addAction(const AlertAction& action)
+{
+    m_actions.append(action);
+    rebuild();
+}
+
+QList<QAbstractButton*> AlertController::actionButtons() const
+{
+    return m_buttons;
+}
+
+void AlertController::rebuild()
+{
+    m_titleLabel->setText(title());
+    m_titleLabel->setVisible(!title().isEmpty());
+    m_messageLabel->setText(m_message);
+    m_messageLabel->setVisible(!m_message.isEmpty());
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    QList<int> order;
+    for (int i = 0; i < m_actions.size(); ++i)
+        order.append(i);
+    // The cancel action sits on the left of a pair and at the bottom of a column.
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const bool ca = m_actions.at(a).style() == AlertAction::Style::cancel;
+        const bool cb = m_actions.at(b).style() == AlertAction::Style::cancel;
+        return m_actions.size() == 2 ? (ca && !cb) : (!ca && cb);
+    });
+    for (int index : order) {
+        auto* button = new ActionButton(m_actions.at(index), m_box);
+        connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
+        button->show();
+        m_buttons.append(button);
+    }
+    layoutBox();
+}
+
+QSize AlertController::boxSize() const
+{
+    const int inner = kBoxWidth - 2 * kPadding;
+    int h = kTopPadding;
+    if (!title().isEmpty())
+        h += m_titleLabel->heightForWidth(inner);
+    if (!m_message.isEmpty()) {
+        if (!title().isEmpty())
+            h += 4;
+        h += m_messageLabel->heightForWidth(inner);
+    }
+    h += kTopPadding;
+    const qsizetype n = m_buttons.size();
+    if (n == 2)
+        h += kButtonHeight;
+    else
+        h += static_cast<int>(n) * kButtonHeight;
+    return QSize(kBoxWidth, h);
+}
+
+void AlertController::layoutBox()
+{
+    const QSize size = boxSize();
+    const int width = qMin(size.width(), qMax(0, this->width() - 2 * kPadding));
+    m_box->setGeometry((this->width() - width) / 2, (height() - size.height()) / 2, width, size.height());
+    const int inner = width - 2 * kPadding;
+    int y = kTopPadding;
+    if (!title().isEmpty()) {
+        const int h = m_titleLabel->heightForWidth(inner);
+        m_titleLabel->setGeometry(kPadding, y, inner, h);
+        y += h;
+    }
+    if (!m_message.isEmpty()) {
+        if (!title().isEmpty())
+            y += 4;
+        const int h = m_messageLabel->heightForWidth(inner);
+        m_messageLabel->setGeometry(kPadding, y, inner, h);
+        y += h;
+    }
+    y += kTopPadding;
+    auto* box = static_cast<AlertBox*>(m_box);
+    box->lines.clear();
+    if (m_buttons.size() == 2) {
+        box->lines.append(QLine(0, y, width, y));
+        box->lines.append(QLine(width / 2, y, width / 2, y + kButtonHeight));
+        m_buttons.at(0)->setGeometry(0, y, width / 2, kButtonHeight);
+        m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, kButtonHeight);
+    } else {
+        for (QAbstractButton* button : m_buttons) {
+            box->lines.append(QLine(0, y, width, y));
+            button->setGeometry(0, y, width, kButtonHeight);
+            y += kButtonHeight;
+        }
+    }
+    m_box->update();
+}
+
+void AlertController::choose(int index)
+{
+    if (m_chosen || index < 0 || index >= m_actions.size())
+        return;
+    m_chosen = true;
+    const AlertAction::Handler handler = m_actions.at(index).handler();
+    dismiss(true, [handler] {
+        if (handler)
+            handler();
+    });
+}
+
+void AlertController::resizeEvent(QResizeEvent* event)
+{
+    ViewController::resizeEvent(event);
+    layoutBox();
+}
+
+void AlertController::keyPressEvent(QKeyEvent* event)
+{
+    auto find = [this](AlertAction::Style style) {
+        for (int i = 0; i < m_actions.size(); ++i)
+            if (m_actions.at(i).style() == style)
+                return i;
+        return -1;
+    };
+    if (event->key() == Qt::Key_Escape) {
+        const int cancel = find(AlertAction::Style::cancel);
+        if (cancel >= 0)
+            choose(cancel);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int action = find(AlertAction::Style::defaultStyle);
+        if (action >= 0)
+            choose(action);
+        event->accept();
+        return;
+    }
+    // Nothing typed reaches the screen under the alert.
+    event->accept();
+}
+
+void AlertController::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();   // the screen under the alert is out of reach
+}
+
+bool AlertController::focusNextPrevChild(bool)
+{
+    return true;   // focus stays in the alert while it is shown
+}
+
+void AlertController::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 51));
+}
+
+} // namespace kit

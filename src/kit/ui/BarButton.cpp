@@ -1,0 +1,46 @@
+#include "kit/ui/BarButton.h"
+
+#include "kit/ui/Colors.h"
+
+namespace kit {
+
+BarButton::BarButton(BarButtonItem* item, QWidget* parent) : Button(parent), m_item(item), m_barTint(Colors::systemBlue())
+{
+    setContentInsets(QMargins(8, 0, 8, 0));
+    setImageSize(QSize(24, 24));
+    if (item) {
+        item->setView(this);
+        setObjectName(item->objectName());
+        connect(item, &BarButtonItem::changed, this, &BarButton::refresh);
+        connect(this, &QAbstractButton::clicked, item, &BarButtonItem::trigger);
+    }
+    refresh();
+}
+
+void BarButton::setBarTint(const QColor& tint)
+{
+    m_barTint = tint;
+    refresh();
+}
+
+void BarButton::refresh()
+{
+    if (!m_item)
+        return;
+    const QColor tint = m_item->tintColor().value_or(m_barTint);
+    QFont f = font();
+    f.setPixelSize(17);
+    f.setBold(m_item->style() == BarButtonItem::Style::done);
+    setFont(f);
+    setTitle(m_item->title());
+    setImage(m_item->imageName());
+    setTitleColor(tint);
+    setTintColor(tint);
+    setEnabled(m_item->isEnabled());
+    // A transparent tint hides the item but keeps its place, as the platform does.
+    setAttribute(Qt::WA_TransparentForMouseEvents, tint.alpha() == 0);
+    updateGeometry();
+    update();
+}
+
+} // namespace kit

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+
+#include <QPointer>
+
+namespace kit {
+
+// The button a bar makes for one bar button item; it follows the item's changes and
+// draws in the item's tint, or the bar's when the item has none.
+class BarButton : public Button {
+    Q_OBJECT
+public:
+    BarButton(BarButtonItem* item, QWidget* parent = nullptr);
+
+    BarButtonItem* item() const { return m_item; }
+    void setBarTint(const QColor& tint);
+
+private:
+    void refresh();
+
+    QPointer<BarButtonItem> m_item;
+    QColor m_barTint;
+};
+
+} // namespace kit

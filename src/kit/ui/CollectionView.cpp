@@ -1,0 +1,517 @@
+#include "kit/ui/CollectionView.h"
+
+#include "kit/ui/Animations.h"
+#include "kit/ui/FlowLayout.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace kit {
+
+namespace {
+constexpr int kMaxLayoutPasses = 8;
+constexpr int kIndicatorMs = 700;
+constexpr double kScrollSeconds = 0.3;
+
+// The thin scroll indicator at the right edge, shown while the content moves.
+class ScrollIndicator : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawRoundedRect(QRectF(rect()), width() / 2.0, width() / 2.0);
+    }
+};
+
+QRect pixelRect(const QRectF& frame, qreal offset)
+{
+    const int left = qRound(frame.left());
+    const int top = qRound(frame.top() - offset);
+    const int right = qRound(frame.right());
+    const int bottom = qRound(frame.bottom() - offset);
+    return QRect(left, top, right - left, bottom - top);
+}
+} // namespace
+
+CollectionView::CollectionView(QWidget* parent) : CollectionView(nullptr, parent) {}
+
+CollectionView::CollectionView(CollectionViewLayout* layout, QWidget* parent)
+    : QAbstractScrollArea(parent), m_background(Qt::white), m_indicator(new ScrollIndicator(viewport())), m_indicatorTimer(new QTimer(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(20);
+    viewport()->setAutoFillBackground(true);
+    setBackgroundColor(m_background);
+    m_indicator->hide();
+    m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_indicatorTimer->setSingleShot(true);
+    m_indicatorTimer->setInterval(kIndicatorMs);
+    connect(m_indicatorTimer, &QTimer::timeout, m_indicator, &QWidget::hide);
+    configureScroller();
+    setCollectionViewLayout(layout ? layout : new FlowLayout, false);
+}
+
+CollectionView::~CollectionView()
+{
+    if (m_offsetAnimation)
+        m_offsetAnimation->stop();
+}
+
+void CollectionView::configureScroller()
+{
+    QScroller::ungrabGesture(viewport());
+    if (!m_scrollEnabled)
+        return;
+    QScroller::grabGesture(viewport(), m_mouseDrag ? QScroller::LeftMouseButtonGesture : QScroller::TouchGesture);
+    if (m_mouseDrag)
+        QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties props = scroller->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootWhenScrollable);
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
+    props.setScrollMetric(QScrollerProperties::DragStartDistance, 0.004);
+    scroller->setScrollerProperties(props);
+}
+
+void CollectionView::setDataSource(CollectionViewDataSource* dataSource)
+{
+    m_dataSource = dataSource;
+    reloadData();
+}
+
+void CollectionView::setDelegate(CollectionViewDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_layoutDirty = true;
+    layoutCells();
+}
+
+void CollectionView::setCollectionViewLayout(CollectionViewLayout* layout, bool)
+{
+    if (!layout || layout == m_layout)
+        return;
+    CollectionViewLayout* old = m_layout;
+    m_layout = layout;
+    layout->setParent(this);
+    layout->m_collectionView = this;
+    if (old && old != layout)
+        old->deleteLater();
+    m_layoutDirty = true;
+    layoutCells();
+}
+
+void CollectionView::layoutInvalidated(CollectionViewLayout* layout)
+{
+    if (layout != m_layout)
+        return;
+    m_layoutDirty = true;
+    layoutCells();
+}
+
+void CollectionView::registerCell(const QString& reuseIdentifier, CellFactory factory)
+{
+    m_factories.insert(reuseIdentifier, std::move(factory));
+}
+
+CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath&)
+{
+    auto& pool = m_pool[reuseIdentifier];
+    while (!pool.isEmpty()) {
+        QPointer<CollectionViewCell> cell = pool.takeLast();
+        if (!cell)
+            continue;
+        cell->prepareForReuse();
+        return cell;
+    }
+    CollectionViewCell* cell = nullptr;
+    const auto factory = m_factories.constFind(reuseIdentifier);
+    if (factory != m_factories.constEnd() && *factory)
+        cell = (*factory)();
+    if (!cell) {
+        qWarning("kit: no cell class is registered for the reuse identifier %s", qPrintable(reuseIdentifier));
+        cell = new CollectionViewCell;
+    }
+    cell->m_reuseIdentifier = reuseIdentifier;
+    cell->hide();
+    cell->setParent(viewport());
+    return cell;
+}
+
+void CollectionView::recycle(CollectionViewCell* cell)
+{
+    if (!cell)
+        return;
+    cell->hide();
+    m_indexOf.remove(cell);
+    m_pool[cell->reuseIdentifier()].append(cell);
+}
+
+void CollectionView::reloadData()
+{
+    m_countsDirty = true;
+    m_layoutDirty = true;
+    m_reconfigureAll = true;
+    layoutCells();
+}
+
+void CollectionView::insertItems(const QList<IndexPath>&)
+{
+    reloadData();
+}
+
+void CollectionView::deleteItems(const QList<IndexPath>&)
+{
+    reloadData();
+}
+
+void CollectionView::reloadItems(const QList<IndexPath>& indexPaths)
+{
+    for (const IndexPath& ip : indexPaths) {
+        const auto it = m_visible.find(ip);
+        if (it == m_visible.end())
+            continue;
+        recycle(it.value());
+        m_visible.erase(it);
+    }
+    m_countsDirty = true;
+    m_layoutDirty = true;
+    layoutCells();
+}
+
+void CollectionView::layoutIfNeeded()
+{
+    layoutCells();
+}
+
+void CollectionView::reloadCounts()
+{
+    m_counts.clear();
+    CollectionViewDataSource* source = m_dataSource.get();
+    if (source) {
+        const int sections = qMax(0, source->numberOfSections(this));
+        for (int s = 0; s < sections; ++s)
+            m_counts.push_back(qMax(0, source->numberOfItemsInSection(this, s)));
+    }
+    m_countsDirty = false;
+}
+
+int CollectionView::numberOfSections() const
+{
+    if (m_countsDirty)
+        const_cast<CollectionView*>(this)->reloadCounts();
+    return static_cast<int>(m_counts.size());
+}
+
+int CollectionView::numberOfItems(int section) const
+{
+    if (m_countsDirty)
+        const_cast<CollectionView*>(this)->reloadCounts();
+    return section >= 0 && section < static_cast<int>(m_counts.size()) ? m_counts[static_cast<size_t>(section)] : 0;
+}
+
+QSizeF CollectionView::measureItem(const IndexPath& indexPath)
+{
+    CollectionViewDataSource* source = m_dataSource.get();
+    if (!source)
+        return {};
+    CollectionViewCell* cell = source->cellForItemAt(this, indexPath);
+    if (!cell)
+        return {};
+    cell->ensurePolished();
+    const QSizeF size = cell->sizeHint().expandedTo(cell->minimumSizeHint());
+    if (!m_indexOf.contains(cell))
+        recycle(cell);
+    return size;
+}
+
+void CollectionView::prepareIfNeeded()
+{
+    if (m_countsDirty)
+        reloadCounts();
+    if (m_preparedWidth != viewport()->width())
+        m_layoutDirty = true;
+    if (m_layoutDirty && m_layout) {
+        m_layoutDirty = false;
+        m_preparedWidth = viewport()->width();
+        m_layout->prepare();
+        updateScrollRange();
+    }
+}
+
+void CollectionView::updateScrollRange()
+{
+    const int contentHeight = qCeil(contentSize().height());
+    const int page = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    const QSignalBlocker blocker(bar);   // a clamp here must not lay out again
+    bar->setPageStep(page);
+    bar->setRange(0, qMax(0, contentHeight - page));
+}
+
+void CollectionView::layoutCells()
+{
+    if (m_inLayout) {
+        m_layoutAgain = true;
+        return;
+    }
+    m_inLayout = true;
+    int passes = 0;
+    do {
+        m_layoutAgain = false;
+        prepareIfNeeded();
+        if (!m_layout)
+            break;
+        const qreal offset = verticalScrollBar()->value();
+        const QRectF visible(0, offset, viewport()->width(), viewport()->height());
+        const QList<CollectionViewLayout::Attributes> wanted = m_layout->layoutAttributesForElements(visible);
+        QHash<IndexPath, QRectF> frames;
+        frames.reserve(wanted.size());
+        for (const auto& a : wanted)
+            frames.insert(a.indexPath, a.frame);
+
+        // Cells whose items left the view (or every cell, after a reload) go back to their pools.
+        for (auto it = m_visible.begin(); it != m_visible.end();) {
+            if (!it.value() || m_reconfigureAll || !frames.contains(it.key())) {
+                QPointer<CollectionViewCell> cell = it.value();
+                const IndexPath ip = it.key();
+                it = m_visible.erase(it);
+                if (cell) {
+                    recycle(cell);
+                    if (CollectionViewDelegate* d = m_delegate.get())
+                        d->didEndDisplayingCell(this, cell, ip);
+                }
+            } else {
+                ++it;
+            }
+        }
+        m_reconfigureAll = false;
+
+        CollectionViewDataSource* source = m_dataSource.get();
+        for (const auto& a : wanted) {
+            if (m_layoutAgain && (m_countsDirty || m_layoutDirty))
+                break;   // the data changed under us; start over
+            const auto found = m_visible.constFind(a.indexPath);
+            if (found != m_visible.constEnd() && *found) {
+                (*found)->setGeometry(pixelRect(a.frame, offset));
+                continue;
+            }
+            if (!source)
+                break;
+            QPointer<CollectionViewCell> cell = source->cellForItemAt(this, a.indexPath);
+            if (!cell)
+                continue;
+            if (cell->parentWidget() != viewport())
+                cell->setParent(viewport());
+            m_visible.insert(a.indexPath, cell);
+            m_indexOf.insert(cell, a.indexPath);
+            cell->setGeometry(pixelRect(a.frame, offset));
+            if (CollectionViewDelegate* d = m_delegate.get())
+                d->willDisplayCell(this, cell, a.indexPath);
+            if (cell)
+                cell->show();
+        }
+    } while (m_layoutAgain && ++passes < kMaxLayoutPasses);
+    m_indicator->raise();
+    m_inLayout = false;
+}
+
+void CollectionView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    m_layoutDirty = true;
+    layoutCells();
+}
+
+void CollectionView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutCells();
+}
+
+void CollectionView::scrollContentsBy(int, int)
+{
+    layoutCells();
+    flashIndicator();
+    if (CollectionViewDelegate* d = m_delegate.get())
+        d->scrollViewDidScroll(this);
+    Q_EMIT didScroll();
+}
+
+void CollectionView::flashIndicator()
+{
+    const int contentHeight = qCeil(contentSize().height());
+    const int page = viewport()->height();
+    if (contentHeight <= page || page <= 0 || Animations::milliseconds(1) == 0)
+        return;
+    const int h = qMax(36, page * page / contentHeight);
+    const int max = verticalScrollBar()->maximum();
+    const int y = max > 0 ? (page - h) * verticalScrollBar()->value() / max : 0;
+    m_indicator->setGeometry(viewport()->width() - 6, y, 3, h);
+    m_indicator->show();
+    m_indicator->raise();
+    m_indicatorTimer->start();
+}
+
+bool CollectionView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        layoutCells();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QSizeF CollectionView::contentSize() const
+{
+    if (!m_layout)
+        return {};
+    const_cast<CollectionView*>(this)->prepareIfNeeded();
+    return m_layout->collectionViewContentSize();
+}
+
+QPointF CollectionView::contentOffset() const
+{
+    return QPointF(0, verticalScrollBar()->value());
+}
+
+void CollectionView::setContentOffset(const QPointF& offset, bool animated)
+{
+    prepareIfNeeded();
+    if (m_offsetAnimation) {
+        m_offsetAnimation->stop();
+        m_offsetAnimation->deleteLater();
+        m_offsetAnimation = nullptr;
+    }
+    const int target = qBound(0, qRound(offset.y()), verticalScrollBar()->maximum());
+    const int ms = Animations::milliseconds(kScrollSeconds, animated && isVisible());
+    if (ms == 0) {
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    m_offsetAnimation = new QVariantAnimation(this);
+    m_offsetAnimation->setDuration(ms);
+    m_offsetAnimation->setStartValue(verticalScrollBar()->value());
+    m_offsetAnimation->setEndValue(target);
+    m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+    connect(m_offsetAnimation, &QVariantAnimation::finished, this, [this] {
+        m_offsetAnimation->deleteLater();
+        m_offsetAnimation = nullptr;
+    });
+    m_offsetAnimation->start();
+}
+
+void CollectionView::scrollToItem(const IndexPath& indexPath, ScrollPosition position, bool animated)
+{
+    prepareIfNeeded();
+    if (!m_layout)
+        return;
+    const auto frame = m_layout->frameForItem(indexPath);
+    if (!frame)
+        return;
+    const qreal page = viewport()->height();
+    qreal y = frame->top();
+    if (position == ScrollPosition::centeredVertically)
+        y = frame->center().y() - page / 2;
+    else if (position == ScrollPosition::bottom)
+        y = frame->bottom() - page;
+    setContentOffset(QPointF(0, y), animated);
+}
+
+QList<CollectionViewCell*> CollectionView::visibleCells() const
+{
+    QList<CollectionViewCell*> result;
+    for (const auto& cell : m_visible)
+        if (cell)
+            result.append(cell);
+    return result;
+}
+
+QList<IndexPath> CollectionView::indexPathsForVisibleItems() const
+{
+    QList<IndexPath> result = m_visible.keys();
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+CollectionViewCell* CollectionView::cellForItem(const IndexPath& indexPath) const
+{
+    return m_visible.value(indexPath);
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) const
+{
+    const auto it = m_indexOf.constFind(cell);
+    if (it == m_indexOf.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItemAt(const QPoint& viewportPoint) const
+{
+    if (!m_layout)
+        return std::nullopt;
+    const qreal offset = verticalScrollBar()->value();
+    const QPointF p(viewportPoint.x(), viewportPoint.y() + offset);
+    for (const auto& a : m_layout->layoutAttributesForElements(QRectF(p - QPointF(0.5, 0.5), QSizeF(1, 1))))
+        if (a.frame.contains(p))
+            return a.indexPath;
+    return std::nullopt;
+}
+
+int CollectionView::liveCellCount() const
+{
+    int count = 0;
+    for (const auto& cell : m_visible)
+        count += cell ? 1 : 0;
+    for (const auto& pool : m_pool)
+        for (const auto& cell : pool)
+            count += cell ? 1 : 0;
+    return count;
+}
+
+void CollectionView::setBackgroundColor(const QColor& color)
+{
+    m_background = color;
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Window, color);
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(color.alpha() > 0);
+}
+
+void CollectionView::setScrollEnabled(bool enabled)
+{
+    m_scrollEnabled = enabled;
+    verticalScrollBar()->setEnabled(enabled);
+    configureScroller();
+}
+
+void CollectionView::setScrollsWithMouseDrag(bool enabled)
+{
+    m_mouseDrag = enabled;
+    configureScroller();
+}
+
+void CollectionView::cellTapped(CollectionViewCell* cell)
+{
+    const auto ip = indexPathForCell(cell);
+    if (!ip)
+        return;
+    if (CollectionViewDelegate* d = m_delegate.get())
+        d->didSelectItemAt(this, *ip);
+}
+
+} // namespace kit

@@ -1,0 +1,26 @@
+#include "kit/ui/EndEditing.h"
+
+#include "kit/ui/TextField.h"
+
+#include <QApplication>
+
+namespace kit {
+
+bool endEditing(QWidget* view)
+{
+    if (!view)
+        return false;
+    bool ended = false;
+    if (TextField* field = TextField::firstResponder(); field && (field == view || view->isAncestorOf(field))) {
+        field->resignFirstResponder();
+        ended = true;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == view || view->isAncestorOf(focus))) {
+        focus->clearFocus();
+        ended = true;
+    }
+    return ended;
+}
+
+} // namespace kit

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QVariantAnimation>
+
+namespace kit {
+
+// The on/off switch: a rounded track, system green when on, with a sliding knob.
+// valueChanged is sent only when the user flips it, not for setOn.
+class Switch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Switch(QWidget* parent = nullptr);
+
+    bool isOn() const { return isChecked(); }
+    void setOn(bool on, bool animated = false);
+
+    QColor onTintColor() const { return m_onTint; }
+    void setOnTintColor(const QColor& color);
+
+    qreal knobPosition() const { return m_position; }   // 0 off .. 1 on, as drawn now
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void valueChanged(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void nextCheckState() override;
+
+private:
+    void moveKnob(bool animated);
+
+    QColor m_onTint;
+    qreal m_position = 0;
+    bool m_animateNext = false;
+    QVariantAnimation m_animation;
+};
+
+} // namespace kit

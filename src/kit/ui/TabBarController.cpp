@@ -1,0 +1,238 @@
+#include "kit/ui/TabBarController.h"
+
+#include "kit/ui/Colors.h"
+#include "kit/ui/Images.h"
+#include "kit/ui/TabBarItem.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+
+namespace kit {
+
+namespace {
+const QColor kUnselected(153, 153, 153);
+
+class TabBarBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(248, 248, 248));
+        p.fillRect(QRectF(0, 0, width(), 0.5), QColor(0, 0, 0, 60));
+    }
+};
+} // namespace
+
+// One tab: the item's image above its title, blue when selected.
+class TabBarController::Tab : public QAbstractButton {
+public:
+    Tab(ViewController* controller, QWidget* parent) : QAbstractButton(parent), m_controller(controller)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setCheckable(true);
+        setAutoExclusive(false);
+        connect(controller->tabBarItem(), &TabBarItem::changed, this, [this] { refresh(); });
+        connect(controller, &ViewController::titleChanged, this, [this] { refresh(); });
+        refresh();
+    }
+
+    void refresh()
+    {
+        if (!m_controller)
+            return;
+        const QString t = m_controller->tabBarItem()->title();
+        setText(t.isEmpty() ? m_controller->title() : t);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor color = isChecked() ? Colors::systemBlue() : kUnselected;
+        const Image image = m_controller ? Images::named(m_controller->tabBarItem()->imageName()) : Image();
+        QFont f = font();
+        if (image.isNull()) {
+            f.setPixelSize(15);
+            f.setBold(isChecked());
+            p.setFont(f);
+            p.setPen(color);
+            p.drawText(rect(), Qt::AlignCenter, text());
+            return;
+        }
+        image.draw(&p, QRectF((width() - 25) / 2.0, 6, 25, 25), color);
+        f.setPixelSize(10);
+        p.setFont(f);
+        p.setPen(color);
+        p.drawText(QRect(0, 33, width(), 14), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    QPointer<ViewController> m_controller;
+};
+
+TabBarController::TabBarController(QWidget* parent) : ViewController(parent), m_bar(new TabBarBackground(this))
+{
+    m_bar->setObjectName(QStringLiteral("tabBar"));
+}
+
+void TabBarController::setViewControllers(const QList<ViewController*>& controllers)
+{
+    ViewController* previous = selectedViewController();
+    const bool visible = appearance() == Appearance::appeared || appearance() == Appearance::appearing;
+    for (const auto& vc : m_controllers) {
+        if (vc && !controllers.contains(vc.data())) {
+            if (vc == previous && visible) {
+                vc->beginAppearanceTransition(false, false);
+                vc->endAppearanceTransition();
+            }
+            vc->deleteLater();
+        }
+    }
+    m_controllers.clear();
+    for (ViewController* vc : controllers) {
+        if (!vc)
+            continue;
+        vc->setParent(this);
+        vc->hide();
+        m_controllers.append(vc);
+    }
+    rebuildTabs();
+    m_selected = -1;
+    if (!m_controllers.isEmpty()) {
+        const qsizetype keep = m_controllers.indexOf(previous);
+        select(keep >= 0 ? static_cast<int>(keep) : 0);
+    }
+}
+
+QList<ViewController*> TabBarController::viewControllers() const
+{
+    QList<ViewController*> result;
+    for (const auto& vc : m_controllers)
+        if (vc)
+            result.append(vc);
+    return result;
+}
+
+ViewController* TabBarController::selectedViewController() const
+{
+    return m_selected >= 0 && m_selected < m_controllers.size() ? m_controllers.at(m_selected).data() : nullptr;
+}
+
+void TabBarController::setSelectedIndex(int index)
+{
+    if (index < 0 || index >= m_controllers.size())
+        return;
+    select(index);
+}
+
+void TabBarController::setSelectedViewController(ViewController* controller)
+{
+    const qsizetype index = m_controllers.indexOf(controller);
+    if (index >= 0)
+        select(static_cast<int>(index));
+}
+
+QAbstractButton* TabBarController::tabButton(int index) const
+{
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index) : nullptr;
+}
+
+void TabBarController::rebuildTabs()
+{
+    qDeleteAll(m_tabs);
+    m_tabs.clear();
+    for (int i = 0; i < m_controllers.size(); ++i) {
+        auto* tab = new Tab(m_controllers.at(i), m_bar);
+        tab->show();
+        connect(tab, &QAbstractButton::clicked, this, [this, i] { userSelected(i); });
+        m_tabs.append(tab);
+    }
+    layoutTabs();
+}
+
+void TabBarController::userSelected(int index)
+{
+    ViewController* target = index < m_controllers.size() ? m_controllers.at(index).data() : nullptr;
+    if (!target)
+        return;
+    if (TabBarControllerDelegate* d = m_delegate.get(); d && !d->tabBarControllerShouldSelect(this, target)) {
+        select(m_selected);   // put the check marks back
+        return;
+    }
+    select(index);
+    if (TabBarControllerDelegate* d = m_delegate.get())
+        d->tabBarControllerDidSelect(this, target);
+}
+
+void TabBarController::select(int index)
+{
+    ViewController* old = selectedViewController();
+    ViewController* next = index >= 0 && index < m_controllers.size() ? m_controllers.at(index).data() : nullptr;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs.at(i)->setChecked(i == index);
+    if (old == next)
+        return;
+    const bool visible = appearance() == Appearance::appeared || appearance() == Appearance::appearing;
+    if (next)
+        next->loadViewIfNeeded();
+    if (visible) {
+        if (old)
+            old->beginAppearanceTransition(false, false);
+        if (next)
+            next->beginAppearanceTransition(true, false);
+    }
+    m_selected = index;
+    if (old)
+        old->hide();
+    if (next) {
+        next->setGeometry(0, 0, width(), qMax(0, height() - kTabBarHeight));
+        next->show();
+    }
+    if (visible) {
+        if (old)
+            old->endAppearanceTransition();
+        if (next)
+            next->endAppearanceTransition();
+    }
+    Q_EMIT selectedIndexChanged(index);
+}
+
+void TabBarController::layoutTabs()
+{
+    m_bar->setGeometry(0, height() - kTabBarHeight, width(), kTabBarHeight);
+    m_bar->raise();
+    const int n = static_cast<int>(m_tabs.size());
+    for (int i = 0; i < n; ++i) {
+        const int x0 = width() * i / n;
+        const int x1 = width() * (i + 1) / n;
+        m_tabs.at(i)->setGeometry(x0, 0, x1 - x0, kTabBarHeight);
+    }
+    if (ViewController* vc = selectedViewController())
+        vc->setGeometry(0, 0, width(), qMax(0, height() - kTabBarHeight));
+}
+
+void TabBarController::resizeEvent(QResizeEvent* event)
+{
+    ViewController::resizeEvent(event);
+    layoutTabs();
+}
+
+void TabBarController::forwardAppearanceBegin(bool appearing, bool animated)
+{
+    if (ViewController* vc = selectedViewController())
+        vc->beginAppearanceTransition(appearing, animated);
+}
+
+void TabBarController::forwardAppearanceEnd()
+{
+    if (ViewController* vc = selectedViewController())
+        vc->endAppearanceTransition();
+}
+
+} // namespace kit

@@ -1,0 +1,623 @@
+#include "kit/ui/TextField.h"
+
+#include "kit/ui/InputPanel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTextBoundaryFinder>
+
+namespace kit {
+
+namespace {
+QPointer<TextField>& currentResponder()
+{
+    static QPointer<TextField> field;
+    return field;
+}
+
+// The smallest edit turning `before` into `after`: common head and tail kept.
+void difference(const QString& before, const QString& after, Range& range, QString& replacement)
+{
+    qsizetype head = 0;
+    const qsizetype shorter = qMin(before.size(), after.size());
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    range = Range{head, before.size() - head - tail};
+    replacement = after.mid(head, after.size() - head - tail);
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+} // namespace
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent)
+{
+    setAcceptDrops(false);
+    setDragEnabled(false);
+    QFont f = font();
+    f.setPixelSize(16);
+    setFont(f);
+    setMinimumHeight(34);
+    applyBorderStyle();
+}
+
+TextField::~TextField()
+{
+    if (m_editing) {
+        if (InputPanel* panel = InputPanel::forWindow(window(), false))
+            panel->hideFor(this);
+    }
+}
+
+TextField* TextField::firstResponder()
+{
+    return currentResponder();
+}
+
+QColor TextField::placeholderColor() const
+{
+    return palette().color(QPalette::PlaceholderText);
+}
+
+void TextField::setPlaceholderColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::PlaceholderText, color);
+    setPalette(pal);
+}
+
+void TextField::setAttributedPlaceholder(const QString& text, const QColor& color)
+{
+    setPlaceholderText(text);
+    setPlaceholderColor(color);
+}
+
+QColor TextField::textColor() const
+{
+    return palette().color(QPalette::Text);
+}
+
+void TextField::setTextColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, color);
+    pal.setColor(QPalette::Disabled, QPalette::Text, color);
+    setPalette(pal);
+}
+
+void TextField::setKeyboardType(KeyboardType type)
+{
+    m_keyboardType = type;
+    Qt::InputMethodHints hints = inputMethodHints() & ~(Qt::ImhDialableCharactersOnly | Qt::ImhEmailCharactersOnly | Qt::ImhUrlCharactersOnly
+                                                        | Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
+    switch (type) {
+    case KeyboardType::phonePad:
+    case KeyboardType::namePhonePad:
+        hints |= Qt::ImhDialableCharactersOnly;
+        break;
+    case KeyboardType::emailAddress:
+        hints |= Qt::ImhEmailCharactersOnly;
+        break;
+    case KeyboardType::url:
+        hints |= Qt::ImhUrlCharactersOnly;
+        break;
+    case KeyboardType::numberPad:
+        hints |= Qt::ImhDigitsOnly;
+        break;
+    case KeyboardType::decimalPad:
+        hints |= Qt::ImhFormattedNumbersOnly;
+        break;
+    case KeyboardType::numbersAndPunctuation:
+        hints |= Qt::ImhPreferNumbers;
+        break;
+    default:
+        break;
+    }
+    setInputMethodHints(hints);
+}
+
+void TextField::setSecureTextEntry(bool secure)
+{
+    setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TextField::setBorderStyle(BorderStyle style)
+{
+    m_borderStyle = style;
+    applyBorderStyle();
+}
+
+void TextField::applyBorderStyle()
+{
+    setFrame(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+    Layer* lay = layer();
+    switch (m_borderStyle) {
+    case BorderStyle::none:
+        lay->setBorderColor(std::nullopt);
+        lay->setBorderWidth(0);
+        lay->setCornerRadius(0);
+        setTextMargins(0, 0, 0, 0);
+        break;
+    case BorderStyle::line:
+        lay->setBorderColor(QColor(0, 0, 0, 90));
+        lay->setBorderWidth(1);
+        lay->setCornerRadius(0);
+        setTextMargins(6, 0, 6, 0);
+        break;
+    case BorderStyle::roundedRect:
+        lay->setBackgroundColor(Qt::white);
+        lay->setBorderColor(QColor(0, 0, 0, 40));
+        lay->setBorderWidth(1);
+        lay->setCornerRadius(5);
+        setTextMargins(8, 0, 8, 0);
+        break;
+    }
+}
+
+void TextField::setInputView(QWidget* view)
+{
+    m_inputView = view;
+    if (view && !m_editing)
+        view->hide();
+}
+
+void TextField::setInputAccessoryView(QWidget* view)
+{
+    m_accessoryView = view;
+    if (view && !m_editing)
+        view->hide();
+}
+
+bool TextField::becomeFirstResponder()
+{
+    if (!isEnabled())
+        return false;
+    setFocus(Qt::OtherFocusReason);
+    if (!m_editing)
+        beginEditing();
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (hasFocus())
+        clearFocus();   // ends editing through focusOutEvent
+    if (m_editing)
+        finishEditing();
+    return true;
+}
+
+void TextField::beginEditing()
+{
+    if (m_editing)
+        return;
+    if (TextField* other = currentResponder(); other && other != this)
+        other->resignFirstResponder();
+    m_editing = true;
+    currentResponder() = this;
+    if (m_inputView || m_accessoryView) {
+        if (InputPanel* panel = InputPanel::forWindow(window()))
+            panel->showFor(this, m_accessoryView, m_inputView);
+    }
+    QPointer<TextField> self(this);
+    Q_EMIT editingDidBegin();
+    if (self && delegate())
+        delegate()->textFieldDidBeginEditing(this);
+}
+
+void TextField::finishEditing()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    if (currentResponder() == this)
+        currentResponder() = nullptr;
+    if (InputPanel* panel = InputPanel::forWindow(window(), false))
+        panel->hideFor(this);
+    QPointer<TextField> self(this);
+    Q_EMIT editingDidEnd();
+    if (self && delegate())
+        delegate()->textFieldDidEndEditing(this);
+}
+
+void TextField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    beginEditing();
+}
+
+void TextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    // Working the input view (a calendar under the field) keeps the field editing.
+    QWidget* next = QApplication::focusWidget();
+    InputPanel* panel = InputPanel::forWindow(window(), false);
+    if (next && panel && panel->field() == this && panel->isAncestorOf(next))
+        return;
+    finishEditing();
+}
+
+void TextField::hideEvent(QHideEvent* event)
+{
+    QLineEdit::hideEvent(event);
+    if (m_editing)
+        resignFirstResponder();
+}
+
+void TextField::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_editing)
+        resignFirstResponder();
+}
+
+TextField::Caret TextField::caret() const
+{
+    return Caret{cursorPosition(), hasSelectedText() ? selectionStart() : -1, static_cast<int>(selectionLength())};
+}
+
+void TextField::restore(const Caret& c)
+{
+    if (c.selectionStart >= 0 && c.selectionLength > 0) {
+        // Keep the cursor at the end where it was.
+        if (c.cursor == c.selectionStart)
+            setSelection(c.selectionStart + c.selectionLength, -c.selectionLength);
+        else
+            setSelection(c.selectionStart, c.selectionLength);
+    } else {
+        deselect();
+        setCursorPosition(c.cursor);
+    }
+}
+
+Range TextField::selectedRange() const
+{
+    if (hasSelectedText())
+        return Range{selectionStart(), selectionLength()};
+    return Range{cursorPosition(), 0};
+}
+
+bool TextField::replaceCharacters(const Range& range, const QString& replacement)
+{
+    if (isReadOnly() || range.location < 0 || range.length < 0 || range.end() > text().size())
+        return false;
+    const QString before = text();
+    const Caret saved = caret();
+    QPointer<TextField> self(this);
+    const bool allowed = delegate() ? delegate()->shouldChangeCharacters(this, range, replacement) : true;
+    if (!self)
+        return false;
+    const bool delegateEdited = text() != before;
+    if (!allowed) {
+        if (!delegateEdited)
+            restore(saved);
+        return false;
+    }
+    // Agreed: apply to the text as it is now (the delegate may have changed it).
+    if (range.end() > text().size())
+        return false;
+    if (range.length == 0 && replacement.isEmpty())
+        return true;
+    if (range.length > 0)
+        setSelection(static_cast<int>(range.location), static_cast<int>(range.length));
+    else {
+        deselect();
+        setCursorPosition(static_cast<int>(range.location));
+    }
+    if (replacement.isEmpty())
+        del();
+    else
+        insert(replacement);
+    return true;
+}
+
+bool TextField::insertText(const QString& text)
+{
+    return replaceCharacters(selectedRange(), text);
+}
+
+bool TextField::deleteSelection()
+{
+    if (!hasSelectedText())
+        return false;
+    return replaceCharacters(selectedRange(), QString());
+}
+
+bool TextField::deleteBackward()
+{
+    if (hasSelectedText())
+        return deleteSelection();
+    const int cursor = cursorPosition();
+    if (cursor <= 0)
+        return false;
+    // One user-perceived character, as the platform deletes it.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text());
+    finder.setPosition(cursor);
+    qsizetype start = finder.toPreviousBoundary();
+    if (start < 0)
+        start = cursor - 1;
+    return replaceCharacters(Range{start, cursor - start}, QString());
+}
+
+bool TextField::deleteForward()
+{
+    if (hasSelectedText())
+        return deleteSelection();
+    const int cursor = cursorPosition();
+    if (cursor >= text().size())
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text());
+    finder.setPosition(cursor);
+    qsizetype end = finder.toNextBoundary();
+    if (end < 0)
+        end = cursor + 1;
+    return replaceCharacters(Range{cursor, end - cursor}, QString());
+}
+
+std::optional<Range> TextField::wordRange(bool backward) const
+{
+    if (hasSelectedText())
+        return selectedRange();
+    // Let the line edit find the word edge, then put the cursor back.
+    auto* self = const_cast<TextField*>(this);
+    const int cursor = cursorPosition();
+    int edge;
+    {
+        const QSignalBlocker blocker(self);
+        if (backward)
+            self->cursorWordBackward(false);
+        else
+            self->cursorWordForward(false);
+        edge = cursorPosition();
+        self->setCursorPosition(cursor);
+    }
+    if (edge == cursor)
+        return std::nullopt;
+    return backward ? Range{edge, cursor - edge} : Range{cursor, edge - cursor};
+}
+
+bool TextField::cut()
+{
+    if (!hasSelectedText() || echoMode() != QLineEdit::Normal)
+        return false;
+    QLineEdit::copy();
+    return deleteSelection();
+}
+
+bool TextField::paste()
+{
+    return pasteFrom(false);
+}
+
+bool TextField::pasteFrom(bool selectionClipboard)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || isReadOnly())
+        return false;
+    const QString clip = oneLine(clipboard->text(selectionClipboard ? QClipboard::Selection : QClipboard::Clipboard));
+    if (clip.isEmpty() && !hasSelectedText())
+        return false;
+    return insertText(clip);
+}
+
+bool TextField::undo()
+{
+    return historyStep(true);
+}
+
+bool TextField::redo()
+{
+    return historyStep(false);
+}
+
+bool TextField::historyStep(bool undoing)
+{
+    if (isReadOnly() || (undoing ? !isUndoAvailable() : !isRedoAvailable()))
+        return false;
+    const QString before = text();
+    const Caret saved = caret();
+    QString after;
+    {
+        // Look at what the step would give, then step back; nobody sees it.
+        const QSignalBlocker blocker(this);
+        if (undoing)
+            QLineEdit::undo();
+        else
+            QLineEdit::redo();
+        after = text();
+        if (undoing)
+            QLineEdit::redo();
+        else
+            QLineEdit::undo();
+        restore(saved);
+    }
+    Range range;
+    QString replacement;
+    difference(before, after, range, replacement);
+    QPointer<TextField> self(this);
+    const bool allowed = delegate() ? delegate()->shouldChangeCharacters(this, range, replacement) : true;
+    if (!self)
+        return false;
+    if (text() != before)
+        return false;   // the delegate has set the text itself; the history no longer applies
+    if (!allowed) {
+        restore(saved);
+        return false;
+    }
+    if (undoing)
+        QLineEdit::undo();
+    else
+        QLineEdit::redo();
+    return true;
+}
+
+bool TextField::isTypedText(const QKeyEvent* event) const
+{
+    const QString t = event->text();
+    if (t.isEmpty())
+        return false;
+    const QChar first = t.at(0);
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    // Control shortcuts are not text; AltGr (Control+Alt) on some keyboards is.
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier) || (mods & Qt::MetaModifier))
+        return false;
+    for (const QChar c : t) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate();
+}
+
+void TextField::keyPressEvent(QKeyEvent* event)
+{
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QPointer<TextField> self(this);
+        QLineEdit::keyPressEvent(event);   // returnPressed, editingFinished; the text stays
+        if (self && delegate())
+            delegate()->textFieldShouldReturn(this);
+        event->accept();
+        return;
+    }
+    auto done = [event] { event->accept(); };
+    if (event->matches(QKeySequence::Undo))
+        return undo(), done();
+    if (event->matches(QKeySequence::Redo))
+        return redo(), done();
+    if (event->matches(QKeySequence::Cut))
+        return cut(), done();
+    if (event->matches(QKeySequence::Paste))
+        return paste(), done();
+    if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (const auto range = wordRange(true))
+            replaceCharacters(*range, QString());
+        return done();
+    }
+    if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (const auto range = wordRange(false))
+            replaceCharacters(*range, QString());
+        return done();
+    }
+    if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        const int cursor = cursorPosition();
+        if (hasSelectedText())
+            deleteSelection();
+        else if (cursor < text().size())
+            replaceCharacters(Range{cursor, text().size() - cursor}, QString());
+        return done();
+    }
+    if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        if (!text().isEmpty())
+            replaceCharacters(Range{0, text().size()}, QString());
+        return done();
+    }
+    if (event->matches(QKeySequence::Delete))
+        return deleteForward(), done();
+    const Qt::KeyboardModifiers plain = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (event->key() == Qt::Key_Backspace && plain == Qt::NoModifier)
+        return deleteBackward(), done();
+    if (isTypedText(event))
+        return insertText(event->text()), done();
+
+    // Everything else moves the cursor or selects. Should the line edit still change the
+    // text for a key not handled above, the change is taken back and offered to the delegate.
+    const QString before = text();
+    const Caret saved = caret();
+    QLineEdit::keyPressEvent(event);
+    if (text() != before) {
+        const QString after = text();
+        {
+            const QSignalBlocker blocker(this);
+            setText(before);
+            restore(saved);
+        }
+        Range range;
+        QString replacement;
+        difference(before, after, range, replacement);
+        replaceCharacters(range, replacement);
+    }
+}
+
+void TextField::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    Range range = selectedRange();
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        const qsizetype start = qBound(qsizetype(0), qsizetype(cursorPosition() + event->replacementStart()), text().size());
+        const qsizetype length = qBound(qsizetype(0), qsizetype(event->replacementLength()), text().size() - start);
+        range = Range{start, length};
+    }
+    // The composing text is shown as usual; only the commit is an edit of the text.
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    replaceCharacters(range, event->commitString());
+    event->accept();
+}
+
+void TextField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard && clipboard->supportsSelection() && !isReadOnly()) {
+            deselect();
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            pasteFrom(true);
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TextField::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const bool writable = !isReadOnly();
+    const bool secure = echoMode() != QLineEdit::Normal;
+    QAction* a = menu.addAction(tr("Отменить"), this, [this] { undo(); });
+    a->setEnabled(writable && isUndoAvailable());
+    a = menu.addAction(tr("Повторить"), this, [this] { redo(); });
+    a->setEnabled(writable && isRedoAvailable());
+    menu.addSeparator();
+    a = menu.addAction(tr("Вырезать"), this, [this] { cut(); });
+    a->setEnabled(writable && hasSelectedText() && !secure);
+    a = menu.addAction(tr("Копировать"), this, [this] { QLineEdit::copy(); });
+    a->setEnabled(hasSelectedText() && !secure);
+    a = menu.addAction(tr("Вставить"), this, [this] { paste(); });
+    a->setEnabled(writable && QGuiApplication::clipboard() && !QGuiApplication::clipboard()->text().isEmpty());
+    a = menu.addAction(tr("Удалить"), this, [this] { deleteSelection(); });
+    a->setEnabled(writable && hasSelectedText());
+    menu.addSeparator();
+    a = menu.addAction(tr("Выделить всё"), this, [this] { selectAll(); });
+    a->setEnabled(!text().isEmpty());
+    menu.exec(event->globalPos());
+}
+
+} // namespace kit

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kit {
+
+class ViewController;
+
+// The application's window: phone-sized by default, resizable, showing one root screen
+// that fills it. The last window made key is the "main screen" (see Screen).
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultWidth = 390;
+    static constexpr int kDefaultHeight = 844;
+
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    ViewController* rootViewController() const;
+    void setRootViewController(ViewController* controller);   // the window owns it
+    void makeKeyAndVisible();
+
+    static Window* keyWindow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<ViewController> m_root;
+};
+
+} // namespace kit
