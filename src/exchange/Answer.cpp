@@ -2,30 +2,22 @@
 
 #include "exchange/Configuration.h"
 #include "exchange/Constants.h"
+#include "exchange/EnvelopeReader.h"
 #include "exchange/Json.h"
 #include "exchange/KestrovaException.h"
+#include "kit/Base64.h"
 #include "kit/SecKey.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 namespace {
 
 QString untrustedMessage()
 {
     return QCoreApplication::translate("Answer", "Ответ от сервера ненадёжен");
-}
-
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -49,72 +41,81 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
 
     m_code = response.statusCode;
 
+    // The usual flat envelope is read by a fast reader; anything else by the general parser.
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw KestrovaException(KestrovaException::decodingProblem);
-    if (!doc.isObject()) {
-        m_status = false;
-        m_message = QCoreApplication::translate("Answer", "Не удалось разобрать ответ сервера");
-        return;
+    QJsonObject envelope;
+    // Payload: "data" decoded as strict base64, then required to be UTF-8; otherwise there is none.
+    QByteArray payloadBytes;
+    if (auto flat = EnvelopeReader::readFlat(body)) {
+        envelope = std::move(flat->object);
+        payloadBytes = std::move(flat->payload);
+    } else {
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            throw KestrovaException(KestrovaException::decodingProblem);
+        if (!doc.isObject()) {
+            m_status = false;
+            m_message = QCoreApplication::translate("Answer", "Не удалось разобрать ответ сервера");
+            return;
+        }
+        envelope = doc.object();
+        const QJsonValue data = envelope.value(QStringLiteral("data"));
+        // Characters outside Latin-1 become '?', which strict base64 refuses.
+        if (data.isString())
+            payloadBytes = kit::Base64::decodeStrict(data.toString().toLatin1()).value_or(QByteArray());
     }
-    const QJsonObject envelope = doc.object();
+
 
     m_status = json::boolean(envelope.value(QStringLiteral("status"))).value_or(false);
     m_message = json::textOrEmpty(envelope, QStringLiteral("message"));
     m_timestamp = json::integerOrZero(envelope, QStringLiteral("timestamp"));
     m_errorCode = json::textOrEmpty(envelope, QStringLiteral("error_code"));
 
-    QString payloadText;
-    const QString data = json::textOrEmpty(envelope, QStringLiteral("data"));
-    QByteArray payloadBytes;
-    if (!data.isEmpty()) {
-        const QByteArray ascii = data.toUtf8();
-        const auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded) {
-            if (const auto text = strictUtf8(decoded.decoded)) {
-                payloadText = *text;
-                payloadBytes = decoded.decoded;
-            }
-        }
-    }
-    m_responseData = QJsonValue(payloadText);
+    // A payload that is not UTF-8 counts as none. Checking that costs a pass over the bytes, so it
+    // is left to the paths that need it: a verified payload that parses as JSON was UTF-8 already,
+    // because the JSON parser refuses malformed UTF-8.
+    const auto payloadIsText = [&] { return QByteArrayView(payloadBytes).isValidUtf8(); };
+    // Until a signature proves it, the payload stays text in responseData.
+    const auto keepPayloadText = [&] { m_responseData = QJsonValue(QString::fromUtf8(payloadBytes)); };
+    m_responseData = QJsonValue(QString());
     m_signature = json::textOrEmpty(envelope, QStringLiteral("signature"));
 
     if (!m_errorCode->isEmpty())
         m_message = Constants::errorCodeTable().value(*m_errorCode, Constants::unknownErrorMessage());
 
-    if (payloadText.isEmpty())
+    if (payloadBytes.isEmpty())
         return;
-    if (m_signature->isEmpty()) {
-        m_status = false;
-        m_message = untrustedMessage();
-        return;
-    }
-
-    const QByteArray signedMessage = payloadBytes + ';' + QByteArray::number(*m_timestamp);
-    QByteArray signatureBytes;
-    {
-        const auto decoded = QByteArray::fromBase64Encoding(m_signature->toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
-            signatureBytes = decoded.decoded;
-    }
     const auto key = Configuration::current().publicKey();
-    if (!key || !key->verifySignature(signedMessage, signatureBytes)) {
+    const bool verified = [&] {
+        if (m_signature->isEmpty() || !key)
+            return false;
+        const QByteArray signedMessage = payloadBytes + ';' + QByteArray::number(*m_timestamp);
+        const QByteArray signatureBytes = kit::Base64::decodeStrict(m_signature->toLatin1()).value_or(QByteArray());
+        return key->verifySignature(signedMessage, signatureBytes);
+    }();
+    if (!verified) {
+        if (!payloadIsText())
+            return; // no payload: nothing to verify, the status stays as sent
+        keepPayloadText();
         m_status = false;
         m_message = untrustedMessage();
         return;
     }
 
-    if (payloadText.startsWith(u'{')) {
-        const QJsonDocument payload = QJsonDocument::fromJson(payloadBytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !payload.isObject())
+    QJsonParseError payloadError;
+    const QJsonDocument payload = QJsonDocument::fromJson(payloadBytes, &payloadError);
+    if (payloadError.error != QJsonParseError::NoError) {
+        if (!payloadIsText())
+            return;
+        throw KestrovaException(KestrovaException::decodingProblem);
+    }
+    if (payloadBytes.startsWith('{')) {
+        if (!payload.isObject())
             throw KestrovaException(KestrovaException::decodingProblem);
         m_responseData = payload.object();
     } else {
-        // Read as a fragment: only a list whose every element is an object is accepted.
-        const QJsonDocument payload = QJsonDocument::fromJson(payloadBytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !payload.isArray())
+        // Anything else is read as a fragment: only a list whose every element is an object will do.
+        if (!payload.isArray())
             throw KestrovaException(KestrovaException::decodingProblem);
         const QJsonArray list = payload.array();
         for (const QJsonValue& e : list)

@@ -1,5 +1,6 @@
 #include "exchange/Helper.h"
 
+#include "kit/Base64.h"
 #include "kit/Clock.h"
 #include "kit/Log.h"
 #include "kit/SecKey.h"
@@ -107,12 +108,9 @@ std::shared_ptr<const kit::SecKey> Helper::publicKeyFromPEM(const QString& pem)
     QString body = replaceAll(pem, QStringLiteral("(?m)^----.*"), QString());
     body = body.trimmed();
     body.remove(u'\n');
-    const auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
+    // Characters outside Latin-1 become '?', which strict base64 refuses.
+    const auto decoded = kit::Base64::decodeStrict(body.toLatin1());
+    if (!decoded || decoded->isEmpty())
         return nullptr;
-    // Anything that is not Latin-1 cannot be base64; toLatin1 would have turned it into '?'.
-    for (const QChar c : body)
-        if (c.unicode() > 0x7f)
-            return nullptr;
-    return kit::SecKey::createWithData(decoded.decoded);
+    return kit::SecKey::createWithData(*decoded);
 }

@@ -238,6 +238,25 @@ private Q_SLOTS:
         QCOMPARE(a.responseData()->toString(), QString());
     }
 
+    // Bytes that are not UTF-8 are no payload even when properly signed: nothing is trusted or thrown,
+    // and the status stays as sent.
+    void signedButNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("overlong") << QByteArray("{\"a\":\"\xC0\xAF\"}");
+        QTest::newRow("surrogate") << QByteArray("{\"a\":\"\xED\xA0\x80\"}");
+        QTest::newRow("truncated") << QByteArray("[{\"a\":\"\xD0\"}]");
+        QTest::newRow("outside strings") << QByteArray("{\"a\":1}\xFF");
+    }
+    void signedButNotUtf8()
+    {
+        QFETCH(QByteArray, payload);
+        const Answer a(http(), envelope(signedEnvelope(payload, 4, true)));
+        QVERIFY(a.status());
+        QCOMPARE(a.responseData()->toString(), QString());
+        QVERIFY(!a.payloadObject());
+    }
+
     // A service error with a signed payload: the code's text, and the payload still verified.
     void errorCodeWithSignedPayload()
     {
