@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,7 +120,6 @@ int main(int argc, char** argv)
         return v[v.size() / 2];
     };
     EVP_PKEY_free(pkey);
-    if (qEnvironmentVariableIsSet("BENCH_DUMP")) { QFile f("/tmp/prof/body.json"); f.open(QIODevice::WriteOnly); f.write(body); QFile g("/tmp/prof/payload.json"); g.open(QIODevice::WriteOnly); g.write(payload); }
     std::printf("payload bytes: %lld, envelope bytes: %lld\n", static_cast<long long>(payload.size()),
                 static_cast<long long>(body.size()));
     std::printf("pipeline: %.1f us per answer (median)\n", median(ps) / 1000.0);
