@@ -1,0 +1,116 @@
+#include "cli/AnswerOutput.h"
+
+#include "barriers/AuthorizationAnswer.h"
+#include "barriers/BarriersAnswer.h"
+#include "barriers/OpenBarrierAnswer.h"
+#include "exchange/KestrovaException.h"
+#include "profile/CreateCarNumberAnswer.h"
+#include "profile/DeleteCarNumberAnswer.h"
+#include "profile/GetProfileAnswer.h"
+#include "profile/ResetPasswordAnswer.h"
+#include "profile/SetProfileAnswer.h"
+#include "profile/UpdateCarNumberAnswer.h"
+
+#include <QJsonArray>
+#include <typeinfo>
+
+namespace {
+
+template <class T>
+QJsonValue orNull(const std::optional<T>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray devices(const QList<std::shared_ptr<Device>>& list)
+{
+    QJsonArray out;
+    for (const auto& d : list)
+        out.append(AnswerOutput::json(*d));
+    return out;
+}
+
+} // namespace
+
+QString AnswerOutput::className(const Answer& answer)
+{
+    const std::type_info& t = typeid(answer);
+    if (t == typeid(AuthorizationAnswer))
+        return QStringLiteral("AuthorizationAnswer");
+    if (t == typeid(OpenBarrierAnswer))
+        return QStringLiteral("OpenBarrierAnswer");
+    if (t == typeid(BarriersAnswer))
+        return QStringLiteral("BarriersAnswer");
+    if (t == typeid(GetProfileAnswer))
+        return QStringLiteral("GetProfileAnswer");
+    if (t == typeid(SetProfileAnswer))
+        return QStringLiteral("SetProfileAnswer");
+    if (t == typeid(ResetPasswordAnswer))
+        return QStringLiteral("ResetPasswordAnswer");
+    if (t == typeid(CreateCarNumberAnswer))
+        return QStringLiteral("CreateCarNumberAnswer");
+    if (t == typeid(UpdateCarNumberAnswer))
+        return QStringLiteral("UpdateCarNumberAnswer");
+    if (t == typeid(DeleteCarNumberAnswer))
+        return QStringLiteral("DeleteCarNumberAnswer");
+    return QStringLiteral("Answer");
+}
+
+QJsonObject AnswerOutput::json(const Answer& answer)
+{
+    QJsonObject out{
+        {QStringLiteral("answer"), className(answer)},
+        {QStringLiteral("status"), answer.status()},
+        {QStringLiteral("message"), answer.message()},
+        {QStringLiteral("code"), orNull(answer.code())},
+        {QStringLiteral("error_code"), orNull(answer.errorCode())},
+        {QStringLiteral("timestamp"), orNull(answer.timestamp())},
+    };
+    if (const auto* profile = dynamic_cast<const GetProfileAnswer*>(&answer))
+        out.insert(QStringLiteral("visitor"), json(*profile->visitor()));
+    if (const auto* number = dynamic_cast<const _CarNumberAnswer*>(&answer))
+        out.insert(QStringLiteral("carNumber"), json(*number->carNumber()));
+    if (const auto* list = dynamic_cast<const BarriersAnswer*>(&answer))
+        out.insert(QStringLiteral("barriers"), devices(list->barriers()));
+    // The user identifier and the service's key are credentials: they are kept out of the output.
+    if (const auto* signIn = dynamic_cast<const AuthorizationAnswer*>(&answer))
+        out.insert(QStringLiteral("userName"), signIn->userName());
+    return out;
+}
+
+QJsonObject AnswerOutput::json(const KestrovaException& error)
+{
+    return {{QStringLiteral("error"), QString::fromLatin1(error.name())}, {QStringLiteral("message"), error.message()}};
+}
+
+QJsonObject AnswerOutput::json(const Visitor& visitor)
+{
+    QJsonArray numbers;
+    for (const auto& c : visitor.carNumbers())
+        numbers.append(json(*c));
+    // The password slots are never filled from an answer and are not shown.
+    return {
+        {QStringLiteral("name"), visitor.name()},
+        {QStringLiteral("phone"), visitor.phone()},
+        {QStringLiteral("email"), visitor.email()},
+        {QStringLiteral("carNumbers"), numbers},
+        {QStringLiteral("barriers"), devices(visitor.barriers())},
+    };
+}
+
+QJsonObject AnswerOutput::json(const CarNumber& carNumber)
+{
+    return {{QStringLiteral("ID"), carNumber.ID()}, {QStringLiteral("number"), carNumber.number()}};
+}
+
+QJsonObject AnswerOutput::json(const Device& device)
+{
+    return {
+        {QStringLiteral("ID"), device.ID()},
+        {QStringLiteral("uid"), device.uid()},
+        {QStringLiteral("name"), device.name()},
+        {QStringLiteral("address"), device.address()},
+        {QStringLiteral("isActive"), device.isActive()},
+        {QStringLiteral("icon"), device.icon()},
+    };
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class Answer;
+class CarNumber;
+class Device;
+class KestrovaException;
+class Visitor;
+
+// How kestrova-cli shows an answer: as one JSON object, and the records it holds.
+class AnswerOutput {
+public:
+    AnswerOutput() = delete;
+
+    // The exact class of the answer; "Answer" for the connector's plain failure answers.
+    static QString className(const Answer& answer);
+    // "answer", "status", "message", "code", "error_code", "timestamp" (null when absent), and the
+    // records the answer read: "visitor", "carNumber", "barriers", "userName".
+    static QJsonObject json(const Answer& answer);
+    // {"error": case name, "message": its text}.
+    static QJsonObject json(const KestrovaException& error);
+
+    static QJsonObject json(const Visitor& visitor);
+    static QJsonObject json(const CarNumber& carNumber);
+    static QJsonObject json(const Device& device);
+};

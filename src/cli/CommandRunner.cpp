@@ -1,0 +1,319 @@
+#include "cli/CommandRunner.h"
+
+#include "app/AnswerTable.h"
+#include "barriers/AuthorizationAnswer.h"
+#include "barriers/AuthorizationQuestion.h"
+#include "barriers/OpenBarrierAnswer.h"
+#include "barriers/OpenBarrierQuestion.h"
+#include "cli/AnswerOutput.h"
+#include "cli/PasswordReader.h"
+#include "exchange/Configuration.h"
+#include "exchange/Connector.h"
+#include "exchange/Helper.h"
+#include "exchange/KestrovaException.h"
+#include "exchange/StorageAuthentication.h"
+#include "kit/DispatchQueue.h"
+#include "kit/UserDefaults.h"
+#include "profile/CreateCarNumberAnswer.h"
+#include "profile/CreateCarNumberQuestion.h"
+#include "profile/DeleteCarNumberAnswer.h"
+#include "profile/DeleteCarNumberQuestion.h"
+#include "profile/GetProfileAnswer.h"
+#include "profile/GetProfileQuestion.h"
+#include "profile/ResetPasswordAnswer.h"
+#include "profile/ResetPasswordQuestion.h"
+#include "profile/UpdateCarNumberAnswer.h"
+#include "profile/UpdateCarNumberQuestion.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <cstdio>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("kestrova-cli", text);
+}
+
+void writeTo(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The barrier screen's layout setting, reset by sign-out as the app does.
+const QString kLayoutKey = QStringLiteral("isViewWithCatalog");
+
+// The car-number screen's save step: upper case, then only the car-number characters.
+QString normalisedNumber(const QString& typed)
+{
+    return Helper::filterCarNumber(typed.toUpper());
+}
+
+} // namespace
+
+int CommandRunner::main(const QStringList& arguments)
+{
+    const CommandLine line(arguments);
+    if (line.command() == CommandLine::Command::help) {
+        writeTo(stdout, CommandLine::helpText());
+        return success;
+    }
+    if (line.command() == CommandLine::Command::none) {
+        writeTo(stderr, QStringLiteral("kestrova-cli: ") + line.error() + u'\n'
+                            + tr("Подробнее: kestrova-cli --help") + u'\n');
+        return usageError;
+    }
+    QStringList configArguments{arguments.value(0)};
+    if (!line.configFile().isEmpty())
+        configArguments << QStringLiteral("--config") << line.configFile();
+    QString error;
+    if (!Configuration::current().loadFromArguments(configArguments, &error)) {
+        writeTo(stderr, QStringLiteral("kestrova-cli: ") + error + u'\n');
+        return usageError;
+    }
+    installAnswerTable(Connector::shared());
+    return CommandRunner(line).run();
+}
+
+CommandRunner::CommandRunner(const CommandLine& commandLine) : m_line(commandLine) {}
+
+int CommandRunner::run()
+{
+    switch (m_line.command()) {
+    case CommandLine::Command::signIn:
+        return signIn();
+    case CommandLine::Command::signOut:
+        return signOut();
+    case CommandLine::Command::profile:
+        return profile();
+    case CommandLine::Command::open:
+        return open();
+    case CommandLine::Command::carNumberAdd:
+        return carNumberAdd();
+    case CommandLine::Command::carNumberSet:
+        return carNumberSet();
+    case CommandLine::Command::carNumberDelete:
+        return carNumberDelete();
+    case CommandLine::Command::resetPassword:
+        return resetPassword();
+    case CommandLine::Command::help:
+    case CommandLine::Command::none:
+        break;
+    }
+    return usageError;
+}
+
+std::shared_ptr<Answer> CommandRunner::exchange(std::shared_ptr<Question> question)
+{
+    std::shared_ptr<Answer> received;
+    QEventLoop loop;
+    // The completion runs on the network thread; the answer is taken over on this one.
+    Connector::shared().send(std::move(question), [&received, &loop](std::shared_ptr<Answer> answer) {
+        kit::DispatchQueue::main().async([&received, &loop, answer] {
+            received = answer;
+            loop.quit();
+        });
+    });
+    loop.exec();
+    return received;
+}
+
+template <class A>
+int CommandRunner::ask(std::shared_ptr<Question> question, bool check,
+                       const std::function<QString(const A&)>& successText, const QString& otherText)
+{
+    std::shared_ptr<Answer> answer;
+    try {
+        if (check)
+            question->validate();
+        answer = exchange(std::move(question));
+    } catch (const KestrovaException& e) {
+        return refuse(e);
+    } catch (...) {
+        return refuse(KestrovaException(KestrovaException::otherProblem));
+    }
+    const auto* expected = dynamic_cast<const A*>(answer.get());
+    return report(answer, expected != nullptr, expected && expected->status() ? successText(*expected) : QString(),
+                  otherText);
+}
+
+int CommandRunner::report(const std::shared_ptr<Answer>& answer, bool expectedClass, const QString& successText,
+                          const QString& otherText)
+{
+    if (m_line.json())
+        printJson(AnswerOutput::json(*answer));
+    else if (!expectedClass)
+        print(otherText);
+    else
+        print(answer->status() ? successText : answer->message());
+    return expectedClass && answer->status() ? success : refused;
+}
+
+int CommandRunner::refuse(const KestrovaException& error)
+{
+    return refuse(QString::fromLatin1(error.name()), error.message());
+}
+
+int CommandRunner::refuse(const QString& errorName, const QString& message)
+{
+    if (m_line.json())
+        printJson({{QStringLiteral("error"), errorName}, {QStringLiteral("message"), message}});
+    else
+        print(message);
+    return checkFailed;
+}
+
+int CommandRunner::signIn()
+{
+    const std::optional<QString> password = PasswordReader::read(tr("Пароль: "));
+    if (!password) {
+        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8")
+                            + u'\n');
+        return usageError;
+    }
+    auto question = std::make_shared<AuthorizationQuestion>(m_line.operands().first(), *password);
+    // The connector stores the session of a successful answer before it is handed back here.
+    return ask<AuthorizationAnswer>(
+        std::move(question), true,
+        [](const AuthorizationAnswer& a) -> QString {
+            return a.userName().isEmpty() ? tr("Вход выполнен") : tr("Вход выполнен: ") + a.userName();
+        },
+        tr("Ошибка авторизации"));
+}
+
+int CommandRunner::signOut()
+{
+    // As the app's sign-out: the stored session is emptied (and the one in memory), the layout reset.
+    StorageAuthentication::shared().signOut();
+    kit::UserDefaults& defaults = kit::UserDefaults::standard();
+    defaults.setBool(kLayoutKey, false);
+    defaults.synchronize();
+    if (m_line.json())
+        printJson({{QStringLiteral("signedOut"), true}});
+    else
+        print(tr("Сеанс завершён"));
+    return success;
+}
+
+int CommandRunner::profile()
+{
+    // The profile load has no local check; it is sent as it is.
+    return ask<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), false,
+        [](const GetProfileAnswer& a) -> QString { return profileText(*a.visitor()); },
+        tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"));
+}
+
+int CommandRunner::open()
+{
+    return ask<OpenBarrierAnswer>(
+        std::make_shared<OpenBarrierQuestion>(m_line.operands().first()), true,
+        [](const OpenBarrierAnswer&) -> QString { return tr("Шлагбаум получил команду на открытие"); },
+        tr("Шлагбаум недоступен"));
+}
+
+int CommandRunner::carNumberAdd()
+{
+    auto record = std::make_shared<CarNumber>(true);
+    record->setNumber(normalisedNumber(m_line.operands().first()));
+    const QString sent = record->number();
+    return ask<CreateCarNumberAnswer>(
+        std::make_shared<CreateCarNumberQuestion>(record), true,
+        [sent](const CreateCarNumberAnswer& a) -> QString {
+            const auto created = a.carNumber();
+            if (created->ID() == 0 && created->number().isEmpty())
+                return tr("Номер добавлен: ") + sent;
+            return tr("Номер добавлен: ") + created->number() + QStringLiteral(" (ID ") + QString::number(created->ID())
+                + u')';
+        },
+        tr("Неизвестная ошибка"));
+}
+
+int CommandRunner::carNumberSet()
+{
+    auto record = std::make_shared<CarNumber>();
+    record->setID(m_line.carNumberID());
+    record->setNumber(normalisedNumber(m_line.operands().at(1)));
+    return ask<UpdateCarNumberAnswer>(
+        std::make_shared<UpdateCarNumberQuestion>(record), true,
+        [record](const UpdateCarNumberAnswer&) -> QString {
+            return tr("Номер изменён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
+                + u')';
+        },
+        tr("Неизвестная ошибка"));
+}
+
+int CommandRunner::carNumberDelete()
+{
+    // A deletion carries the record as the profile holds it (its check needs the number), so the
+    // profile is loaded first.
+    std::shared_ptr<Answer> answer;
+    try {
+        answer = exchange(std::make_shared<GetProfileQuestion>());
+    } catch (const KestrovaException& e) {
+        return refuse(e);
+    }
+    const auto* profile = dynamic_cast<const GetProfileAnswer*>(answer.get());
+    if (!profile || !profile->status())
+        return report(answer, profile != nullptr, QString(), tr("Неизвестная ошибка"));
+
+    std::shared_ptr<CarNumber> record;
+    for (const auto& c : profile->visitor()->carNumbers()) {
+        if (c->ID() == m_line.carNumberID()) {
+            record = c;
+            break;
+        }
+    }
+    if (!record)
+        return refuse(QStringLiteral("carNumberNotFound"),
+                      tr("Номер с ID %1 не найден в профиле").arg(m_line.carNumberID()));
+    return ask<DeleteCarNumberAnswer>(
+        std::make_shared<DeleteCarNumberQuestion>(record), true,
+        [record](const DeleteCarNumberAnswer&) -> QString {
+            return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
+                + u')';
+        },
+        tr("Неизвестная ошибка"));
+}
+
+int CommandRunner::resetPassword()
+{
+    return ask<ResetPasswordAnswer>(
+        std::make_shared<ResetPasswordQuestion>(m_line.operands().first()), true,
+        [](const ResetPasswordAnswer&) -> QString {
+            return tr("Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль");
+        },
+        tr("Ошибка восстановления пароля"));
+}
+
+QString CommandRunner::profileText(const Visitor& visitor)
+{
+    QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона")
+        + QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
+    out += tr("Номера авто") + QStringLiteral(":\n");
+    for (const auto& c : visitor.carNumbers())
+        out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + c->number() + u'\n';
+    out += tr("Шлагбаумы") + QStringLiteral(":\n");
+    for (const auto& d : visitor.barriers()) {
+        const QString name = d->name().isEmpty() ? tr("Имя не указано") : d->name();
+        const QString address = d->address().isEmpty() ? tr("Адрес не задан") : d->address();
+        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address
+            + QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
+    }
+    out.chop(1);
+    return out;
+}
+
+void CommandRunner::print(const QString& text) const
+{
+    writeTo(stdout, text + u'\n');
+}
+
+void CommandRunner::printJson(const QJsonObject& object) const
+{
+    writeTo(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n');
+}

@@ -1,0 +1,810 @@
+#include "TestCrypto.h"
+#include "TestHttpsServer.h"
+#include "kit/UserDefaults.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kBase = "/api/mobileVisitorApp/v1.0/";
+const QByteArray kPassword = "secret-pw-4711";
+
+// Ways the service can answer one request.
+enum Outcome { ok, refusedKnown, refusedUnknown, badSignature, missingSignature, notJson, transport };
+
+QJsonObject parseObject(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+const QByteArray kProfile = R"({"name":"Анна Петрова","phone":"79001234567","email":"anna@example.ru",
+    "carNumbers":[{"id":2,"number":"В222ВВ"},{"id":1,"number":"А111АА"}],
+    "barriers":[{"id":1,"uid":"a","name":"A","address":"ул. Первая, 1","is_active":false},
+                {"id":2,"uid":"b","name":"B","address":"","is_active":true},
+                {"id":3,"uid":"c","name":"","address":"ул. Третья, 3","is_active":false},
+                {"id":4,"uid":"d","name":"D","address":"ул. Четвёртая, 4","is_active":true}]})";
+
+const QString kProfileText = "ФИО: Анна Петрова\n"
+                             "Номер телефона: 79001234567\n"
+                             "E-mail: anna@example.ru\n"
+                             "Номера авто:\n"
+                             "  2  В222ВВ\n"
+                             "  1  А111АА\n"
+                             "Шлагбаумы:\n"
+                             "  b  B — Адрес не задан  (активен)\n"
+                             "  d  D — ул. Четвёртая, 4  (активен)\n"
+                             "  a  A — ул. Первая, 1  (неактивен)\n"
+                             "  c  Имя не указано — ул. Третья, 3  (неактивен)";
+
+} // namespace
+
+// The command-line program, run as a separate process the way a script runs it.
+class TestCli : public QObject {
+    Q_OBJECT
+    TestSigningKey m_key;
+    TestSigningKey m_otherKey;
+    TestTls m_tls = TestTls::make();
+    std::unique_ptr<TestHttpsServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_lookupProfile; // what a profile request is answered with when the command is a deletion
+
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    QString defaultsPath() const { return m_dir->filePath("defaults.conf"); }
+    QString configPath() const { return m_dir->filePath("config.json"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("KESTROVA_CONFIG");
+        env.insert("KESTROVA_DEFAULTS_FILE", defaultsPath());
+        env.insert("KESTROVA_CONFIG", configPath());
+        env.insert("LC_ALL", "C.UTF-8");
+        return env;
+    }
+
+    void writeConfig(const QString& host)
+    {
+        QFile f(configPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QJsonObject config{{"api_host", host},
+                                 {"public_key_pem", m_key.publicKeyPEM()},
+                                 {"ca_certificate_pem", QString::fromUtf8(m_tls.ca.toPem())}};
+        f.write(QJsonDocument(config).toJson());
+    }
+
+    void storeSession(const QString& name, const QString& uid)
+    {
+        kit::UserDefaults defaults(defaultsPath());
+        defaults.setString("user_name", name);
+        defaults.setString("user_uid", uid);
+        defaults.synchronize();
+    }
+
+    std::optional<QString> stored(const QString& key) const
+    {
+        kit::UserDefaults defaults(defaultsPath());
+        return defaults.string(key);
+    }
+
+    // Runs the program to its end; the local server keeps answering meanwhile.
+    Run run(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& stdinFile = QString())
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setProgram(KESTROVA_CLI_PATH);
+        process.setArguments(arguments);
+        if (!stdinFile.isEmpty())
+            process.setStandardInputFile(stdinFile);
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return {};
+        if (stdinFile.isEmpty()) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        Run r;
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.out = process.readAllStandardOutput();
+        r.err = process.readAllStandardError();
+        return r;
+    }
+
+    static QJsonObject onlyObject(const QByteArray& out)
+    {
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        if (lines.size() != 1)
+            return {};
+        return parseObject(lines.first());
+    }
+
+    TestHttpsServer::Response respond(Outcome outcome, const QByteArray& payload) const
+    {
+        switch (outcome) {
+        case ok:
+            return {200, Envelope::signedBody(m_key, payload), {}, 0, false};
+        case refusedKnown:
+            return {200, R"({"status":false,"message":"Сервис: нет","error_code":"DEVICE_DEACTIVATED","timestamp":1700000001})",
+                    {}, 0, false};
+        case refusedUnknown:
+            return {400, R"({"status":false,"message":"Сервис: нет","error_code":"SOMETHING_NEW","timestamp":1700000001})",
+                    {}, 0, false};
+        case badSignature:
+            return {200, Envelope::signedBody(m_otherKey, payload), {}, 0, false};
+        case missingSignature: {
+            QJsonObject o = parseObject(Envelope::signedBody(m_key, payload));
+            o.remove("signature");
+            return {200, QJsonDocument(o).toJson(QJsonDocument::Compact), {}, 0, false};
+        }
+        case notJson:
+            return {502, "<html>Bad gateway</html>", {}, 0, false};
+        case transport:
+            return {200, {}, {}, 0, true};
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(KESTROVA_CLI_PATH), KESTROVA_CLI_PATH);
+        m_server = std::make_unique<TestHttpsServer>(m_tls);
+        QVERIFY(m_server->listen());
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        writeConfig(m_server->hostAndPort());
+        m_server->clearRequests();
+        m_server->respondWith(500, "{}");
+        m_lookupProfile = kProfile;
+    }
+
+    // Every command against every kind of answer: exit status, the human line and the JSON object,
+    // and the request that reached the service.
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("answerClass");
+        QTest::addColumn<QString>("successText");
+        QTest::addColumn<QString>("otherText");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+
+        struct Command {
+            const char* name;
+            QStringList arguments;
+            QByteArray input;
+            bool signedIn;
+            QByteArray payload;
+            QString answerClass;
+            QString successText;
+            QString otherText;
+            QString way;
+            QByteArray method;
+            QByteArray body;
+        };
+        const QList<Command> commands{
+            {"open", {"open", "b-1"}, {}, true, "{}", "OpenBarrierAnswer", "Шлагбаум получил команду на открытие",
+             "Шлагбаум недоступен", "barrier/open", "POST", R"({"user_uid":"u-1","params":{"barrier_uid":"b-1"}})"},
+            {"profile", {"profile"}, {}, true, kProfile, "GetProfileAnswer", kProfileText,
+             "Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение", "profile", "POST",
+             R"({"user_uid":"u-1"})"},
+            {"car-number add", {"car-number", "add", "а123вс 77"}, {}, true, R"({"id":31,"number":"А123ВС77"})",
+             "CreateCarNumberAnswer", "Номер добавлен: А123ВС77 (ID 31)", "Неизвестная ошибка", "profile/carNumber",
+             "PUT", R"({"user_uid":"u-1","params":{"number":"А123ВС77"}})"},
+            {"car-number set", {"car-number", "set", "12", "в222вв-799"}, {}, true, R"({"id":12,"number":"В222ВВ799"})",
+             "UpdateCarNumberAnswer", "Номер изменён: В222ВВ799 (ID 12)", "Неизвестная ошибка", "profile/carNumber",
+             "PATCH", R"({"user_uid":"u-1","params":{"id":12,"number":"В222ВВ799"}})"},
+            {"car-number delete", {"car-number", "delete", "2"}, {}, true, R"({"id":2,"number":"В222ВВ"})",
+             "DeleteCarNumberAnswer", "Номер удалён: В222ВВ (ID 2)", "Неизвестная ошибка", "profile/carNumber",
+             "DELETE", R"({"user_uid":"u-1","params":{"id":2}})"},
+            {"reset-password", {"reset-password", "anna@example.ru"}, {}, false, "{}", "ResetPasswordAnswer",
+             "Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль",
+             "Ошибка восстановления пароля", "resetPassword", "POST", R"({"params":{"email":"anna@example.ru"}})"},
+            {"sign-in", {"sign-in", "anna@example.ru"}, kPassword + "\n", false,
+             R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})", "AuthorizationAnswer",
+             "Вход выполнен: Анна Петрова", "Ошибка авторизации", "authorization", "POST",
+             "{\"params\":{\"email\":\"anna@example.ru\",\"password\":\"" + kPassword + "\"}}"},
+        };
+        const QList<QPair<const char*, Outcome>> outcomes{
+            {"success", ok},
+            {"refused, known code", refusedKnown},
+            {"refused, unknown code", refusedUnknown},
+            {"bad signature", badSignature},
+            {"missing signature", missingSignature},
+            {"body not JSON", notJson},
+            {"transport failure", transport},
+        };
+        for (const Command& c : commands) {
+            for (const auto& [label, outcome] : outcomes) {
+                QTest::addRow("%s, %s", c.name, label)
+                    << c.arguments << c.input << c.signedIn << int(outcome) << c.payload << c.answerClass
+                    << c.successText << c.otherText << c.way << c.method << c.body;
+            }
+        }
+    }
+    void commands()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, signedIn);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, answerClass);
+        QFETCH(QString, successText);
+        QFETCH(QString, otherText);
+        QFETCH(QString, way);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+
+        const QByteArray path = (kBase + way).toUtf8();
+        m_server->setHandler([&](const TestHttpsServer::Request& r) {
+            if (r.path != path) // the profile that a deletion looks its record up in
+                return respond(ok, m_lookupProfile);
+            return respond(Outcome(outcome), payload);
+        });
+
+        // What each kind of answer gives.
+        const bool ownClass = outcome != notJson && outcome != transport;
+        QString message;
+        switch (outcome) {
+        case ok:
+            break;
+        case refusedKnown:
+            message = "Устройство деактивированно";
+            break;
+        case refusedUnknown:
+            message = "Неизвестная ошибка, проверьте версию приложения";
+            break;
+        case badSignature:
+        case missingSignature:
+        case notJson:
+            message = "Ответ от сервера ненадёжен";
+            break;
+        case transport:
+            message = "Ошибка обработки ответа от сервера";
+            break;
+        }
+        const int exitCode = outcome == ok ? 0 : 1;
+        const QString human = !ownClass ? otherText : outcome == ok ? successText : message;
+
+        for (const bool json : {false, true}) {
+            m_server->clearRequests();
+            storeSession(signedIn ? "Анна" : "", signedIn ? "u-1" : "");
+            QStringList args = arguments;
+            if (json)
+                args.prepend("--json");
+            const Run r = run(args, input);
+            QCOMPARE(r.exitCode, exitCode);
+            if (json) {
+                const QJsonObject o = onlyObject(r.out);
+                QVERIFY2(!o.isEmpty(), r.out.constData());
+                QCOMPARE(o.value("answer").toString(), ownClass ? answerClass : QString("Answer"));
+                QCOMPARE(o.value("status").toBool(), outcome == ok);
+                QCOMPARE(o.value("message").toString(), message);
+                if (ownClass) {
+                    QCOMPARE(o.value("code").toInteger(), outcome == refusedUnknown ? 400 : 200);
+                    const QString code = outcome == refusedKnown   ? "DEVICE_DEACTIVATED"
+                                         : outcome == refusedUnknown ? "SOMETHING_NEW"
+                                                                     : "";
+                    QCOMPARE(o.value("error_code"), QJsonValue(code));
+                    const bool refusal = outcome == refusedKnown || outcome == refusedUnknown;
+                    QCOMPARE(o.value("timestamp").toInteger(), refusal ? 1700000001 : 1700000000);
+                } else {
+                    QVERIFY(o.value("code").isNull());
+                    QVERIFY(o.value("error_code").isNull());
+                    QVERIFY(o.value("timestamp").isNull());
+                }
+            } else {
+                QCOMPARE(QString::fromUtf8(r.out), human + '\n');
+            }
+            QVERIFY(!r.out.contains(kPassword));
+            QVERIFY(!r.err.contains(kPassword));
+
+            const QList<TestHttpsServer::Request> requests = m_server->requests();
+            QVERIFY(!requests.isEmpty());
+            const TestHttpsServer::Request& sent = requests.last();
+            QCOMPARE(sent.path, path);
+            QCOMPARE(sent.method, method);
+            QCOMPARE(sent.headers.value("user-agent"), QByteArray("AppPacFromKestrovaAdminPanel"));
+            QCOMPARE(parseObject(sent.body), parseObject(body));
+        }
+    }
+
+    // The records of the answers in --json.
+    void jsonRecords()
+    {
+        storeSession("Анна", "u-1");
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            if (r.path.endsWith("/profile"))
+                return respond(ok, kProfile);
+            return respond(ok, R"({"id":31,"number":"А123ВС77"})");
+        });
+        const Run profile = run({"--json", "profile"});
+        QCOMPARE(profile.exitCode, 0);
+        const QJsonObject visitor = onlyObject(profile.out).value("visitor").toObject();
+        QCOMPARE(visitor.value("name").toString(), QString("Анна Петрова"));
+        QCOMPARE(visitor.value("phone").toString(), QString("79001234567"));
+        QCOMPARE(visitor.value("email").toString(), QString("anna@example.ru"));
+        QCOMPARE(visitor.value("carNumbers").toArray(),
+                 QJsonArray({QJsonObject{{"ID", 2}, {"number", "В222ВВ"}}, QJsonObject{{"ID", 1}, {"number", "А111АА"}}}));
+        const QJsonArray barriers = visitor.value("barriers").toArray();
+        QStringList order;
+        for (const QJsonValue& b : barriers)
+            order << b.toObject().value("uid").toString();
+        QCOMPARE(order, QStringList({"b", "d", "a", "c"}));
+        QCOMPARE(barriers.at(2).toObject(), (QJsonObject{{"ID", 1},
+                                                          {"uid", "a"},
+                                                          {"name", "A"},
+                                                          {"address", "ул. Первая, 1"},
+                                                          {"isActive", false},
+                                                          {"icon", "ic_barrier_inactive"}}));
+        QVERIFY(!visitor.contains("password"));
+
+        const Run add = run({"--json", "car-number", "add", "А123ВС77"});
+        QCOMPARE(add.exitCode, 0);
+        QCOMPARE(onlyObject(add.out).value("carNumber").toObject(), (QJsonObject{{"ID", 31}, {"number", "А123ВС77"}}));
+
+        storeSession(QString(), QString());
+        m_server->setHandler([this](const TestHttpsServer::Request&) {
+            return respond(ok, R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})");
+        });
+        const Run signIn = run({"--json", "sign-in", "anna@example.ru"}, kPassword + "\n");
+        QCOMPARE(signIn.exitCode, 0);
+        const QJsonObject o = onlyObject(signIn.out);
+        QCOMPARE(o.value("userName").toString(), QString("Анна Петрова"));
+        // The identifier and the service's key are credentials and are not printed.
+        QVERIFY(!signIn.out.contains("u-77"));
+        QVERIFY(!signIn.out.contains("k-secret"));
+    }
+
+    // A local check that fails prints its case and sends nothing (a deletion has looked the
+    // profile up first).
+    void localChecks_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("requests");
+        const QString badUserUID = "Не удалось получить индентификатор пользователя";
+        QTest::newRow("open, no session") << QStringList{"open", "b-1"} << QByteArray() << false << "badUserUID"
+                                          << badUserUID << 0;
+        QTest::newRow("open, empty barrier") << QStringList{"open", ""} << QByteArray() << true << "badBarrier"
+                                             << "Шлагбаум недоступен" << 0;
+        QTest::newRow("open, no session and empty barrier") << QStringList{"open", ""} << QByteArray() << false
+                                                            << "badUserUID" << badUserUID << 0;
+        QTest::newRow("add, no session") << QStringList{"car-number", "add", "A1"} << QByteArray() << false
+                                         << "badUserUID" << badUserUID << 0;
+        QTest::newRow("add, empty") << QStringList{"car-number", "add", ""} << QByteArray() << true << "emptyCarNumber"
+                                    << "Заполните номер" << 0;
+        QTest::newRow("add, nothing left after the filter") << QStringList{"car-number", "add", " .,-ёЁ"} << QByteArray()
+                                                            << true << "emptyCarNumber" << "Заполните номер" << 0;
+        QTest::newRow("set, no session") << QStringList{"car-number", "set", "5", "A1"} << QByteArray() << false
+                                         << "badUserUID" << badUserUID << 0;
+        QTest::newRow("set, empty") << QStringList{"car-number", "set", "5", ""} << QByteArray() << true
+                                    << "emptyCarNumber" << "Заполните номер" << 0;
+        QTest::newRow("delete, not in the profile") << QStringList{"car-number", "delete", "99"} << QByteArray() << true
+                                                    << "carNumberNotFound" << "Номер с ID 99 не найден в профиле" << 1;
+        QTest::newRow("delete, empty number in the profile") << QStringList{"car-number", "delete", "7"} << QByteArray()
+                                                             << true << "emptyCarNumber" << "Заполните номер" << 1;
+        QTest::newRow("reset, empty login") << QStringList{"reset-password", ""} << QByteArray() << false << "emptyEmail"
+                                            << "Введите логин" << 0;
+        QTest::newRow("sign-in, empty login") << QStringList{"sign-in", ""} << kPassword + "\n" << false
+                                              << "badUsername" << "Некорректный логин" << 0;
+        QTest::newRow("sign-in, no password") << QStringList{"sign-in", "anna@example.ru"} << QByteArray() << false
+                                              << "badPassword" << "Некорректный пароль" << 0;
+        QTest::newRow("sign-in, empty line") << QStringList{"sign-in", "anna@example.ru"} << QByteArray("\n") << false
+                                             << "badPassword" << "Некорректный пароль" << 0;
+        QTest::newRow("sign-in, neither: login first") << QStringList{"sign-in", ""} << QByteArray() << false
+                                                       << "badUsername" << "Некорректный логин" << 0;
+    }
+    void localChecks()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        QFETCH(int, requests);
+        m_lookupProfile = R"({"name":"Анна","carNumbers":[{"id":7,"number":""},{"id":2,"number":"В222ВВ"}],"barriers":[]})";
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            if (r.path.endsWith("/profile"))
+                return respond(ok, m_lookupProfile);
+            return respond(ok, "{}");
+        });
+        for (const bool json : {false, true}) {
+            m_server->clearRequests();
+            storeSession(signedIn ? "Анна" : "", signedIn ? "u-1" : "");
+            QStringList args = arguments;
+            if (json)
+                args.prepend("--json");
+            const Run r = run(args, input);
+            QCOMPARE(r.exitCode, 2);
+            if (json)
+                QCOMPARE(onlyObject(r.out), (QJsonObject{{"error", error}, {"message", message}}));
+            else
+                QCOMPARE(QString::fromUtf8(r.out), message + '\n');
+            QCOMPARE(m_server->requests().size(), requests);
+            for (const auto& sent : m_server->requests())
+                QVERIFY(sent.path.endsWith("/profile"));
+        }
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"frobnicate"};
+        QTest::newRow("unknown option") << QStringList{"--bogus", "profile"};
+        QTest::newRow("open without barrier") << QStringList{"open"};
+        QTest::newRow("open with two") << QStringList{"open", "a", "b"};
+        QTest::newRow("profile with operand") << QStringList{"profile", "extra"};
+        QTest::newRow("sign-out with operand") << QStringList{"sign-out", "now"};
+        QTest::newRow("car-number alone") << QStringList{"car-number"};
+        QTest::newRow("car-number unknown") << QStringList{"car-number", "remove", "5"};
+        QTest::newRow("add without number") << QStringList{"car-number", "add"};
+        QTest::newRow("set without number") << QStringList{"car-number", "set", "5"};
+        QTest::newRow("set, ID not a number") << QStringList{"car-number", "set", "x", "A1"};
+        QTest::newRow("delete, ID fractional") << QStringList{"car-number", "delete", "1.5"};
+        QTest::newRow("sign-in without login") << QStringList{"sign-in"};
+        QTest::newRow("password on the command line") << QStringList{"sign-in", "anna@example.ru", QString(kPassword)};
+        QTest::newRow("--config without file") << QStringList{"--config"};
+        QTest::newRow("--config missing file") << QStringList{"--config", "/nonexistent/kestrova.json", "profile"};
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        storeSession("Анна", "u-1");
+        const Run r = run(arguments, kPassword + "\n");
+        QCOMPARE(r.exitCode, 64);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!r.err.contains(kPassword));
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    void help()
+    {
+        const Run r = run({"--help"});
+        QCOMPARE(r.exitCode, 0);
+        const QString text = QString::fromUtf8(r.out);
+        for (const char* word : {"sign-in ЛОГИН", "sign-out", "profile", "open UID_ШЛАГБАУМА", "car-number add НОМЕР",
+                                 "car-number set ID НОМЕР", "car-number delete ID", "reset-password ЛОГИН", "--json",
+                                 "--config ФАЙЛ", "64"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    // Signed in with one process, signed in for the next; the password goes only to the service.
+    void signInIsStoredForTheNextProcess()
+    {
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            if (r.path.endsWith("/authorization"))
+                return respond(ok, R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})");
+            return respond(ok, "{}");
+        });
+        const Run signIn = run({"sign-in", "anna@example.ru"}, kPassword + "\n");
+        QCOMPARE(signIn.exitCode, 0);
+        QCOMPARE(stored("user_uid"), std::optional<QString>("u-77"));
+        QCOMPARE(stored("user_name"), std::optional<QString>("Анна Петрова"));
+        QCOMPARE(QFileInfo(defaultsPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+
+        const Run open = run({"open", "b-1"});
+        QCOMPARE(open.exitCode, 0);
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(parseObject(m_server->requests().at(0).body).value("params").toObject().value("password").toString(),
+                 QString(kPassword));
+        QCOMPARE(parseObject(m_server->requests().at(1).body).value("user_uid").toString(), QString("u-77"));
+
+        // Nowhere else: not in any output, not in the stored file, and the service's key is not kept.
+        for (const Run& r : {signIn, open}) {
+            QVERIFY(!r.out.contains(kPassword));
+            QVERIFY(!r.err.contains(kPassword));
+        }
+        QFile f(defaultsPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray file = f.readAll();
+        QVERIFY(!file.contains(kPassword));
+        QVERIFY(!file.contains("k-secret"));
+    }
+
+    void refusedSignInKeepsTheSession()
+    {
+        storeSession("Анна", "u-1");
+        m_server->setHandler([this](const TestHttpsServer::Request&) { return respond(refusedKnown, "{}"); });
+        const Run r = run({"sign-in", "anna@example.ru"}, kPassword + "\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(stored("user_uid"), std::optional<QString>("u-1"));
+        // The request still carried the stored identifier.
+        QCOMPARE(parseObject(m_server->requests().last().body).value("user_uid").toString(), QString("u-1"));
+    }
+
+    void signOutEndsTheSession()
+    {
+        storeSession("Анна", "u-1");
+        {
+            kit::UserDefaults defaults(defaultsPath());
+            defaults.setBool("isViewWithCatalog", true);
+            defaults.synchronize();
+        }
+        const Run r = run({"--json", "sign-out"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(onlyObject(r.out), (QJsonObject{{"signedOut", true}}));
+        QCOMPARE(stored("user_uid"), std::optional<QString>(""));
+        QCOMPARE(stored("user_name"), std::optional<QString>(""));
+        QVERIFY(kit::UserDefaults(defaultsPath()).contains("isViewWithCatalog"));
+        QVERIFY(!kit::UserDefaults(defaultsPath()).boolValue("isViewWithCatalog"));
+
+        const Run open = run({"--json", "open", "b-1"});
+        QCOMPARE(open.exitCode, 2);
+        QCOMPARE(onlyObject(open.out).value("error").toString(), QString("badUserUID"));
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    // On a terminal the password is read without echo, and the terminal is left as it was.
+    void passwordIsNotEchoedOnATerminal()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        auto closeMaster = qScopeGuard([master] { ::close(master); });
+        QVERIFY(grantpt(master) == 0);
+        QVERIFY(unlockpt(master) == 0);
+        const QString slave = QString::fromLocal8Bit(ptsname(master));
+        termios initial{};
+        QVERIFY(tcgetattr(master, &initial) == 0);
+        QVERIFY(initial.c_lflag & ECHO);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+        m_server->setHandler([this](const TestHttpsServer::Request&) {
+            return respond(ok, R"({"api_key":"k","user_name":"Анна","user_uid":"u-9"})");
+        });
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setProgram(KESTROVA_CLI_PATH);
+        process.setArguments({"sign-in", "anna@example.ru"});
+        process.setStandardInputFile(slave);
+        process.start();
+        QVERIFY(process.waitForStarted(10000));
+        // Type only once the program has turned echo off.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                termios now{};
+                return tcgetattr(master, &now) == 0 && !(now.c_lflag & ECHO);
+            }(),
+            20000);
+        const QByteArray typed = kPassword + "\n";
+        QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(process.exitCode(), 0);
+
+        QByteArray echoed;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            echoed.append(buffer, n);
+        QVERIFY2(!echoed.contains(kPassword), echoed.constData());
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY(err.contains("Пароль: "));
+        QVERIFY(!err.contains(kPassword));
+        QVERIFY(!process.readAllStandardOutput().contains(kPassword));
+        termios after{};
+        QVERIFY(tcgetattr(master, &after) == 0);
+        QVERIFY(after.c_lflag & ECHO);
+        QCOMPARE(parseObject(m_server->requests().last().body).value("params").toObject().value("password").toString(),
+                 QString(kPassword));
+        QCOMPARE(stored("user_uid"), std::optional<QString>("u-9"));
+    }
+
+    // The whole round against the stand-in service: sign in, profile, open, car numbers, sign out,
+    // and what an untrusted key and an unreachable service give.
+    void againstTheStandInService()
+    {
+        if (!QFileInfo::exists(KESTROVA_SERVICE_PATH))
+            QSKIP("kestrova-service is not built in this build tree");
+        const QString clientConfig = m_dir->filePath("client.json");
+        QProcess service;
+        service.setProcessChannelMode(QProcess::MergedChannels);
+        service.start(KESTROVA_SERVICE_PATH, {"--data", m_dir->filePath("service"), "--listen", "127.0.0.1:0", "--seed",
+                                              "demo", "--client-config", clientConfig});
+        QVERIFY(service.waitForStarted(10000));
+        auto stop = qScopeGuard([&service] {
+            service.terminate();
+            if (!service.waitForFinished(10000))
+                service.kill();
+        });
+        QByteArray log;
+        QString login;
+        QString password;
+        const QRegularExpression demo("demo login: (\\S+) password: (\\S+)");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                log += service.readAllStandardOutput();
+                const auto m = demo.match(QString::fromUtf8(log));
+                if (m.hasMatch()) {
+                    login = m.captured(1);
+                    password = m.captured(2);
+                }
+                return !login.isEmpty() && log.contains("listening on https://");
+            }(),
+            60000);
+        // The CLI uses the configuration file that the service wrote.
+        QFile::remove(configPath());
+        QVERIFY(QFile::copy(clientConfig, configPath()));
+        const QByteArray secret = password.toUtf8();
+
+        QList<Run> runs;
+        auto cli = [&](const QStringList& arguments, const QByteArray& input = QByteArray()) {
+            runs.append(run(arguments, input));
+            return runs.last();
+        };
+        auto json = [&](const QStringList& arguments) { return onlyObject(cli(QStringList{"--json"} + arguments).out); };
+
+        QCOMPARE(cli({"open", "anything"}).exitCode, 2); // nobody signed in yet
+
+        const Run wrong = cli({"--json", "sign-in", login}, "not-the-password\n");
+        QCOMPARE(wrong.exitCode, 1);
+        QCOMPARE(onlyObject(wrong.out).value("answer").toString(), QString("AuthorizationAnswer"));
+        QCOMPARE(stored("user_uid").value_or(QString()), QString());
+
+        const Run signIn = cli({"sign-in", login}, secret + "\n");
+        QCOMPARE(signIn.exitCode, 0);
+        QVERIFY(signIn.out.startsWith(QString("Вход выполнен").toUtf8()));
+        QVERIFY(!stored("user_uid").value_or(QString()).isEmpty());
+
+        const QJsonObject profile = json({"profile"});
+        QCOMPARE(profile.value("answer").toString(), QString("GetProfileAnswer"));
+        QVERIFY(profile.value("status").toBool());
+        const QJsonArray barriers = profile.value("visitor").toObject().value("barriers").toArray();
+        QString active;
+        QString inactive;
+        bool seenInactive = false;
+        for (const QJsonValue& v : barriers) {
+            const QJsonObject b = v.toObject();
+            if (b.value("isActive").toBool()) {
+                QVERIFY2(!seenInactive, "active barriers come first");
+                if (active.isEmpty())
+                    active = b.value("uid").toString();
+            } else {
+                seenInactive = true;
+                if (inactive.isEmpty())
+                    inactive = b.value("uid").toString();
+            }
+        }
+        QVERIFY(!active.isEmpty());
+        QVERIFY(!inactive.isEmpty());
+
+        const Run opened = cli({"open", active});
+        QCOMPARE(opened.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(opened.out), QString("Шлагбаум получил команду на открытие\n"));
+        const Run deactivated = cli({"open", inactive});
+        QCOMPARE(deactivated.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(deactivated.out), QString("Устройство деактивированно\n"));
+        QCOMPARE(cli({"open", "no-such-barrier"}).exitCode, 1);
+
+        const QJsonObject added = json({"car-number", "add", "е001кх 50"});
+        QVERIFY(added.value("status").toBool());
+        const QJsonObject number = added.value("carNumber").toObject();
+        QCOMPARE(number.value("number").toString(), QString("Е001КХ50"));
+        const qint64 id = number.value("ID").toInteger();
+        QVERIFY(id != 0);
+        QVERIFY(json({"car-number", "set", QString::number(id), "е002кх50"}).value("status").toBool());
+        auto numbers = [&] {
+            QStringList out;
+            for (const QJsonValue& v : json({"profile"}).value("visitor").toObject().value("carNumbers").toArray())
+                out << QString::number(v.toObject().value("ID").toInteger()) + ':' + v.toObject().value("number").toString();
+            return out;
+        };
+        QVERIFY(numbers().contains(QString::number(id) + ":Е002КХ50"));
+        QCOMPARE(cli({"car-number", "delete", QString::number(id)}).exitCode, 0);
+        QVERIFY(!numbers().contains(QString::number(id) + ":Е002КХ50"));
+        QCOMPARE(cli({"car-number", "delete", QString::number(id)}).exitCode, 2); // no longer in the profile
+
+        // The same service with a key it does not sign with: its answers are not trusted.
+        {
+            QFile f(configPath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QJsonObject config = parseObject(f.readAll());
+            f.close();
+            config.insert("public_key_pem", m_otherKey.publicKeyPEM());
+            const QString untrusting = m_dir->filePath("untrusting.json");
+            QFile out(untrusting);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QJsonDocument(config).toJson());
+            out.close();
+            const QJsonObject untrusted = json({"--config", untrusting, "profile"});
+            QCOMPARE(untrusted.value("answer").toString(), QString("GetProfileAnswer"));
+            QVERIFY(!untrusted.value("status").toBool());
+            QCOMPARE(untrusted.value("message").toString(), QString("Ответ от сервера ненадёжен"));
+            QCOMPARE(cli({"--config", untrusting, "profile"}).exitCode, 1);
+        }
+
+        QCOMPARE(cli({"sign-out"}).exitCode, 0);
+        QCOMPARE(json({"open", active}).value("error").toString(), QString("badUserUID"));
+        QCOMPARE(cli({"reset-password", login}).exitCode, 0);
+
+        for (const Run& r : runs) {
+            QVERIFY(!r.out.contains(secret));
+            QVERIFY(!r.err.contains(secret));
+        }
+        QFile defaults(defaultsPath());
+        QVERIFY(defaults.open(QIODevice::ReadOnly));
+        QVERIFY(!defaults.readAll().contains(secret));
+    }
+
+    // Nothing listens on the configured port: the exchange fails in transport.
+    void unreachableService()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        writeConfig(QString("127.0.0.1:%1").arg(port));
+        storeSession("Анна", "u-1");
+        const Run r = run({"--json", "open", "b-1"});
+        QCOMPARE(r.exitCode, 1);
+        const QJsonObject o = onlyObject(r.out);
+        QCOMPARE(o.value("answer").toString(), QString("Answer"));
+        QCOMPARE(o.value("message").toString(), QString("Ошибка обработки ответа от сервера"));
+        const Run human = run({"open", "b-1"});
+        QCOMPARE(human.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(human.out), QString("Шлагбаум недоступен\n"));
+    }
+
+    // The program is built from the exchange core alone: no widgets, no GUI library.
+    void linksNoUserInterface()
+    {
+        QProcess ldd;
+        ldd.start("ldd", {KESTROVA_CLI_PATH});
+        QVERIFY(ldd.waitForFinished(30000));
+        const QByteArray libraries = ldd.readAllStandardOutput();
+        QVERIFY2(libraries.contains("libQt6Core"), libraries.constData());
+        QVERIFY2(libraries.contains("libQt6Network"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6Widgets"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6Gui"), libraries.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_Cli.moc"
