@@ -13,11 +13,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +26,12 @@ namespace {
 
 const QString basePath = u"/api/mobileVisitorApp/v1.0/"_s;
 constexpr int idleTimeoutMs = 120 * 1000;
+constexpr int rejectedIdleMs = 5 * 1000;
+constexpr qint64 drainLimit = 64LL * 1024 * 1024;
 
-// Counts the bytes of the request being received on one socket.
+// Counts the bytes of the request being received on one socket. A request whose headers announce a
+// body over the limit, or that grows past it, is taken from the HTTP layer before it is buffered:
+// the announced body is read and dropped, then the service answers 413 and closes the connection.
 class RequestGuard : public QObject {
 public:
     RequestGuard(QTcpSocket* socket, qint64 limit, std::function<QByteArray()> tooLarge)
@@ -42,42 +47,101 @@ public:
         connect(socket, &QTcpSocket::readyRead, this, &RequestGuard::onReadyRead);
     }
 
-    void reset() { m_received = 0; }
+    void reset() {
+        m_received = 0;
+        m_head.clear();
+        m_headDone = false;
+        m_expected = -1;
+    }
 
 private:
     void onReadyRead() {
         m_idle.start();
-        if (m_rejected) {
-            m_socket->readAll(); // drain what is still arriving; the connection is closing
+        if (m_state != State::Reading) {
+            const qint64 n = m_socket->readAll().size();
+            if (m_state == State::Draining) {
+                m_drainLeft -= n;
+                if (m_drainLeft <= 0)
+                    answer(true);
+            } else if ((m_drained += n) > drainLimit) {
+                m_socket->abort();
+            }
             return;
         }
-        m_received += m_socket->bytesAvailable();
-        if (m_received <= m_limit)
+        const qint64 available = m_socket->bytesAvailable();
+        bool expectsContinue = false;
+        if (!m_headDone) {
+            m_head += m_socket->peek(std::min<qint64>(available, headLimit - m_head.size()));
+            const qsizetype end = m_head.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                m_headDone = true;
+                const QByteArray head = m_head.left(end).toLower();
+                static const QRegularExpression length(u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
+                const QRegularExpressionMatch m = length.match(QString::fromLatin1(head));
+                if (m.hasMatch())
+                    m_expected = end + 4 + m.captured(1).toLongLong();
+                expectsContinue = head.contains("\r\nexpect:") && head.contains("100-continue");
+            } else if (m_head.size() >= headLimit) {
+                m_expected = std::numeric_limits<qint64>::max(); // the headers alone are too long
+            }
+        }
+        m_received += available;
+        if (m_expected <= m_limit && m_received <= m_limit)
             return;
-        m_rejected = true;
-        // Take the socket away from the HTTP layer, answer and close.
+        reject(expectsContinue);
+    }
+
+    void reject(bool expectsContinue) {
+        // Take the socket away from the HTTP layer and drop what it has buffered of this request.
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         connect(m_socket, &QTcpSocket::readyRead, this, &RequestGuard::onReadyRead);
         if (m_socket->isTransactionStarted())
             m_socket->rollbackTransaction();
         m_socket->readAll();
-        const QByteArray body = m_tooLarge();
-        QByteArray head = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                          "Content-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n";
-        m_socket->write(head + body);
-        QPointer<QTcpSocket> socket = m_socket;
-        connect(m_socket, &QTcpSocket::bytesWritten, this, [socket] {
-            if (socket && socket->bytesToWrite() == 0)
-                socket->disconnectFromHost();
-        });
+        const qint64 left = m_expected > 0 ? m_expected - m_received : -1;
+        if (!expectsContinue && left >= 0 && left <= drainLimit) {
+            // Read the announced body through, so the client is listening when the answer comes.
+            m_state = State::Draining;
+            m_drainLeft = left;
+            if (m_drainLeft <= 0)
+                answer(true);
+            return;
+        }
+        // Length unknown, too long to read through, or the client waits for leave to send: answer now
+        // and let the connection end when the client closes it or falls silent.
+        m_state = State::Closing;
+        answer(false);
+        m_idle.setInterval(rejectedIdleMs);
+        m_idle.start();
     }
+
+    void answer(bool closeWhenWritten) {
+        m_state = State::Closing;
+        const QByteArray body = m_tooLarge();
+        const QByteArray head = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
+                                "Connection: close\r\nContent-Length: " +
+                                QByteArray::number(body.size()) + "\r\n\r\n";
+        if (closeWhenWritten) {
+            connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+                if (m_socket->bytesToWrite() == 0)
+                    m_socket->disconnectFromHost();
+            });
+        }
+        m_socket->write(head + body);
+    }
+
+    static constexpr qint64 headLimit = 64 * 1024;
 
     QTcpSocket* m_socket;
     qint64 m_limit;
     std::function<QByteArray()> m_tooLarge;
+    QByteArray m_head;
+    bool m_headDone = false;
+    qint64 m_expected = -1;
     qint64 m_received = 0;
-    bool m_rejected = false;
+    enum class State { Reading, Draining, Closing } m_state = State::Reading;
+    qint64 m_drainLeft = 0;
+    qint64 m_drained = 0;
     QTimer m_idle;
 };
 

@@ -1,0 +1,102 @@
+#pragma once
+
+// Runs the real kestrova-service in a temporary folder and talks HTTPS to it, trusting only the CA
+// the service wrote. Every envelope with a payload is checked against the written public key.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ServiceProcess {
+public:
+    explicit ServiceProcess(QString dataDir);
+    ~ServiceProcess();
+
+    // Adds an account with `--add-user` (the service is not kept running). Returns false on failure.
+    bool addUser(const QString& login, const QString& password);
+    // Starts the service on a free loopback port and waits for its address line.
+    bool start(const QStringList& extra = {QStringLiteral("--seed"), QStringLiteral("demo")});
+    // SIGTERM, then waits; true when the service exited normally with status 0.
+    bool stop();
+    // Waits for the service to end by itself; true when it exited normally with status 0.
+    bool waitForCleanExit();
+    bool running() const;
+
+    QString dataDir() const { return m_dataDir; }
+    QString configPath() const;
+    quint16 port() const { return m_port; }
+    QString demoLogin() const { return m_demoLogin; }
+    QString demoPassword() const { return m_demoPassword; }
+    QByteArray publicKeyPem() const { return m_publicKeyPem; }
+    QByteArray caPem() const { return m_caPem; }
+    QJsonObject clientConfig() const { return m_config; }
+    QString output() const { return m_output; }
+    // After start() failed or stop(): what the service wrote to standard error, and its exit code.
+    QString errorOutput();
+    int exitCode() const;
+    qint64 processId() const;
+
+private:
+    QString m_dataDir;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+    QString m_demoLogin;
+    QString m_demoPassword;
+    QByteArray m_publicKeyPem;
+    QByteArray m_caPem;
+    QJsonObject m_config;
+    QString m_output;
+};
+
+struct Envelope {
+    int http = 0;                  // 0 when the request failed at the transport level
+    QString transportError;
+    QJsonObject raw;               // the envelope itself
+    bool isJson = false;
+    bool status = false;
+    QString message;
+    QString errorCode;
+    bool hasTimestamp = false;
+    qint64 timestamp = 0;
+    bool hasPayload = false;
+    QByteArray payloadText;
+    QJsonValue payload;            // object or list once parsed
+    bool signatureValid = false;
+
+    QJsonObject object() const { return payload.toObject(); }
+};
+
+class ServiceClient {
+public:
+    explicit ServiceClient(const ServiceProcess& service);
+
+    Envelope call(const QByteArray& method, const QString& way, const QJsonObject& body);
+    Envelope callRaw(const QByteArray& method, const QString& way, const QByteArray& body);
+    // Plain GET on the service's origin.
+    QByteArray get(const QString& path, int* http, QByteArray* contentType = nullptr);
+
+    // Signs in and returns the session identifier (empty when refused).
+    QString signIn(const QString& login, const QString& password);
+    // {"user_uid": uid, "params": params}
+    static QJsonObject body(const QString& uid, const QJsonObject& params = {});
+
+    QSslConfiguration tls() const { return m_tls; }
+
+private:
+    Envelope parse(int http, const QByteArray& bytes) const;
+
+    QNetworkAccessManager m_nam;
+    QSslConfiguration m_tls;
+    quint16 m_port;
+    QByteArray m_publicKeyPem;
+};
+
+// RSA PKCS #1 v1.5 SHA-1 verification with OpenSSL.
+bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message, const QByteArray& signature);
