@@ -2,24 +2,7 @@
 
 #include "exchange/Json.h"
 
-#include <QTextBoundaryFinder>
-
-namespace {
-
-// The text up to the end of its n-th user-perceived character (all of it when it is shorter).
-QString firstCharacters(const QString& text, qsizetype n)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        end = finder.toNextBoundary();
-        if (end < 0)
-            return text;
-    }
-    return text.left(end);
-}
-
-} // namespace
+#include "kit/Graphemes.h"
 
 CarNumber::CarNumber() = default;
 
@@ -39,5 +22,5 @@ CarNumber::~CarNumber() = default;
 
 void CarNumber::setNumber(const QString& number)
 {
-    m_number = firstCharacters(number, maxNumberLength);
+    m_number = kit::Graphemes::prefix(number, maxNumberLength);
 }

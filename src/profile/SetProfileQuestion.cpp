@@ -3,20 +3,7 @@
 #include "exchange/Constants.h"
 #include "exchange/KestrovaException.h"
 
-#include <QTextBoundaryFinder>
-
-namespace {
-
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
-
-} // namespace
+#include "kit/Graphemes.h"
 
 SetProfileQuestion::SetProfileQuestion(std::shared_ptr<Visitor> visitor, bool isChangePassword)
     : Question(QStringLiteral("profile"), Constants::methodPatch()),
@@ -50,7 +37,7 @@ void SetProfileQuestion::validate() const
         throw KestrovaException(KestrovaException::emptyPasswordNew);
     if (m_visitor->passwordRepeat().isEmpty())
         throw KestrovaException(KestrovaException::emptyPasswordRepeat);
-    if (characterCount(m_visitor->passwordNew()) < minPasswordLength)
+    if (kit::Graphemes::count(m_visitor->passwordNew()) < minPasswordLength)
         throw KestrovaException(KestrovaException::lengthNewPassword);
     if (m_visitor->passwordNew() != m_visitor->passwordRepeat())
         throw KestrovaException(KestrovaException::uncurrectPasswordRepeat);
