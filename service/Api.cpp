@@ -366,17 +366,22 @@ Reply Api::profile(const UserRecord& user) {
 }
 
 Reply Api::setProfile(const UserRecord& user, const QJsonObject& params) {
-    // Keys that are not sent keep their stored values.
-    const QString name = hasText(params, u"name"_s) ? textParam(params, u"name"_s) : user.name;
-    const QString phone = hasText(params, u"phone"_s) ? textParam(params, u"phone"_s) : user.phone;
-    const QString email = hasText(params, u"email"_s) ? textParam(params, u"email"_s) : user.email;
-    for (const QString& key : {u"name"_s, u"phone"_s, u"email"_s})
-        (void)textParam(params, key); // a value of another type is refused
     const QString password = textParam(params, u"password"_s);
     const QString repeat = textParam(params, u"password_repeat"_s);
     const QString current = textParam(params, u"password_current"_s);
-
     const bool changePassword = !password.isEmpty() || !repeat.isEmpty();
+
+    // Keys that are not sent keep their stored values. A password change carries the profile as the
+    // app last loaded it, which is empty when the load failed, so there an empty value changes nothing.
+    auto field = [&](const QString& key, const QString& stored) {
+        const QString sent = textParam(params, key);
+        if (!hasText(params, key) || (changePassword && sent.isEmpty()))
+            return stored;
+        return sent;
+    };
+    const QString name = field(u"name"_s, user.name);
+    const QString phone = field(u"phone"_s, user.phone);
+    const QString email = field(u"email"_s, user.email);
     std::optional<PasswordHash> newHash;
     if (changePassword) {
         if (current.isEmpty())

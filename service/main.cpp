@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     cli.addVersionOption();
     const QCommandLineOption data(u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s,
                                   u"DIR"_s);
-    const QCommandLineOption listen(u"listen"_s, u"Address to listen on; port 0 picks a free port."_s,
+    const QCommandLineOption listen(u"listen"_s, u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
                                     u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
     const QCommandLineOption seed(u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s,
                                   u"demo"_s);

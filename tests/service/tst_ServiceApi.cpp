@@ -320,6 +320,33 @@ private Q_SLOTS:
         QVERIFY(m_client->signIn(u"carol@test"_s, carolPassword).isEmpty());
         QCOMPARE(m_client->signIn(u"carol@test"_s, u"шесть6"_s), carol);
         QCOMPARE(post(u"profile"_s, carol).object().value(u"phone"_s).toString(), u"71234567890"_s);
+
+        // A change sent with an empty profile (the app's copy was never loaded) keeps the stored profile
+        // and reports it, so the app's copy is right again.
+        const Envelope blank = send("PATCH", u"profile"_s, carol,
+                                    {{u"name"_s, QString()}, {u"phone"_s, QString()}, {u"email"_s, QString()},
+                                     {u"password"_s, u"седьмой7"_s}, {u"password_repeat"_s, u"седьмой7"_s},
+                                     {u"password_current"_s, u"шесть6"_s}});
+        QVERIFY(blank.status);
+        QCOMPARE(blank.object().value(u"name"_s).toString(), u"Карина"_s);
+        QCOMPARE(blank.object().value(u"phone"_s).toString(), u"71234567890"_s);
+        QCOMPARE(blank.object().value(u"email"_s).toString(), u"k@example.ru"_s);
+        const QJsonObject profile = post(u"profile"_s, carol).object();
+        QCOMPARE(profile.value(u"name"_s).toString(), u"Карина"_s);
+        QCOMPARE(profile.value(u"email"_s).toString(), u"k@example.ru"_s);
+        QCOMPARE(m_client->signIn(u"carol@test"_s, u"седьмой7"_s), carol);
+    }
+
+    void profileSaveMayEmptyFields() {
+        // Without a password change, what the user sends is what is kept, empty texts included.
+        const QString bob = m_bob;
+        QVERIFY(send("PATCH", u"profile"_s, bob, {{u"name"_s, u"Борис"_s}, {u"phone"_s, u"79000000000"_s}}).status);
+        const Envelope e = send("PATCH", u"profile"_s, bob,
+                                {{u"name"_s, u"Борис"_s}, {u"phone"_s, QString()}, {u"email"_s, u"b@example.ru"_s},
+                                 {u"password"_s, QString()}, {u"password_repeat"_s, QString()}});
+        QVERIFY(e.status);
+        QCOMPARE(e.object().value(u"phone"_s).toString(), QString());
+        QCOMPARE(post(u"profile"_s, bob).object().value(u"phone"_s).toString(), QString());
     }
 
     void resetPassword() {
