@@ -185,8 +185,22 @@ Reply Api::handle(const QString& method, const QStringList& way, const QByteArra
 Reply Api::route(const QString& method, const QStringList& way, const QByteArray& body) {
     // Which handler, before anything else is looked at: unknown ways and methods are answered first.
     enum class Way {
-        Authorization, Reset, Open, Profile, SetProfile, CarCreate, CarUpdate, CarDelete, Guests, GuestCreate,
-        GuestUpdate, GuestDelete, Rules, RuleCreate, RuleDelete, Visits
+        Authorization,
+        Reset,
+        Open,
+        Profile,
+        SetProfile,
+        CarCreate,
+        CarUpdate,
+        CarDelete,
+        Guests,
+        GuestCreate,
+        GuestUpdate,
+        GuestDelete,
+        Rules,
+        RuleCreate,
+        RuleDelete,
+        Visits
     };
     std::optional<Way> target;
     bool knownPath = false;
@@ -257,22 +271,37 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
         refuse(401, t("Пользователь не найден"), u"VISITOR_NOT_FOUND"_s);
 
     switch (*target) {
-    case Way::Open: return openBarrier(*user, params);
-    case Way::Profile: return profile(*user);
-    case Way::SetProfile: return setProfile(*user, params);
-    case Way::CarCreate: return createCarNumber(*user, params);
-    case Way::CarUpdate: return updateCarNumber(*user, params);
-    case Way::CarDelete: return deleteCarNumber(*user, params);
-    case Way::Guests: return guests(*user, params);
-    case Way::GuestCreate: return createGuest(*user, params);
-    case Way::GuestUpdate: return updateGuest(*user, guestId, params);
-    case Way::GuestDelete: return deleteGuest(*user, guestId);
-    case Way::Rules: return rules(*user, guestId);
-    case Way::RuleCreate: return createRule(*user, guestId, params);
-    case Way::RuleDelete: return deleteRule(*user, guestId, ruleId);
-    case Way::Visits: return visits(*user, params);
+    case Way::Open:
+        return openBarrier(*user, params);
+    case Way::Profile:
+        return profile(*user);
+    case Way::SetProfile:
+        return setProfile(*user, params);
+    case Way::CarCreate:
+        return createCarNumber(*user, params);
+    case Way::CarUpdate:
+        return updateCarNumber(*user, params);
+    case Way::CarDelete:
+        return deleteCarNumber(*user, params);
+    case Way::Guests:
+        return guests(*user, params);
+    case Way::GuestCreate:
+        return createGuest(*user, params);
+    case Way::GuestUpdate:
+        return updateGuest(*user, guestId, params);
+    case Way::GuestDelete:
+        return deleteGuest(*user, guestId);
+    case Way::Rules:
+        return rules(*user, guestId);
+    case Way::RuleCreate:
+        return createRule(*user, guestId, params);
+    case Way::RuleDelete:
+        return deleteRule(*user, guestId, ruleId);
+    case Way::Visits:
+        return visits(*user, params);
     case Way::Authorization:
-    case Way::Reset: break;
+    case Way::Reset:
+        break;
     }
     return unknownWay();
 }
@@ -293,7 +322,8 @@ Reply Api::authorization(const QJsonObject& params) {
         refuse(401, wrong);
     // The API key is not kept by the app and is not used by this service; it is fresh for each sign-in.
     return ok(200, t("Вход выполнен"),
-              QJsonObject{{u"api_key"_s, Random::hex(16)}, {u"user_name"_s, user->name}, {u"user_uid"_s, user->uid}});
+              QJsonObject{
+                  {u"api_key"_s, Random::hex(16)}, {u"user_name"_s, user->name}, {u"user_uid"_s, user->uid}});
 }
 
 Reply Api::resetPassword(const QJsonObject& params) {
@@ -539,7 +569,8 @@ Reply Api::createRule(const UserRecord& user, qint64 guestId, const QJsonObject&
         refuse(400, t("Выберите шлагбаумы для проезда"));
     const QList<DeviceRecord> own = m_store.devicesOf(user.id);
     for (qint64 id : wanted) {
-        const auto it = std::find_if(own.begin(), own.end(), [id](const DeviceRecord& d) { return d.id == id; });
+        const auto it =
+            std::find_if(own.begin(), own.end(), [id](const DeviceRecord& d) { return d.id == id; });
         if (it == own.end())
             refuse(403, t("Шлагбаум недоступен"));
         rule.devices.append(*it);

@@ -15,7 +15,7 @@ struct Reply {
     int http = 200;
     bool status = false;
     QString message;
-    QString errorCode;              // empty: no "error_code" key
+    QString errorCode;                 // empty: no "error_code" key
     std::optional<QJsonValue> payload; // a JSON object or a list of objects; signed when present
 };
 

@@ -76,7 +76,8 @@ private:
             if (end >= 0) {
                 m_headDone = true;
                 const QByteArray head = m_head.left(end).toLower();
-                static const QRegularExpression length(u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
+                static const QRegularExpression length(
+                    u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
                 const QRegularExpressionMatch m = length.match(QString::fromLatin1(head));
                 if (m.hasMatch())
                     m_expected = end + 4 + m.captured(1).toLongLong();
@@ -147,20 +148,29 @@ private:
 
 QString methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return u"GET"_s;
-    case QHttpServerRequest::Method::Put: return u"PUT"_s;
-    case QHttpServerRequest::Method::Delete: return u"DELETE"_s;
-    case QHttpServerRequest::Method::Post: return u"POST"_s;
-    case QHttpServerRequest::Method::Head: return u"HEAD"_s;
-    case QHttpServerRequest::Method::Options: return u"OPTIONS"_s;
-    case QHttpServerRequest::Method::Patch: return u"PATCH"_s;
-    default: return u"OTHER"_s;
+    case QHttpServerRequest::Method::Get:
+        return u"GET"_s;
+    case QHttpServerRequest::Method::Put:
+        return u"PUT"_s;
+    case QHttpServerRequest::Method::Delete:
+        return u"DELETE"_s;
+    case QHttpServerRequest::Method::Post:
+        return u"POST"_s;
+    case QHttpServerRequest::Method::Head:
+        return u"HEAD"_s;
+    case QHttpServerRequest::Method::Options:
+        return u"OPTIONS"_s;
+    case QHttpServerRequest::Method::Patch:
+        return u"PATCH"_s;
+    default:
+        return u"OTHER"_s;
     }
 }
 
 } // namespace
 
-BoundedSslServer::BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer, QObject* parent)
+BoundedSslServer::BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer,
+                                   QObject* parent)
     : QSslServer(parent), m_limit(requestLimit), m_tooLargeAnswer(std::move(tooLargeAnswer)) {}
 
 QTcpSocket* BoundedSslServer::nextPendingConnection() {
@@ -177,12 +187,14 @@ void BoundedSslServer::requestDone(QTcpSocket* socket) {
             guard->reset();
 }
 
-ApiServer::ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir, QObject* parent)
+ApiServer::ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir,
+                     QObject* parent)
     : QAbstractHttpServer(parent), m_api(api), m_store(store), m_credentials(credentials),
       m_photoDir(std::move(photoDir)) {}
 
 quint16 ApiServer::start(const QHostAddress& address, quint16 port, QString* error) {
-    auto* server = new BoundedSslServer(requestLimit, [this] { return envelope(Api::tooLarge()); }, this);
+    auto* server = new BoundedSslServer(
+        requestLimit, [this] { return envelope(Api::tooLarge()); }, this);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(m_credentials.serverCertificate());
     tls.setLocalCertificateChain({m_credentials.serverCertificate(), m_credentials.caCertificate()});
@@ -276,7 +288,8 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         qWarning("kestrova-service: database failure: %s", e.what());
     }
     makeResponder(request, socket)
-        .write(QByteArray("Not found\n"), {{"Content-Type", "text/plain"}}, QHttpServerResponder::StatusCode::NotFound);
+        .write(QByteArray("Not found\n"), {{"Content-Type", "text/plain"}},
+               QHttpServerResponder::StatusCode::NotFound);
     return true;
 }
 

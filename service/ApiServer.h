@@ -16,7 +16,8 @@ struct Reply;
 class BoundedSslServer : public QSslServer {
     Q_OBJECT
 public:
-    BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer, QObject* parent = nullptr);
+    BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer,
+                     QObject* parent = nullptr);
 
     QTcpSocket* nextPendingConnection() override;
 
@@ -34,7 +35,8 @@ class ApiServer : public QAbstractHttpServer {
 public:
     static constexpr qint64 requestLimit = 1024 * 1024 + 64 * 1024; // 1 MiB body plus headers
 
-    ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir, QObject* parent = nullptr);
+    ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir,
+              QObject* parent = nullptr);
 
     // Returns the port listened on, 0 on failure (with `error` set).
     quint16 start(const QHostAddress& address, quint16 port, QString* error);

@@ -120,10 +120,10 @@ void addExt(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
 
 void setName(X509_NAME* name, const char* commonName) {
     if (X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
-                                   reinterpret_cast<const unsigned char*>("Kestrova stand-in service"), -1, -1,
-                                   0) != 1 ||
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName),
-                                   -1, -1, 0) != 1)
+                                   reinterpret_cast<const unsigned char*>("Kestrova stand-in service"), -1,
+                                   -1, 0) != 1 ||
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0) != 1)
         fail("cannot set certificate name");
 }
 
@@ -182,8 +182,9 @@ Cert makeServerCert(EVP_PKEY* serverKey, X509* ca, EVP_PKEY* caKey) {
 
 void writePrivateFile(const QString& path, const QByteArray& data) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(data) != data.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || f.write(data) != data.size() ||
+        !f.commit())
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 

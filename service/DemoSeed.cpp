@@ -45,15 +45,15 @@ const Barrier barriers[] = {
     {u"Калитка у корпуса 3"_s, u"г. Москва, ул. Лесная, д. 12, корпус 3"_s, false, true},
 };
 
-const char* const maleSurnames[] = {"Иванов",  "Смирнов", "Кузнецов", "Попов",   "Васильев", "Петров",
-                                    "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов",  "Волков",
-                                    "Алексеев", "Лебедев", "Семёнов", "Егоров",  "Павлов",   "Козлов"};
+const char* const maleSurnames[] = {"Иванов",   "Смирнов",  "Кузнецов", "Попов",   "Васильев", "Петров",
+                                    "Соколов",  "Михайлов", "Новиков",  "Фёдоров", "Морозов",  "Волков",
+                                    "Алексеев", "Лебедев",  "Семёнов",  "Егоров",  "Павлов",   "Козлов"};
 const char* const maleNames[] = {"Александр", "Сергей", "Дмитрий", "Андрей", "Алексей", "Максим",
                                  "Иван",      "Михаил", "Николай", "Артём",  "Евгений", "Павел"};
-const char* const femaleNames[] = {"Анна",  "Мария",   "Елена",  "Ольга",   "Наталья", "Татьяна",
-                                   "Ирина", "Светлана", "Юлия",  "Екатерина", "Дарья", "Ксения"};
-const char* const patronymicRoots[] = {"Александров", "Сергеев", "Дмитриев", "Андреев", "Алексеев",
-                                       "Иванов",      "Михайлов", "Николаев", "Петров", "Владимиров"};
+const char* const femaleNames[] = {"Анна",  "Мария",    "Елена", "Ольга",     "Наталья", "Татьяна",
+                                   "Ирина", "Светлана", "Юлия",  "Екатерина", "Дарья",   "Ксения"};
+const char* const patronymicRoots[] = {"Александров", "Сергеев",  "Дмитриев", "Андреев", "Алексеев",
+                                       "Иванов",      "Михайлов", "Николаев", "Петров",  "Владимиров"};
 const char* const comments[] = {"Доставка мебели",       "Гости на день рождения", "Ремонт квартиры",
                                 "Уборка территории",     "Няня, по будням",        "Курьер интернет-магазина",
                                 "Родители, на выходные", "Сантехник из УК",        "Переезд, грузовая машина",
@@ -125,7 +125,8 @@ DemoAccount seedDemo(Store& store, const QString& dataDir) {
         return account;
     }
     if (store.userByLogin(demoLogin))
-        throw std::runtime_error("an account " + demoLogin.toStdString() + " exists but the demo was never seeded");
+        throw std::runtime_error("an account " + demoLogin.toStdString() +
+                                 " exists but the demo was never seeded");
 
     // Content is fixed by the seed so every demo folder looks alike; identifiers and secrets are random.
     QRandomGenerator rng(20261220);
@@ -224,10 +225,11 @@ DemoAccount seedDemo(Store& store, const QString& dataDir) {
             v.departmentId = 1;
             v.departmentName = u"ЖК «Лесной»"_s;
             if (!v.carNumber.isEmpty() && rng.bounded(5) != 0) {
-                const QByteArray jpeg =
-                    drawPlatePhoto(v.carNumber, d.name, QDateTime::fromSecsSinceEpoch(v.date), rng.generate());
+                const QByteArray jpeg = drawPlatePhoto(v.carNumber, d.name,
+                                                       QDateTime::fromSecsSinceEpoch(v.date), rng.generate());
                 if (jpeg.isEmpty())
-                    throw std::runtime_error("cannot encode a JPEG photograph (is the Qt JPEG plugin installed?)");
+                    throw std::runtime_error(
+                        "cannot encode a JPEG photograph (is the Qt JPEG plugin installed?)");
                 v.photo = Random::hex(16) + u".jpg"_s;
                 writePrivateFile(QDir(photoDir).filePath(v.photo), jpeg);
             }

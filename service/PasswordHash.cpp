@@ -12,10 +12,10 @@ namespace {
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
     QByteArray utf8 = password.toUtf8();
     QByteArray out(32, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha256(),
-                                     static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        utf8.constData(), static_cast<int>(utf8.size()),
+        reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()), iterations,
+        EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data()));
     OPENSSL_cleanse(utf8.data(), static_cast<size_t>(utf8.size()));
     if (ok != 1)
         throw std::runtime_error("PBKDF2 failed");

@@ -24,7 +24,8 @@ std::pair<QString, QString> splitPlate(const QString& number) {
 
 } // namespace
 
-QByteArray drawPlatePhoto(const QString& number, const QString& cameraName, const QDateTime& when, quint32 seed) {
+QByteArray drawPlatePhoto(const QString& number, const QString& cameraName, const QDateTime& when,
+                          quint32 seed) {
     QRandomGenerator rng(seed);
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
@@ -39,8 +40,8 @@ QByteArray drawPlatePhoto(const QString& number, const QString& cameraName, cons
     p.fillRect(image.rect(), ground);
 
     // The front of the car.
-    static const QColor paints[] = {QColor(190, 190, 195), QColor(30, 30, 34), QColor(140, 20, 24),
-                                    QColor(20, 50, 110), QColor(235, 235, 235), QColor(70, 90, 70)};
+    static const QColor paints[] = {QColor(190, 190, 195), QColor(30, 30, 34),    QColor(140, 20, 24),
+                                    QColor(20, 50, 110),   QColor(235, 235, 235), QColor(70, 90, 70)};
     const QColor paint = paints[rng.bounded(int(std::size(paints)))];
     QPainterPath body;
     body.addRoundedRect(QRectF(60, 70, 360, 190), 40, 40);

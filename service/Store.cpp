@@ -178,7 +178,8 @@ Store::Store(const QString& path) : m_connection(u"kestrova-store-"_s + Random::
         if (!db.open())
             raise(u"cannot open database "_s + path, db.lastError());
     }
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
         Query(m_connection, QString::fromLatin1(pragma)).run();
     {
         Query mode(m_connection, u"PRAGMA journal_mode"_s);
@@ -248,7 +249,9 @@ QString Store::meta(const QString& key) const {
 }
 
 void Store::setMeta(const QString& key, const QString& value) {
-    Query(m_connection, u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
+    Query(
+        m_connection,
+        u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
         .bind(key)
         .bind(value)
         .run();
@@ -270,8 +273,8 @@ std::optional<UserRecord> Store::userByLogin(const QString& login) const {
     return readUser(q);
 }
 
-UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone, const QString& email,
-                          const PasswordHash& password) {
+UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone,
+                          const QString& email, const PasswordHash& password) {
     UserRecord u;
     u.uid = Random::hex(16);
     u.login = login;
@@ -288,7 +291,8 @@ UserRecord Store::addUser(const QString& login, const QString& name, const QStri
 }
 
 void Store::setPassword(qint64 userId, const PasswordHash& password) {
-    Query(m_connection, u"UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?"_s)
+    Query(m_connection,
+          u"UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?"_s)
         .bind(password.salt)
         .bind(password.hash)
         .bind(password.iterations)
@@ -306,8 +310,9 @@ void Store::setProfile(qint64 userId, const QString& name, const QString& phone,
 }
 
 qint64 Store::addDevice(const DeviceRecord& d) {
-    Query q(m_connection,
-            u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
+    Query q(
+        m_connection,
+        u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
     q.bind(d.uid.isEmpty() ? Random::hex(16) : d.uid)
         .bind(d.kind.isEmpty() ? u"barriers"_s : d.kind)
         .bind(d.name)
@@ -348,9 +353,8 @@ std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QStrin
 }
 
 QJsonObject Store::deviceJson(const DeviceRecord& d) {
-    return QJsonObject{{u"id"_s, d.id},         {u"uid"_s, d.uid},
-                       {u"name"_s, d.name},     {u"address"_s, d.address},
-                       {u"is_active"_s, d.active}, {u"type"_s, d.kind}};
+    return QJsonObject{{u"id"_s, d.id},           {u"uid"_s, d.uid},          {u"name"_s, d.name},
+                       {u"address"_s, d.address}, {u"is_active"_s, d.active}, {u"type"_s, d.kind}};
 }
 
 QJsonArray Store::carNumbersOf(qint64 userId) const {
@@ -390,8 +394,9 @@ bool Store::deleteCarNumber(qint64 userId, qint64 id) {
 
 Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 limit, qint64 offset) const {
     // The optional search is one more bound condition; no text from the request enters the SQL.
-    const QString where = query.isEmpty() ? u" WHERE user_id = ? AND is_deleted = ?"_s
-                                          : u" WHERE user_id = ? AND is_deleted = ? AND instr(search_text, ?) > 0"_s;
+    const QString where = query.isEmpty()
+                              ? u" WHERE user_id = ? AND is_deleted = ?"_s
+                              : u" WHERE user_id = ? AND is_deleted = ? AND instr(search_text, ?) > 0"_s;
     const QString needle = query.toCaseFolded();
     Page page;
     {
@@ -402,7 +407,8 @@ Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 lim
         q.run();
         page.count = q.next() ? q.integer(0) : 0;
     }
-    Query q(m_connection, u"SELECT id FROM guests"_s + where + u" ORDER BY search_text, id LIMIT ? OFFSET ?"_s);
+    Query q(m_connection,
+            u"SELECT id FROM guests"_s + where + u" ORDER BY search_text, id LIMIT ? OFFSET ?"_s);
     q.bind(userId).bind(deleted ? 1 : 0);
     if (!query.isEmpty())
         q.bind(needle);
@@ -416,10 +422,17 @@ Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 lim
 }
 
 qint64 Store::addGuest(qint64 userId, const QString& name, const QString& carNumber) {
-    Query q(m_connection, u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
-                          " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
+    Query q(m_connection,
+            u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
+            " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
     const qint64 t = now();
-    q.bind(Random::hex(16)).bind(userId).bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(t).bind(t);
+    q.bind(Random::hex(16))
+        .bind(userId)
+        .bind(name)
+        .bind(carNumber)
+        .bind(searchText(name, carNumber))
+        .bind(t)
+        .bind(t);
     q.run();
     return q.lastId();
 }
@@ -433,12 +446,20 @@ bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const {
 bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber) {
     Query q(m_connection, u"UPDATE guests SET name = ?, car_number = ?, search_text = ?, updated_at = ?"
                           " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
-    q.bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(now()).bind(guestId).bind(userId).run();
+    q.bind(name)
+        .bind(carNumber)
+        .bind(searchText(name, carNumber))
+        .bind(now())
+        .bind(guestId)
+        .bind(userId)
+        .run();
     return q.affected() > 0;
 }
 
 bool Store::deleteGuest(qint64 userId, qint64 guestId) {
-    Query q(m_connection, u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+    Query q(
+        m_connection,
+        u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
     q.bind(now()).bind(guestId).bind(userId).run();
     return q.affected() > 0;
 }
@@ -448,7 +469,8 @@ QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
     q.bind(guestId).run();
     if (!q.next())
         return {};
-    QJsonObject g{{u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
+    QJsonObject g{
+        {u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
 
     // Summary for the list: how many rules, and the newest one in full.
     Query info(m_connection, u"SELECT count(*), max(id) FROM rules WHERE guest_id = ?"_s);
@@ -459,21 +481,24 @@ QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
         amount = info.integer(0);
         newest = info.value(1).isNull() ? 0 : info.integer(1);
     }
-    g.insert(u"rule_info"_s, QJsonObject{{u"amount"_s, amount}, {u"data"_s, newest ? ruleJson(newest) : QJsonObject()}});
+    g.insert(u"rule_info"_s,
+             QJsonObject{{u"amount"_s, amount}, {u"data"_s, newest ? ruleJson(newest) : QJsonObject()}});
     if (withRules)
         g.insert(u"rules"_s, rulesOf(guestId));
     return g;
 }
 
 qint64 Store::addRule(const NewRule& r) {
-    Query q(m_connection, u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
-                          " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    Query q(m_connection,
+            u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
+            " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.bind(r.guestId).bind(r.creatorType).bind(r.creatorId).bind(r.dateFrom).bind(r.timeFrom).bind(r.dateTo);
     q.bind(r.timeTo).bind(r.comment).bind(now()).run();
     const qint64 id = q.lastId();
     int position = 0;
     for (const DeviceRecord& d : r.devices) {
-        Query(m_connection, u"INSERT INTO rule_devices(rule_id, position, device_id, device_name) VALUES(?, ?, ?, ?)"_s)
+        Query(m_connection,
+              u"INSERT INTO rule_devices(rule_id, position, device_id, device_name) VALUES(?, ?, ?, ?)"_s)
             .bind(id)
             .bind(position++)
             .bind(d.id)
@@ -484,15 +509,18 @@ qint64 Store::addRule(const NewRule& r) {
 }
 
 QJsonObject Store::ruleJson(qint64 ruleId) const {
-    Query q(m_connection, u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
-                          " comment FROM rules WHERE id = ?"_s);
+    Query q(m_connection,
+            u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
+            " comment FROM rules WHERE id = ?"_s);
     q.bind(ruleId).run();
     if (!q.next())
         return {};
-    QJsonObject r{{u"id"_s, q.integer(0)},        {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
-                  {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},  {u"time_from"_s, q.text(5)},
-                  {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},    {u"comment"_s, q.text(8)}};
-    Query d(m_connection, u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
+    QJsonObject r{
+        {u"id"_s, q.integer(0)},         {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
+        {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},   {u"time_from"_s, q.text(5)},
+        {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},     {u"comment"_s, q.text(8)}};
+    Query d(m_connection,
+            u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
     d.bind(ruleId).run();
     QJsonArray ids;
     QJsonArray names;
@@ -530,9 +558,15 @@ void Store::deleteRule(qint64 ruleId) {
 }
 
 qint64 Store::addVisit(const NewVisit& v) {
-    Query q(m_connection, u"INSERT INTO visits(user_id, device_id, date, direction_out, source, car_number,"
-                          " visitor_name, department_id, department_name, photo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    q.bind(v.userId).bind(v.deviceId).bind(v.date).bind(v.directionOut ? 1 : 0).bind(v.source).bind(v.carNumber);
+    Query q(m_connection,
+            u"INSERT INTO visits(user_id, device_id, date, direction_out, source, car_number,"
+            " visitor_name, department_id, department_name, photo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    q.bind(v.userId)
+        .bind(v.deviceId)
+        .bind(v.date)
+        .bind(v.directionOut ? 1 : 0)
+        .bind(v.source)
+        .bind(v.carNumber);
     q.bind(v.visitorName).bind(v.departmentId).bind(v.departmentName);
     if (v.photo.isEmpty())
         q.bindNull();
@@ -586,7 +620,8 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const {
         q.run();
         page.count = q.next() ? q.integer(0) : 0;
     }
-    const QString order = f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
+    const QString order =
+        f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
     Query q(m_connection,
             u"SELECT v.device_id, v.department_id, v.date, d.kind, v.source, v.car_number, v.direction_out,"
             " v.visitor_name, v.department_name, d.name, v.photo, v.id"
@@ -596,16 +631,11 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const {
         q.bind(v);
     q.bind(f.limit).bind(f.offset).run();
     while (q.next()) {
-        QJsonObject item{{u"id"_s, q.integer(11)},
-                         {u"device_id"_s, q.integer(0)},
-                         {u"department_id"_s, q.integer(1)},
-                         {u"date"_s, q.integer(2)},
-                         {u"device_type"_s, q.text(3)},
-                         {u"source"_s, q.text(4)},
-                         {u"car_number"_s, q.text(5)},
-                         {u"direction_out"_s, q.integer(6) != 0},
-                         {u"visitor_name"_s, q.text(7)},
-                         {u"department_name"_s, q.text(8)},
+        QJsonObject item{{u"id"_s, q.integer(11)},           {u"device_id"_s, q.integer(0)},
+                         {u"department_id"_s, q.integer(1)}, {u"date"_s, q.integer(2)},
+                         {u"device_type"_s, q.text(3)},      {u"source"_s, q.text(4)},
+                         {u"car_number"_s, q.text(5)},       {u"direction_out"_s, q.integer(6) != 0},
+                         {u"visitor_name"_s, q.text(7)},     {u"department_name"_s, q.text(8)},
                          {u"device_name"_s, q.text(9)}};
         const bool hasPhoto = !q.value(10).isNull() && !q.text(10).isEmpty();
         if (hasPhoto)

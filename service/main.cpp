@@ -84,14 +84,16 @@ int main(int argc, char** argv) {
         "On first start in DIR it makes the signing key, a private CA, the server certificate and the database."_s);
     cli.addHelpOption();
     cli.addVersionOption();
-    const QCommandLineOption data(u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s,
-                                  u"DIR"_s);
-    const QCommandLineOption listen(u"listen"_s, u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
-                                    u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
-    const QCommandLineOption seed(u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s,
-                                  u"demo"_s);
+    const QCommandLineOption data(
+        u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s, u"DIR"_s);
+    const QCommandLineOption listen(
+        u"listen"_s, u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
+        u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
+    const QCommandLineOption seed(
+        u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s, u"demo"_s);
     const QCommandLineOption clientConfig(
-        u"client-config"_s, u"Write the app's configuration file (API host, public key, CA) to FILE."_s, u"FILE"_s);
+        u"client-config"_s, u"Write the app's configuration file (API host, public key, CA) to FILE."_s,
+        u"FILE"_s);
     const QCommandLineOption addUser(
         u"add-user"_s,
         u"Create an account LOGIN with two barriers of its own, reading its password from the first line of "
@@ -139,8 +141,9 @@ int main(int argc, char** argv) {
         if (!address.isLoopback())
             std::fputs("kestrova-service: warning: listening on a non-loopback address\n", stderr);
 
-        const QString apiHost = (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host + u']' : host) +
-                                u':' + QString::number(actualPort);
+        const QString apiHost =
+            (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host + u']' : host) + u':' +
+            QString::number(actualPort);
         if (cli.isSet(clientConfig)) {
             const QJsonObject config{
                 {u"api_host"_s, apiHost},
@@ -169,9 +172,10 @@ int main(int argc, char** argv) {
         if (demo) {
             say(u"kestrova-service: demo login: "_s + demo->login + u" password: "_s + demo->password);
             if (!demo->passwordCurrent)
-                std::fputs("kestrova-service: warning: the demo password was changed after seeding; the one shown "
-                           "no longer signs in (a reset password is in outbox.txt)\n",
-                           stderr);
+                std::fputs(
+                    "kestrova-service: warning: the demo password was changed after seeding; the one shown "
+                    "no longer signs in (a reset password is in outbox.txt)\n",
+                    stderr);
         }
         say(u"kestrova-service: listening on https://"_s + apiHost);
 

@@ -26,7 +26,8 @@ QString servicePath() {
 
 } // namespace
 
-bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message, const QByteArray& signature) {
+bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message,
+                         const QByteArray& signature) {
     BIO* bio = BIO_new_mem_buf(publicKeyPem.constData(), static_cast<int>(publicKeyPem.size()));
     EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(bio);
@@ -84,7 +85,8 @@ bool ServiceProcess::addUser(const QString& login, const QString& password) {
 bool ServiceProcess::start(const QStringList& extra) {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{u"--data"_s, m_dataDir, u"--listen"_s, u"127.0.0.1:0"_s, u"--client-config"_s, configPath()};
+    QStringList args{u"--data"_s,          m_dataDir,   u"--listen"_s, u"127.0.0.1:0"_s,
+                     u"--client-config"_s, configPath()};
     args += extra;
     m_process->start(servicePath(), args);
     if (!m_process->waitForStarted(30000))
@@ -217,8 +219,8 @@ QByteArray ServiceClient::get(const QString& path, int* http, QByteArray* conten
 }
 
 QString ServiceClient::signIn(const QString& login, const QString& password) {
-    const Envelope e = call("POST", u"authorization"_s,
-                            body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+    const Envelope e =
+        call("POST", u"authorization"_s, body({}, {{u"email"_s, login}, {u"password"_s, password}}));
     if (!e.status || !e.signatureValid)
         return {};
     return e.object().value(u"user_uid"_s).toString();
@@ -242,17 +244,17 @@ Envelope ServiceClient::parse(int http, const QByteArray& bytes) const {
     const QJsonValue data = e.raw.value(u"data"_s);
     if (!data.isString())
         return e;
-    const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return e;
     e.hasPayload = true;
     e.payloadText = *decoded;
     const auto signature = QByteArray::fromBase64Encoding(e.raw.value(u"signature"_s).toString().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
-    e.signatureValid = signature && verifySha1Signature(m_publicKeyPem,
-                                                        e.payloadText + ';' + QByteArray::number(e.timestamp),
-                                                        *signature);
+    e.signatureValid =
+        signature && verifySha1Signature(m_publicKeyPem,
+                                         e.payloadText + ';' + QByteArray::number(e.timestamp), *signature);
     const QJsonDocument payload = QJsonDocument::fromJson(e.payloadText);
     if (payload.isObject())
         e.payload = payload.object();

@@ -56,9 +56,9 @@ private:
 };
 
 struct Envelope {
-    int http = 0;                  // 0 when the request failed at the transport level
+    int http = 0; // 0 when the request failed at the transport level
     QString transportError;
-    QJsonObject raw;               // the envelope itself
+    QJsonObject raw; // the envelope itself
     bool isJson = false;
     bool status = false;
     QString message;
@@ -67,7 +67,7 @@ struct Envelope {
     qint64 timestamp = 0;
     bool hasPayload = false;
     QByteArray payloadText;
-    QJsonValue payload;            // object or list once parsed
+    QJsonValue payload; // object or list once parsed
     bool signatureValid = false;
 
     QJsonObject object() const { return payload.toObject(); }
@@ -99,4 +99,5 @@ private:
 };
 
 // RSA PKCS #1 v1.5 SHA-1 verification with OpenSSL.
-bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message, const QByteArray& signature);
+bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message,
+                         const QByteArray& signature);

@@ -48,7 +48,8 @@ private:
     Envelope post(const QString& way, const QString& uid, const QJsonObject& params = {}) {
         return m_client->call("POST", way, ServiceClient::body(uid, params));
     }
-    Envelope send(const QByteArray& method, const QString& way, const QString& uid, const QJsonObject& params = {}) {
+    Envelope send(const QByteArray& method, const QString& way, const QString& uid,
+                  const QJsonObject& params = {}) {
         return m_client->call(method, way, ServiceClient::body(uid, params));
     }
     // The whole demo journal, page by page, in the service's order.
@@ -56,11 +57,12 @@ private:
         QJsonArray all;
         qint64 total = -1;
         for (int offset = 0; total < 0 || offset < total; offset += 100) {
-            const Envelope e = post(u"visits"_s, uid,
-                                    {{u"date"_s, QJsonObject{{u"from"_s, u"2000-01-01"_s}, {u"to"_s, u"2100-12-31"_s}}},
-                                     {u"limit"_s, 100},
-                                     {u"offset"_s, offset},
-                                     {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
+            const Envelope e =
+                post(u"visits"_s, uid,
+                     {{u"date"_s, QJsonObject{{u"from"_s, u"2000-01-01"_s}, {u"to"_s, u"2100-12-31"_s}}},
+                      {u"limit"_s, 100},
+                      {u"offset"_s, offset},
+                      {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
             if (!e.status || !e.signatureValid)
                 return {};
             total = e.object().value(u"count"_s).toInteger();
@@ -72,7 +74,8 @@ private:
         return all;
     }
     QJsonArray allGuests(const QString& uid) {
-        const Envelope e = post(u"guest"_s, uid, {{u"is_deleted"_s, false}, {u"limit"_s, 100}, {u"offset"_s, 0}});
+        const Envelope e =
+            post(u"guest"_s, uid, {{u"is_deleted"_s, false}, {u"limit"_s, 100}, {u"offset"_s, 0}});
         return e.object().value(u"items"_s).toArray();
     }
     QJsonArray barriersOf(const QString& uid) {
@@ -89,8 +92,11 @@ private:
         return e.status ? e.object().value(u"id"_s).toInteger() : 0;
     }
     QJsonObject ruleParams(const QStringList& barrierIds, const QString& comment = u"Доставка"_s) const {
-        return {{u"date_from"_s, u"2026-12-01"_s}, {u"time_from"_s, u"08:00"_s}, {u"date_to"_s, u"2026-12-31"_s},
-                {u"time_to"_s, u"17:00"_s},        {u"barrier_ids"_s, QJsonArray::fromStringList(barrierIds)},
+        return {{u"date_from"_s, u"2026-12-01"_s},
+                {u"time_from"_s, u"08:00"_s},
+                {u"date_to"_s, u"2026-12-31"_s},
+                {u"time_to"_s, u"17:00"_s},
+                {u"barrier_ids"_s, QJsonArray::fromStringList(barrierIds)},
                 {u"comment"_s, comment}};
     }
 
@@ -141,8 +147,9 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        const Envelope e = m_client->call("POST", u"authorization"_s,
-                                          ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+        const Envelope e =
+            m_client->call("POST", u"authorization"_s,
+                           ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
         QVERIFY(e.isJson);
         QCOMPARE(e.status, accepted);
         QVERIFY(e.hasTimestamp);
@@ -176,9 +183,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("params");
         QTest::addColumn<bool>("payloadIsList");
         QTest::newRow("profile") << QByteArray("POST") << u"profile"_s << QString() << false;
-        QTest::newRow("guest page") << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":0}"_s << false;
-        QTest::newRow("visits page") << QByteArray("POST") << u"visits"_s << u"{\"limit\":20,\"offset\":0}"_s << false;
-        QTest::newRow("rules of a guest") << QByteArray("POST") << u"guest/{guest}/rule"_s << QString() << true;
+        QTest::newRow("guest page") << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":0}"_s
+                                    << false;
+        QTest::newRow("visits page") << QByteArray("POST") << u"visits"_s << u"{\"limit\":20,\"offset\":0}"_s
+                                     << false;
+        QTest::newRow("rules of a guest")
+            << QByteArray("POST") << u"guest/{guest}/rule"_s << QString() << true;
     }
     void envelopeIsSigned() {
         QFETCH(QByteArray, method);
@@ -196,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(e.payload.isObject(), !payloadIsList);
         QVERIFY(qAbs(e.timestamp - QDateTime::currentSecsSinceEpoch()) < 120);
         // The signature covers both the payload text and the time stamp.
-        const QByteArray signature = QByteArray::fromBase64(e.raw.value(u"signature"_s).toString().toLatin1());
+        const QByteArray signature =
+            QByteArray::fromBase64(e.raw.value(u"signature"_s).toString().toLatin1());
         QVERIFY(!verifySha1Signature(m_service->publicKeyPem(),
                                      e.payloadText + ';' + QByteArray::number(e.timestamp + 1), signature));
         QVERIFY(!verifySha1Signature(m_service->publicKeyPem(),
@@ -213,12 +224,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("code");
-        const QList<std::pair<QByteArray, QString>> ways{
-            {"POST", u"profile"_s},           {"PATCH", u"profile"_s},        {"POST", u"barrier/open"_s},
-            {"PUT", u"profile/carNumber"_s},  {"PATCH", u"profile/carNumber"_s}, {"DELETE", u"profile/carNumber"_s},
-            {"POST", u"guest"_s},             {"PUT", u"guest"_s},            {"PATCH", u"guest/1"_s},
-            {"DELETE", u"guest/1"_s},         {"POST", u"guest/1/rule"_s},    {"PUT", u"guest/1/rule"_s},
-            {"DELETE", u"guest/1/rule/1"_s},  {"POST", u"visits"_s}};
+        const QList<std::pair<QByteArray, QString>> ways{{"POST", u"profile"_s},
+                                                         {"PATCH", u"profile"_s},
+                                                         {"POST", u"barrier/open"_s},
+                                                         {"PUT", u"profile/carNumber"_s},
+                                                         {"PATCH", u"profile/carNumber"_s},
+                                                         {"DELETE", u"profile/carNumber"_s},
+                                                         {"POST", u"guest"_s},
+                                                         {"PUT", u"guest"_s},
+                                                         {"PATCH", u"guest/1"_s},
+                                                         {"DELETE", u"guest/1"_s},
+                                                         {"POST", u"guest/1/rule"_s},
+                                                         {"PUT", u"guest/1/rule"_s},
+                                                         {"DELETE", u"guest/1/rule/1"_s},
+                                                         {"POST", u"visits"_s}};
         for (const auto& [method, way] : ways) {
             const QByteArray base = method + ' ' + way.toUtf8();
             QTest::newRow(base + ", no user_uid") << method << way << QString() << u"VISITOR_EMPTY_ID"_s;
@@ -246,8 +265,10 @@ private Q_SLOTS:
     // --- profile and passwords -----------------------------------------------------------------
 
     void saveProfile() {
-        const QJsonObject changes{{u"name"_s, u"Алиса Петрова"_s}, {u"phone"_s, u"79990001122"_s},
-                                  {u"email"_s, u"alice.petrova@example.ru"_s}, {u"password"_s, QString()},
+        const QJsonObject changes{{u"name"_s, u"Алиса Петрова"_s},
+                                  {u"phone"_s, u"79990001122"_s},
+                                  {u"email"_s, u"alice.petrova@example.ru"_s},
+                                  {u"password"_s, QString()},
                                   {u"password_repeat"_s, QString()}};
         const Envelope saved = send("PATCH", u"profile"_s, m_alice, changes);
         QVERIFY(saved.status);
@@ -282,7 +303,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("message");
         QTest::newRow("no current password")
-            << u"{\"password\":\"newpass1\",\"password_repeat\":\"newpass1\"}"_s << u"Заполните текущий пароль"_s;
+            << u"{\"password\":\"newpass1\",\"password_repeat\":\"newpass1\"}"_s
+            << u"Заполните текущий пароль"_s;
         QTest::newRow("wrong current password")
             << u"{\"password\":\"newpass1\",\"password_repeat\":\"newpass1\",\"password_current\":\"wrong-one\"}"_s
             << u"Неверный текущий пароль"_s;
@@ -311,8 +333,11 @@ private Q_SLOTS:
         const QString carol = m_client->signIn(u"carol@test"_s, carolPassword);
         QVERIFY(!carol.isEmpty()); // the refusals above left the password as it was
         const Envelope e = send("PATCH", u"profile"_s, carol,
-                                {{u"name"_s, u"Карина"_s}, {u"phone"_s, u"71234567890"_s}, {u"email"_s, u"k@example.ru"_s},
-                                 {u"password"_s, u"шесть6"_s}, {u"password_repeat"_s, u"шесть6"_s},
+                                {{u"name"_s, u"Карина"_s},
+                                 {u"phone"_s, u"71234567890"_s},
+                                 {u"email"_s, u"k@example.ru"_s},
+                                 {u"password"_s, u"шесть6"_s},
+                                 {u"password_repeat"_s, u"шесть6"_s},
                                  {u"password_current"_s, carolPassword}});
         QVERIFY(e.status);
         QVERIFY(e.signatureValid);
@@ -324,8 +349,11 @@ private Q_SLOTS:
         // A change sent with an empty profile (the app's copy was never loaded) keeps the stored profile
         // and reports it, so the app's copy is right again.
         const Envelope blank = send("PATCH", u"profile"_s, carol,
-                                    {{u"name"_s, QString()}, {u"phone"_s, QString()}, {u"email"_s, QString()},
-                                     {u"password"_s, u"седьмой7"_s}, {u"password_repeat"_s, u"седьмой7"_s},
+                                    {{u"name"_s, QString()},
+                                     {u"phone"_s, QString()},
+                                     {u"email"_s, QString()},
+                                     {u"password"_s, u"седьмой7"_s},
+                                     {u"password_repeat"_s, u"седьмой7"_s},
                                      {u"password_current"_s, u"шесть6"_s}});
         QVERIFY(blank.status);
         QCOMPARE(blank.object().value(u"name"_s).toString(), u"Карина"_s);
@@ -340,10 +368,14 @@ private Q_SLOTS:
     void profileSaveMayEmptyFields() {
         // Without a password change, what the user sends is what is kept, empty texts included.
         const QString bob = m_bob;
-        QVERIFY(send("PATCH", u"profile"_s, bob, {{u"name"_s, u"Борис"_s}, {u"phone"_s, u"79000000000"_s}}).status);
+        QVERIFY(send("PATCH", u"profile"_s, bob, {{u"name"_s, u"Борис"_s}, {u"phone"_s, u"79000000000"_s}})
+                    .status);
         const Envelope e = send("PATCH", u"profile"_s, bob,
-                                {{u"name"_s, u"Борис"_s}, {u"phone"_s, QString()}, {u"email"_s, u"b@example.ru"_s},
-                                 {u"password"_s, QString()}, {u"password_repeat"_s, QString()}});
+                                {{u"name"_s, u"Борис"_s},
+                                 {u"phone"_s, QString()},
+                                 {u"email"_s, u"b@example.ru"_s},
+                                 {u"password"_s, QString()},
+                                 {u"password_repeat"_s, QString()}});
         QVERIFY(e.status);
         QCOMPARE(e.object().value(u"phone"_s).toString(), QString());
         QCOMPARE(post(u"profile"_s, bob).object().value(u"phone"_s).toString(), QString());
@@ -357,8 +389,8 @@ private Q_SLOTS:
         QVERIFY(!e.message.isEmpty());
         QFile outbox(outboxPath);
         QVERIFY(outbox.open(QIODevice::ReadOnly));
-        QCOMPARE(outbox.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                         QFileDevice::WriteOther),
+        QCOMPARE(outbox.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                         QFileDevice::WriteGroup | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         const QString text = QString::fromUtf8(outbox.readAll());
         outbox.close();
@@ -393,9 +425,10 @@ private Q_SLOTS:
         QTest::newRow("own active barrier") << u"alice:Въезд"_s << true << QString();
         QTest::newRow("own inactive barrier") << u"alice:Выезд"_s << false << u"DEVICE_DEACTIVATED"_s;
         QTest::newRow("no barrier_uid") << QString() << false << u"DEVICE_EMPTY_UUID"_s;
-        QTest::newRow("unknown barrier") << u"raw:00000000000000000000000000000000"_s << false
-                                          << u"DEVICE_UNREGISTERED"_s;
-        QTest::newRow("barrier of another account") << u"demo:Главный въезд"_s << false << u"DEVICE_UNREGISTERED"_s;
+        QTest::newRow("unknown barrier")
+            << u"raw:00000000000000000000000000000000"_s << false << u"DEVICE_UNREGISTERED"_s;
+        QTest::newRow("barrier of another account")
+            << u"demo:Главный въезд"_s << false << u"DEVICE_UNREGISTERED"_s;
     }
     void openBarrier() {
         QFETCH(QString, barrier);
@@ -406,7 +439,8 @@ private Q_SLOTS:
             params.insert(u"barrier_uid"_s, barrier.mid(4));
         } else if (!barrier.isEmpty()) {
             const QString owner = barrier.section(u':', 0, 0);
-            const QJsonObject device = barrierNamed(owner == u"demo"_s ? m_demo : m_alice, barrier.section(u':', 1));
+            const QJsonObject device =
+                barrierNamed(owner == u"demo"_s ? m_demo : m_alice, barrier.section(u':', 1));
             QVERIFY(!device.isEmpty());
             params.insert(u"barrier_uid"_s, device.value(u"uid"_s).toString());
         }
@@ -424,7 +458,8 @@ private Q_SLOTS:
         allVisits(m_alice, &before);
         const QJsonObject device = barrierNamed(m_alice, u"Въезд"_s);
         const qint64 start = QDateTime::currentSecsSinceEpoch();
-        QVERIFY(post(u"barrier/open"_s, m_alice, {{u"barrier_uid"_s, device.value(u"uid"_s).toString()}}).status);
+        QVERIFY(
+            post(u"barrier/open"_s, m_alice, {{u"barrier_uid"_s, device.value(u"uid"_s).toString()}}).status);
         qint64 after = 0;
         const QJsonArray visits = allVisits(m_alice, &after);
         QCOMPARE(after, before + 1);
@@ -469,18 +504,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("params");
         QTest::addColumn<int>("http");
         QTest::addColumn<QString>("message");
-        QTest::newRow("create, empty number") << QByteArray("PUT") << u"{\"number\":\"\"}"_s << 400 << u"Заполните номер"_s;
+        QTest::newRow("create, empty number")
+            << QByteArray("PUT") << u"{\"number\":\"\"}"_s << 400 << u"Заполните номер"_s;
         QTest::newRow("create, no number") << QByteArray("PUT") << u"{}"_s << 400 << u"Заполните номер"_s;
         QTest::newRow("create, number not a text")
             << QByteArray("PUT") << u"{\"number\":77}"_s << 400 << u"Некорректный запрос"_s;
-        QTest::newRow("update, no id") << QByteArray("PATCH") << u"{\"number\":\"А1\"}"_s << 400
-                                       << u"Некорректный запрос"_s;
-        QTest::newRow("update, unknown id") << QByteArray("PATCH") << u"{\"id\":987654,\"number\":\"А1\"}"_s << 404
-                                            << u"Номер не найден"_s;
-        QTest::newRow("update, id as text") << QByteArray("PATCH") << u"{\"id\":\"5\",\"number\":\"А1\"}"_s << 400
-                                            << u"Некорректный запрос"_s;
-        QTest::newRow("delete, unknown id") << QByteArray("DELETE") << u"{\"id\":987654}"_s << 404
-                                            << u"Номер не найден"_s;
+        QTest::newRow("update, no id")
+            << QByteArray("PATCH") << u"{\"number\":\"А1\"}"_s << 400 << u"Некорректный запрос"_s;
+        QTest::newRow("update, unknown id")
+            << QByteArray("PATCH") << u"{\"id\":987654,\"number\":\"А1\"}"_s << 404 << u"Номер не найден"_s;
+        QTest::newRow("update, id as text") << QByteArray("PATCH") << u"{\"id\":\"5\",\"number\":\"А1\"}"_s
+                                            << 400 << u"Некорректный запрос"_s;
+        QTest::newRow("delete, unknown id")
+            << QByteArray("DELETE") << u"{\"id\":987654}"_s << 404 << u"Номер не найден"_s;
     }
     void carNumberRefusals() {
         QFETCH(QByteArray, method);
@@ -496,8 +532,9 @@ private Q_SLOTS:
     // --- guests and rules ----------------------------------------------------------------------
 
     void guestLifecycle() {
-        const Envelope created = send("PUT", u"guest"_s, m_alice,
-                                      {{u"name"_s, u"Сидоров Пётр Ильич"_s}, {u"car_number"_s, u"Е777КХ77"_s}});
+        const Envelope created =
+            send("PUT", u"guest"_s, m_alice,
+                 {{u"name"_s, u"Сидоров Пётр Ильич"_s}, {u"car_number"_s, u"Е777КХ77"_s}});
         QVERIFY(created.status);
         QCOMPARE(created.http, 201);
         QVERIFY(created.signatureValid);
@@ -527,11 +564,14 @@ private Q_SLOTS:
         const Envelope deleted = send("DELETE", u"guest/%1"_s.arg(id), m_alice);
         QVERIFY(deleted.status);
         QVERIFY(!idsOf(allGuests(m_alice)).contains(id));
-        QCOMPARE(send("PATCH", u"guest/%1"_s.arg(id), m_alice, {{u"name"_s, u"x"_s}, {u"car_number"_s, u"y"_s}}).status,
-                 false);
+        QCOMPARE(
+            send("PATCH", u"guest/%1"_s.arg(id), m_alice, {{u"name"_s, u"x"_s}, {u"car_number"_s, u"y"_s}})
+                .status,
+            false);
         QCOMPARE(send("DELETE", u"guest/%1"_s.arg(id), m_alice).message, u"Гость не найден"_s);
         // Deleted guests are kept and can still be listed as such.
-        const Envelope bin = post(u"guest"_s, m_alice, {{u"is_deleted"_s, true}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const Envelope bin =
+            post(u"guest"_s, m_alice, {{u"is_deleted"_s, true}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(idsOf(bin.object().value(u"items"_s).toArray()).contains(id));
     }
 
@@ -540,24 +580,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("message");
-        QTest::newRow("create, empty name") << QByteArray("PUT") << u"guest"_s
-                                            << u"{\"name\":\"\",\"car_number\":\"А1\"}"_s << u"Заполните ФИО"_s;
-        QTest::newRow("create, blank name") << QByteArray("PUT") << u"guest"_s
-                                            << u"{\"name\":\"  \",\"car_number\":\"А1\"}"_s << u"Заполните ФИО"_s;
-        QTest::newRow("create, empty car number") << QByteArray("PUT") << u"guest"_s
-                                                  << u"{\"name\":\"Гость\",\"car_number\":\"\"}"_s << u"Заполните номер"_s;
-        QTest::newRow("update, unknown guest") << QByteArray("PATCH") << u"guest/987654"_s
-                                               << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s << u"Гость не найден"_s;
-        QTest::newRow("update, guest 0") << QByteArray("PATCH") << u"guest/0"_s
-                                         << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s << u"Гость не найден"_s;
-        QTest::newRow("delete, unknown guest") << QByteArray("DELETE") << u"guest/987654"_s << u"{}"_s
-                                               << u"Гость не найден"_s;
-        QTest::newRow("rules, unknown guest") << QByteArray("POST") << u"guest/987654/rule"_s << u"{}"_s
-                                              << u"Гость не найден"_s;
-        QTest::newRow("page too large") << QByteArray("POST") << u"guest"_s << u"{\"limit\":1000,\"offset\":0}"_s
-                                        << u"Некорректные параметры страницы"_s;
-        QTest::newRow("negative offset") << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":-1}"_s
-                                         << u"Некорректные параметры страницы"_s;
+        QTest::newRow("create, empty name")
+            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"\",\"car_number\":\"А1\"}"_s
+            << u"Заполните ФИО"_s;
+        QTest::newRow("create, blank name")
+            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"  \",\"car_number\":\"А1\"}"_s
+            << u"Заполните ФИО"_s;
+        QTest::newRow("create, empty car number")
+            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"Гость\",\"car_number\":\"\"}"_s
+            << u"Заполните номер"_s;
+        QTest::newRow("update, unknown guest")
+            << QByteArray("PATCH") << u"guest/987654"_s << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s
+            << u"Гость не найден"_s;
+        QTest::newRow("update, guest 0")
+            << QByteArray("PATCH") << u"guest/0"_s << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s
+            << u"Гость не найден"_s;
+        QTest::newRow("delete, unknown guest")
+            << QByteArray("DELETE") << u"guest/987654"_s << u"{}"_s << u"Гость не найден"_s;
+        QTest::newRow("rules, unknown guest")
+            << QByteArray("POST") << u"guest/987654/rule"_s << u"{}"_s << u"Гость не найден"_s;
+        QTest::newRow("page too large")
+            << QByteArray("POST") << u"guest"_s << u"{\"limit\":1000,\"offset\":0}"_s
+            << u"Некорректные параметры страницы"_s;
+        QTest::newRow("negative offset")
+            << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":-1}"_s
+            << u"Некорректные параметры страницы"_s;
     }
     void guestRefusals() {
         QFETCH(QByteArray, method);
@@ -619,20 +666,22 @@ private Q_SLOTS:
     void ruleRefusals_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no such month") << u"{\"date_from\":\"2026-13-01\"}"_s << u"Некорректная дата начала"_s;
+        QTest::newRow("no such month")
+            << u"{\"date_from\":\"2026-13-01\"}"_s << u"Некорректная дата начала"_s;
         QTest::newRow("day first") << u"{\"date_from\":\"01.12.2026\"}"_s << u"Некорректная дата начала"_s;
         QTest::newRow("empty first day") << u"{\"date_from\":\"\"}"_s << u"Некорректная дата начала"_s;
         QTest::newRow("hour 25") << u"{\"time_from\":\"25:00\"}"_s << u"Некорректное время начала"_s;
         QTest::newRow("hour without zero") << u"{\"time_from\":\"8:00\"}"_s << u"Некорректное время начала"_s;
         QTest::newRow("empty last day") << u"{\"date_to\":\"\"}"_s << u"Некорректная дата окончания"_s;
         QTest::newRow("end time missing") << u"{\"time_to\":null}"_s << u"Некорректное время окончания"_s;
-        QTest::newRow("last day before first") << u"{\"date_to\":\"2026-11-30\"}"_s
-                                               << u"Дата окончания раньше даты начала"_s;
+        QTest::newRow("last day before first")
+            << u"{\"date_to\":\"2026-11-30\"}"_s << u"Дата окончания раньше даты начала"_s;
         QTest::newRow("no barriers") << u"{\"barrier_ids\":[]}"_s << u"Выберите шлагбаумы для проезда"_s;
-        QTest::newRow("barrier of another account") << u"{\"barrier_ids\":[\"{demoBarrier}\"]}"_s
-                                                    << u"Шлагбаум недоступен"_s;
+        QTest::newRow("barrier of another account")
+            << u"{\"barrier_ids\":[\"{demoBarrier}\"]}"_s << u"Шлагбаум недоступен"_s;
         QTest::newRow("unknown barrier") << u"{\"barrier_ids\":[\"987654\"]}"_s << u"Шлагбаум недоступен"_s;
-        QTest::newRow("barrier id not a number") << u"{\"barrier_ids\":[\"один\"]}"_s << u"Некорректный запрос"_s;
+        QTest::newRow("barrier id not a number")
+            << u"{\"barrier_ids\":[\"один\"]}"_s << u"Некорректный запрос"_s;
         QTest::newRow("barrier ids not a list") << u"{\"barrier_ids\":\"1\"}"_s << u"Некорректный запрос"_s;
         QTest::newRow("empty comment") << u"{\"comment\":\"\"}"_s << u"Заполните комментарий"_s;
         QTest::newRow("comment not a text") << u"{\"comment\":5}"_s << u"Некорректный запрос"_s;
@@ -691,14 +740,17 @@ private Q_SLOTS:
                                       << u"{\"name\":\"Чужой\",\"car_number\":\"Х000ХХ00\"}"_s;
         QTest::newRow("delete guest") << QByteArray("DELETE") << u"guest/{guest}"_s << u"{}"_s;
         QTest::newRow("list rules") << QByteArray("POST") << u"guest/{guest}/rule"_s << u"{}"_s;
-        QTest::newRow("add rule") << QByteArray("PUT") << u"guest/{guest}/rule"_s
-                                  << u"{\"date_from\":\"2026-12-01\",\"time_from\":\"08:00\",\"date_to\":\"2026-12-02\","
-                                     "\"time_to\":\"09:00\",\"barrier_ids\":[\"{bobBarrier}\"],\"comment\":\"x\"}"_s;
+        QTest::newRow("add rule")
+            << QByteArray("PUT") << u"guest/{guest}/rule"_s
+            << u"{\"date_from\":\"2026-12-01\",\"time_from\":\"08:00\",\"date_to\":\"2026-12-02\","
+               "\"time_to\":\"09:00\",\"barrier_ids\":[\"{bobBarrier}\"],\"comment\":\"x\"}"_s;
         QTest::newRow("delete rule") << QByteArray("DELETE") << u"guest/{guest}/rule/{rule}"_s << u"{}"_s;
-        QTest::newRow("update car number") << QByteArray("PATCH") << u"profile/carNumber"_s
-                                           << u"{\"id\":{car},\"number\":\"Х000ХХ00\"}"_s;
-        QTest::newRow("delete car number") << QByteArray("DELETE") << u"profile/carNumber"_s << u"{\"id\":{car}}"_s;
-        QTest::newRow("open barrier") << QByteArray("POST") << u"barrier/open"_s << u"{\"barrier_uid\":\"{barrier}\"}"_s;
+        QTest::newRow("update car number")
+            << QByteArray("PATCH") << u"profile/carNumber"_s << u"{\"id\":{car},\"number\":\"Х000ХХ00\"}"_s;
+        QTest::newRow("delete car number")
+            << QByteArray("DELETE") << u"profile/carNumber"_s << u"{\"id\":{car}}"_s;
+        QTest::newRow("open barrier")
+            << QByteArray("POST") << u"barrier/open"_s << u"{\"barrier_uid\":\"{barrier}\"}"_s;
     }
     void foreignRecordsAreRefused() {
         QFETCH(QByteArray, method);
@@ -713,13 +765,17 @@ private Q_SLOTS:
         QVERIFY(rule.status);
         const Envelope car = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, u"А555АА55"_s}});
         QVERIFY(car.status);
-        const QString bobBarrier = QString::number(barrierNamed(m_bob, u"Въезд"_s).value(u"id"_s).toInteger());
+        const QString bobBarrier =
+            QString::number(barrierNamed(m_bob, u"Въезд"_s).value(u"id"_s).toInteger());
 
         auto fill = [&](QString text, bool real) {
             text.replace(u"{guest}"_s, real ? QString::number(guest) : u"987654"_s);
-            text.replace(u"{rule}"_s, real ? QString::number(rule.object().value(u"id"_s).toInteger()) : u"987655"_s);
-            text.replace(u"{car}"_s, real ? QString::number(car.object().value(u"id"_s).toInteger()) : u"987656"_s);
-            text.replace(u"{barrier}"_s, real ? aliceEntry.value(u"uid"_s).toString() : u"ffffffffffffffffffffffffffffffff"_s);
+            text.replace(u"{rule}"_s,
+                         real ? QString::number(rule.object().value(u"id"_s).toInteger()) : u"987655"_s);
+            text.replace(u"{car}"_s,
+                         real ? QString::number(car.object().value(u"id"_s).toInteger()) : u"987656"_s);
+            text.replace(u"{barrier}"_s, real ? aliceEntry.value(u"uid"_s).toString()
+                                              : u"ffffffffffffffffffffffffffffffff"_s);
             text.replace(u"{bobBarrier}"_s, bobBarrier);
             return text;
         };
@@ -760,8 +816,9 @@ private Q_SLOTS:
             QVERIFY(!aliceGuests.contains(id));
         // Bob's journal filtered by Alice's barrier shows nothing of Alice's passages.
         const qint64 aliceBarrier = barrierNamed(m_alice, u"Въезд"_s).value(u"id"_s).toInteger();
-        const Envelope journal = post(u"visits"_s, m_bob,
-                                      {{u"device_ids"_s, QJsonArray{aliceBarrier}}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const Envelope journal =
+            post(u"visits"_s, m_bob,
+                 {{u"device_ids"_s, QJsonArray{aliceBarrier}}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(journal.status);
         QCOMPARE(journal.object().value(u"count"_s).toInteger(), 0);
         const QJsonArray bobBarriers = barriersOf(m_bob);
@@ -825,7 +882,8 @@ private Q_SLOTS:
         QList<qint64> got;
         qint64 count = -1;
         for (int offset = 0; offset < 60; offset += 5) {
-            const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 5}, {u"offset"_s, offset}});
+            const Envelope e =
+                post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 5}, {u"offset"_s, offset}});
             QVERIFY(e.status);
             count = e.object().value(u"count"_s).toInteger();
             got += idsOf(e.object().value(u"items"_s).toArray());
@@ -890,7 +948,7 @@ private Q_SLOTS:
             std::reverse(expected.begin(), expected.end());
 
         QJsonObject params{{u"date"_s, QJsonObject{{u"from"_s, from.toString(u"yyyy-MM-dd"_s)},
-                                                  {u"to"_s, today.toString(u"yyyy-MM-dd"_s)}}},
+                                                   {u"to"_s, today.toString(u"yyyy-MM-dd"_s)}}},
                            {u"limit"_s, 20},
                            {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, ascending}}}};
         if (direction >= 0)
@@ -933,7 +991,9 @@ private Q_SLOTS:
         // A day with passages: asking for that day alone returns exactly the passages of that local day.
         const QJsonArray all = allVisits(m_demo);
         QVERIFY(!all.isEmpty());
-        const QDate day = QDateTime::fromSecsSinceEpoch(all.at(all.size() / 2).toObject().value(u"date"_s).toInteger()).date();
+        const QDate day =
+            QDateTime::fromSecsSinceEpoch(all.at(all.size() / 2).toObject().value(u"date"_s).toInteger())
+                .date();
         qint64 expected = 0;
         for (const QJsonValue& v : all)
             if (QDateTime::fromSecsSinceEpoch(v.toObject().value(u"date"_s).toInteger()).date() == day)
@@ -941,16 +1001,21 @@ private Q_SLOTS:
         QVERIFY(expected > 0);
         const QString text = day.toString(u"yyyy-MM-dd"_s);
         const Envelope e = post(u"visits"_s, m_demo,
-                                {{u"date"_s, QJsonObject{{u"from"_s, text}, {u"to"_s, text}}}, {u"limit"_s, 100}, {u"offset"_s, 0}});
+                                {{u"date"_s, QJsonObject{{u"from"_s, text}, {u"to"_s, text}}},
+                                 {u"limit"_s, 100},
+                                 {u"offset"_s, 0}});
         QCOMPARE(e.object().value(u"count"_s).toInteger(), expected);
-        const Envelope reversed = post(u"visits"_s, m_demo,
-                                       {{u"date"_s, QJsonObject{{u"from"_s, day.addDays(1).toString(u"yyyy-MM-dd"_s)},
-                                                                {u"to"_s, day.addDays(-1).toString(u"yyyy-MM-dd"_s)}}},
-                                        {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const Envelope reversed =
+            post(u"visits"_s, m_demo,
+                 {{u"date"_s, QJsonObject{{u"from"_s, day.addDays(1).toString(u"yyyy-MM-dd"_s)},
+                                          {u"to"_s, day.addDays(-1).toString(u"yyyy-MM-dd"_s)}}},
+                  {u"limit"_s, 20},
+                  {u"offset"_s, 0}});
         QVERIFY(reversed.status);
         QCOMPARE(reversed.object().value(u"count"_s).toInteger(), 0);
-        const Envelope bad = post(u"visits"_s, m_demo,
-                                  {{u"date"_s, QJsonObject{{u"from"_s, u"2026-02-30"_s}, {u"to"_s, text}}}, {u"limit"_s, 20}});
+        const Envelope bad =
+            post(u"visits"_s, m_demo,
+                 {{u"date"_s, QJsonObject{{u"from"_s, u"2026-02-30"_s}, {u"to"_s, text}}}, {u"limit"_s, 20}});
         QCOMPARE(bad.status, false);
         QCOMPARE(bad.message, u"Некорректный период"_s);
     }
@@ -1045,7 +1110,8 @@ private Q_SLOTS:
         for (const QJsonValue& g : guests) {
             const qint64 id = g.toObject().value(u"id"_s).toInteger();
             const QJsonArray rules = post(u"guest/%1/rule"_s.arg(id), m_demo).payload.toArray();
-            QCOMPARE(g.toObject().value(u"rule_info"_s).toObject().value(u"amount"_s).toInteger(), rules.size());
+            QCOMPARE(g.toObject().value(u"rule_info"_s).toObject().value(u"amount"_s).toInteger(),
+                     rules.size());
             withRules += rules.isEmpty() ? 0 : 1;
             for (const QJsonValue& r : rules)
                 byAdministrator += r.toObject().value(u"creator_type"_s).toString() != u"visitor"_s ? 1 : 0;
@@ -1079,27 +1145,36 @@ private Q_SLOTS:
         QTest::newRow("empty body") << QByteArray("POST") << u"profile"_s << QByteArray();
         QTest::newRow("a list") << QByteArray("POST") << u"profile"_s << QByteArray("[{\"user_uid\":\"x\"}]");
         QTest::newRow("a text") << QByteArray("POST") << u"authorization"_s << QByteArray("\"hello\"");
-        QTest::newRow("user_uid a number") << QByteArray("POST") << u"profile"_s << QByteArray("{\"user_uid\":42}");
+        QTest::newRow("user_uid a number")
+            << QByteArray("POST") << u"profile"_s << QByteArray("{\"user_uid\":42}");
         QTest::newRow("params a text") << QByteArray("POST") << u"guest"_s
                                        << QByteArray("{\"user_uid\":\"{demo}\",\"params\":\"limit=20\"}");
-        QTest::newRow("limit a text") << QByteArray("POST") << u"guest"_s
-                                      << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":\"20\"}}");
-        QTest::newRow("limit a fraction") << QByteArray("POST") << u"visits"_s
-                                          << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":2.5}}");
-        QTest::newRow("period a text") << QByteArray("POST") << u"visits"_s
-                                       << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"date\":\"2026-12-01\"}}");
-        QTest::newRow("device ids of texts") << QByteArray("POST") << u"visits"_s
-                                             << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"device_ids\":[\"1\"]}}");
-        QTest::newRow("direction a number") << QByteArray("POST") << u"visits"_s
-                                            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"direction_out\":1}}");
-        QTest::newRow("password a number") << QByteArray("POST") << u"authorization"_s
-                                           << QByteArray("{\"params\":{\"email\":\"a\",\"password\":123456}}");
-        QTest::newRow("invalid UTF-8") << QByteArray("POST") << u"guest"_s
-                                       << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"query\":\"\xff\xfe\"}}");
-        QTest::newRow("deep nesting") << QByteArray("POST") << u"profile"_s
-                                      << QByteArray(5000, '[') + QByteArray(5000, ']');
-        QTest::newRow("sort by another field") << QByteArray("POST") << u"visits"_s
-                                               << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"sort\":{\"field\":\"car_number\"}}}");
+        QTest::newRow("limit a text")
+            << QByteArray("POST") << u"guest"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":\"20\"}}");
+        QTest::newRow("limit a fraction")
+            << QByteArray("POST") << u"visits"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":2.5}}");
+        QTest::newRow("period a text")
+            << QByteArray("POST") << u"visits"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"date\":\"2026-12-01\"}}");
+        QTest::newRow("device ids of texts")
+            << QByteArray("POST") << u"visits"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"device_ids\":[\"1\"]}}");
+        QTest::newRow("direction a number")
+            << QByteArray("POST") << u"visits"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"direction_out\":1}}");
+        QTest::newRow("password a number")
+            << QByteArray("POST") << u"authorization"_s
+            << QByteArray("{\"params\":{\"email\":\"a\",\"password\":123456}}");
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("POST") << u"guest"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"query\":\"\xff\xfe\"}}");
+        QTest::newRow("deep nesting")
+            << QByteArray("POST") << u"profile"_s << QByteArray(5000, '[') + QByteArray(5000, ']');
+        QTest::newRow("sort by another field")
+            << QByteArray("POST") << u"visits"_s
+            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"sort\":{\"field\":\"car_number\"}}}");
     }
     void malformedRequests() {
         QFETCH(QByteArray, method);
@@ -1173,14 +1248,16 @@ private Q_SLOTS:
         // Several large requests on one kept-alive connection add up to more than the limit.
         const QString query(150 * 1024, u'ж'); // 300 KiB of UTF-8 each
         for (int i = 0; i < 6; ++i) {
-            const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+            const Envelope e =
+                post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
             QVERIFY2(e.status, qPrintable(QString::number(i)));
         }
     }
 
     void largeBodyWithinLimitIsServed() {
         const QString query(256 * 1024, u'я'); // 512 KiB of UTF-8
-        const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const Envelope e =
+            post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(e.status);
         QCOMPARE(e.object().value(u"count"_s).toInteger(), 0);
     }

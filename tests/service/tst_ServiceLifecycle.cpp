@@ -21,8 +21,8 @@ namespace {
 
 bool ownerOnly(const QString& path) {
     const QFileDevice::Permissions p = QFileInfo(path).permissions();
-    return !(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    return !(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
 }
 
 QByteArray readAll(const QString& path) {
@@ -44,8 +44,9 @@ private Q_SLOTS:
 
         // Key files, database and configuration are the owner's alone.
         QVERIFY(ownerOnly(data.path()));
-        for (const QString& name : {u"signing-key.pem"_s, u"signing-public.pem"_s, u"tls-ca-key.pem"_s, u"tls-ca.pem"_s,
-                                    u"tls-server-key.pem"_s, u"tls-server.pem"_s, u"kestrova.db"_s}) {
+        for (const QString& name :
+             {u"signing-key.pem"_s, u"signing-public.pem"_s, u"tls-ca-key.pem"_s, u"tls-ca.pem"_s,
+              u"tls-server-key.pem"_s, u"tls-server.pem"_s, u"kestrova.db"_s}) {
             QVERIFY2(QFile::exists(data.filePath(name)), qPrintable(name));
             QVERIFY2(ownerOnly(data.filePath(name)), qPrintable(name));
         }
@@ -110,7 +111,8 @@ private Q_SLOTS:
             const Envelope e = client.call("POST", u"profile"_s, {});
             QCOMPARE(e.errorCode, u"VISITOR_EMPTY_ID"_s);
         } else {
-            QVERIFY(!socket.sslHandshakeErrors().isEmpty() || socket.error() != QAbstractSocket::UnknownSocketError);
+            QVERIFY(!socket.sslHandshakeErrors().isEmpty() ||
+                    socket.error() != QAbstractSocket::UnknownSocketError);
         }
         socket.abort();
         QVERIFY(service.stop());
@@ -131,35 +133,43 @@ private Q_SLOTS:
             ServiceClient client(service);
             const QString uid = client.signIn(service.demoLogin(), password);
             QVERIFY(!uid.isEmpty());
-            const Envelope guest = client.call(
-                "PUT", u"guest"_s,
-                ServiceClient::body(uid, {{u"name"_s, u"Новый Гость Тестович"_s}, {u"car_number"_s, u"У111УУ11"_s}}));
+            const Envelope guest =
+                client.call("PUT", u"guest"_s,
+                            ServiceClient::body(uid, {{u"name"_s, u"Новый Гость Тестович"_s},
+                                                      {u"car_number"_s, u"У111УУ11"_s}}));
             QVERIFY(guest.status);
             guestId = guest.object().value(u"id"_s).toInteger();
             const QJsonObject profile = client.call("POST", u"profile"_s, ServiceClient::body(uid)).object();
             const QJsonObject barrier = profile.value(u"barriers"_s).toArray().first().toObject();
             const Envelope rule = client.call(
                 "PUT", u"guest/%1/rule"_s.arg(guestId),
-                ServiceClient::body(uid, {{u"date_from"_s, u"2026-12-20"_s},
-                                          {u"time_from"_s, u"09:00"_s},
-                                          {u"date_to"_s, u"2026-12-21"_s},
-                                          {u"time_to"_s, u"18:00"_s},
-                                          {u"barrier_ids"_s, QJsonArray{QString::number(barrier.value(u"id"_s).toInteger())}},
-                                          {u"comment"_s, u"Проверка перезапуска"_s}}));
+                ServiceClient::body(
+                    uid, {{u"date_from"_s, u"2026-12-20"_s},
+                          {u"time_from"_s, u"09:00"_s},
+                          {u"date_to"_s, u"2026-12-21"_s},
+                          {u"time_to"_s, u"18:00"_s},
+                          {u"barrier_ids"_s, QJsonArray{QString::number(barrier.value(u"id"_s).toInteger())}},
+                          {u"comment"_s, u"Проверка перезапуска"_s}}));
             QVERIFY(rule.status);
             ruleId = rule.object().value(u"id"_s).toInteger();
             const Envelope car = client.call("PUT", u"profile/carNumber"_s,
                                              ServiceClient::body(uid, {{u"number"_s, u"Н222НН22"_s}}));
             QVERIFY(car.status);
             carId = car.object().value(u"id"_s).toInteger();
-            QVERIFY(client.call("PATCH", u"profile"_s, ServiceClient::body(uid, {{u"phone"_s, u"70001112233"_s}})).status);
-            QVERIFY(client.call("POST", u"barrier/open"_s,
-                                ServiceClient::body(uid, {{u"barrier_uid"_s, barrier.value(u"uid"_s).toString()}}))
-                        .status);
-            visits = client.call("POST", u"visits"_s, ServiceClient::body(uid, {{u"limit"_s, 1}, {u"offset"_s, 0}}))
-                         .object()
-                         .value(u"count"_s)
-                         .toInteger();
+            QVERIFY(
+                client.call("PATCH", u"profile"_s, ServiceClient::body(uid, {{u"phone"_s, u"70001112233"_s}}))
+                    .status);
+            QVERIFY(
+                client
+                    .call("POST", u"barrier/open"_s,
+                          ServiceClient::body(uid, {{u"barrier_uid"_s, barrier.value(u"uid"_s).toString()}}))
+                    .status);
+            visits =
+                client
+                    .call("POST", u"visits"_s, ServiceClient::body(uid, {{u"limit"_s, 1}, {u"offset"_s, 0}}))
+                    .object()
+                    .value(u"count"_s)
+                    .toInteger();
             QVERIFY(visits > 200);
         }
         QVERIFY(service.stop());
@@ -175,16 +185,19 @@ private Q_SLOTS:
         const QString uid = client.signIn(service.demoLogin(), password);
         QVERIFY(!uid.isEmpty());
         const Envelope guests = client.call(
-            "POST", u"guest"_s, ServiceClient::body(uid, {{u"query"_s, u"Тестович"_s}, {u"limit"_s, 20}, {u"offset"_s, 0}}));
+            "POST", u"guest"_s,
+            ServiceClient::body(uid, {{u"query"_s, u"Тестович"_s}, {u"limit"_s, 20}, {u"offset"_s, 0}}));
         QCOMPARE(guests.object().value(u"count"_s).toInteger(), 1);
-        QCOMPARE(guests.object().value(u"items"_s).toArray().first().toObject().value(u"id"_s).toInteger(), guestId);
+        QCOMPARE(guests.object().value(u"items"_s).toArray().first().toObject().value(u"id"_s).toInteger(),
+                 guestId);
         const Envelope all =
             client.call("POST", u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 1}, {u"offset"_s, 0}}));
         QCOMPARE(all.object().value(u"count"_s).toInteger(), 46);
         const Envelope rules = client.call("POST", u"guest/%1/rule"_s.arg(guestId), ServiceClient::body(uid));
         QCOMPARE(rules.payload.toArray().size(), 1);
         QCOMPARE(rules.payload.toArray().first().toObject().value(u"id"_s).toInteger(), ruleId);
-        QCOMPARE(rules.payload.toArray().first().toObject().value(u"comment"_s).toString(), u"Проверка перезапуска"_s);
+        QCOMPARE(rules.payload.toArray().first().toObject().value(u"comment"_s).toString(),
+                 u"Проверка перезапуска"_s);
         const QJsonObject profile = client.call("POST", u"profile"_s, ServiceClient::body(uid)).object();
         QCOMPARE(profile.value(u"phone"_s).toString(), u"70001112233"_s);
         bool carFound = false;
@@ -196,7 +209,9 @@ private Q_SLOTS:
         const Envelope journal =
             client.call("POST", u"visits"_s, ServiceClient::body(uid, {{u"limit"_s, 1}, {u"offset"_s, 0}}));
         QCOMPARE(journal.object().value(u"count"_s).toInteger(), visits);
-        QCOMPARE(journal.object().value(u"items"_s).toArray().first().toObject().value(u"source"_s).toString(), u"app"_s);
+        QCOMPARE(
+            journal.object().value(u"items"_s).toArray().first().toObject().value(u"source"_s).toString(),
+            u"app"_s);
         QVERIFY(service.stop());
     }
 
@@ -228,7 +243,8 @@ private Q_SLOTS:
         QVERIFY(!service.start({}));
         QVERIFY(service.exitCode() != 0);
         QVERIFY(service.errorOutput().contains(u"signing-key.pem"_s));
-        QCOMPARE(readAll(key), QByteArray("-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n"));
+        QCOMPARE(readAll(key),
+                 QByteArray("-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n"));
     }
 
     void accountsAreUnique() {
