@@ -136,7 +136,9 @@ std::optional<EnvelopeReader::Result> EnvelopeReader::readFlat(const QByteArray&
         const QString name = QString::fromLatin1(key);
 
         const char c = s.peek();
-        if (key == "data" && c == '"') {
+        if (key == "data" && c != '"')
+            return std::nullopt; // unusual; the general parser decides
+        if (key == "data") {
             // The base64 decoder checks every character, so the text needs no scan of its own.
             const char* start = nullptr;
             qsizetype length = 0;

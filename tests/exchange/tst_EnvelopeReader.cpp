@@ -66,6 +66,7 @@ private Q_SLOTS:
         QTest::newRow("leading zero") << QByteArray(R"({"timestamp":01})");
         QTest::newRow("huge") << QByteArray(R"({"timestamp":12345678901234567890})");
         QTest::newRow("duplicate") << QByteArray(R"({"status":true,"status":false})");
+        QTest::newRow("data not a text") << QByteArray(R"({"data":true})");
         QTest::newRow("data not base64") << QByteArray(R"({"data":"not base64"})");
         QTest::newRow("trailing comma") << QByteArray(R"({"status":true,})");
         QTest::newRow("trailing garbage") << QByteArray(R"({"status":true}x)");
