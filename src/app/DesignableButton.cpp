@@ -1,0 +1,3 @@
+#include "app/DesignableButton.h"
+
+DesignableButton::DesignableButton(QWidget* parent) : kit::Button(parent) {}

@@ -1,0 +1,3 @@
+#include "app/DesignableLabel.h"
+
+DesignableLabel::DesignableLabel(QWidget* parent) : QLabel(parent) {}

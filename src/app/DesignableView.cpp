@@ -1,0 +1,3 @@
+#include "app/DesignableView.h"
+
+DesignableView::DesignableView(QWidget* parent) : kit::View(parent) {}

@@ -1,0 +1,48 @@
+#include "app/MainStoryboard.h"
+
+#include "app/ViewController.h"
+#include "barriers/AuthViewController.h"
+#include "barriers/MainViewController.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Storyboard.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Screens still to come: the plain screen, named after its identifier, with its title.
+void registerPlaceholder(kit::Storyboard& board, const QString& identifier, const char* title)
+{
+    board.registerViewController(identifier, [identifier, title] {
+        auto* screen = new ViewController;
+        screen->setObjectName(identifier);
+        screen->setTitle(QCoreApplication::translate("MainStoryboard", title));
+        return screen;
+    });
+}
+
+} // namespace
+
+void MainStoryboard::registerScreens()
+{
+    kit::Storyboard& board = kit::Storyboard::main();
+    board.clear();
+    board.registerViewController(QStringLiteral("AuthViewController"), [] { return new AuthViewController; });
+    board.registerViewController(QStringLiteral("MainViewController"), [] { return new MainViewController; });
+    registerPlaceholder(board, QStringLiteral("GuestsViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Гости"));
+    registerPlaceholder(board, QStringLiteral("GuestDetailViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Гость"));
+    registerPlaceholder(board, QStringLiteral("CreateGuestRuleViewController"),
+                        QT_TRANSLATE_NOOP("MainStoryboard", "Правило доступа"));
+    registerPlaceholder(board, QStringLiteral("VisitsViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Журнал"));
+    registerPlaceholder(board, QStringLiteral("VisitorEditorViewController"),
+                        QT_TRANSLATE_NOOP("MainStoryboard", "Личные данные"));
+    registerPlaceholder(board, QStringLiteral("ChangePasswordViewController"),
+                        QT_TRANSLATE_NOOP("MainStoryboard", "Смена пароля"));
+    registerPlaceholder(board, QStringLiteral("ResetPasswordViewController"),
+                        QT_TRANSLATE_NOOP("MainStoryboard", "Восстановление пароля"));
+    board.setInitialViewController([] {
+        auto* stack = new kit::NavigationController(new AuthViewController);
+        stack->setObjectName(QStringLiteral("navigationController"));
+        return stack;
+    });
+}

@@ -1,0 +1,3 @@
+#include "app/ViewController.h"
+
+ViewController::ViewController(QWidget* parent) : kit::ViewController(parent) {}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextFieldDelegate.h"
+#include "kit/ui/ViewController.h"
+
+#include <QPointer>
+
+class QLabel;
+
+namespace kit {
+class Button;
+class ImageView;
+class LoadingOverlay;
+struct Notification;
+} // namespace kit
+
+// The sign-in screen, root of the navigation stack: login and password, the sign-in request, and
+// the forward to the barrier screen when a session is stored. It is the delegate of its two fields.
+class AuthViewController : public kit::ViewController, public kit::TextFieldDelegate {
+    Q_OBJECT
+public:
+    explicit AuthViewController(QWidget* parent = nullptr);
+    ~AuthViewController() override;
+
+    kit::TextField* txtLogin() const { return m_txtLogin; }
+    kit::TextField* txtPassword() const { return m_txtPassword; }
+    QWidget* aView() const;
+    kit::TextField* activeTextField() const { return m_activeTextField; }
+    kit::Button* btnAuth() const { return m_btnAuth; }
+    kit::Button* btnResetPassword() const { return m_btnResetPassword; }
+
+    // "Auth:": signs in with what the fields hold.
+    void auth();
+    // "backgroundTap:": ends editing, so the keyboard goes away.
+    void backgroundTap();
+
+    // Text field delegate.
+    void textFieldDidBeginEditing(kit::TextField* field) override;
+    void textFieldDidEndEditing(kit::TextField* field) override;
+    bool textFieldShouldReturn(kit::TextField* field) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void keyboardWillShow(const kit::Notification& notification);
+    void keyboardWillHide(const kit::Notification& notification);
+    void goToMainScreen();
+    void openResetPassword();
+    void showOverlay();
+    void removeOverlay();
+    void relayout();
+
+    kit::ImageView* m_logo;
+    QLabel* m_heading;
+    kit::TextField* m_txtLogin;
+    kit::TextField* m_txtPassword;
+    kit::Button* m_btnAuth;
+    kit::Button* m_btnResetPassword;
+    QPointer<kit::LoadingOverlay> m_aView;
+    QPointer<kit::TextField> m_activeTextField;
+};

@@ -1,0 +1,274 @@
+#include "barriers/DeviceViewCell.h"
+
+#include "barriers/Device.h"
+#include "barriers/MainViewController.h"
+#include "barriers/OpenBarrierAnswer.h"
+#include "barriers/OpenBarrierQuestion.h"
+#include "exchange/Connector.h"
+#include "exchange/Helper.h"
+#include "exchange/KestrovaException.h"
+#include "kit/DispatchQueue.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Images.h"
+#include "kit/ui/LoadingOverlay.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <optional>
+
+const QString DeviceViewCell::reuseIdentifier = QStringLiteral("DeviceViewCell");
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kButtonHeight = 40;
+
+// The first `count` user-perceived characters of text, or none when it has no more than `count`.
+std::optional<QString> prefixIfLonger(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    qsizetype cut = -1;
+    while (finder.toNextBoundary() != -1) {
+        ++seen;
+        if (seen == count)
+            cut = finder.position();
+        if (seen > count)
+            return text.left(cut);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DeviceViewCell::DeviceViewCell(QWidget* parent)
+    : kit::CollectionViewCell(parent),
+      m_icon(new kit::ImageView(this)),
+      m_name(new QLabel(this)),
+      m_address(new QLabel(this)),
+      m_btnOpen(new kit::Button(this))
+{
+    setObjectName(reuseIdentifier);
+    layer()->setPaintedByView(true);
+    m_icon->setObjectName(QStringLiteral("icon"));
+    m_icon->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_address->setObjectName(QStringLiteral("address"));
+    for (QLabel* label : {m_name, m_address}) {
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(16);
+    nameFont.setBold(true);
+    m_name->setFont(nameFont);
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::WindowText, QColor(28, 28, 30));
+    m_name->setPalette(namePalette);
+    QFont addressFont = m_address->font();
+    addressFont.setPixelSize(13);
+    m_address->setFont(addressFont);
+    QPalette addressPalette = m_address->palette();
+    addressPalette.setColor(QPalette::WindowText, kit::Colors::white(0.4));
+    m_address->setPalette(addressPalette);
+
+    m_btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    m_btnOpen->setTitle(tr("Открыть"));
+    QFont buttonFont = m_btnOpen->font();
+    buttonFont.setPixelSize(16);
+    buttonFont.setBold(true);
+    m_btnOpen->setFont(buttonFont);
+    connect(m_btnOpen, &QAbstractButton::clicked, this, &DeviceViewCell::openBarrier);
+}
+
+DeviceViewCell::~DeviceViewCell() = default;
+
+QWidget* DeviceViewCell::aView() const
+{
+    return m_aView;
+}
+
+QString DeviceViewCell::nameText(const QString& name, bool isViewWithCatalog)
+{
+    if (name.isEmpty())
+        return tr("Имя не указано");
+    if (isViewWithCatalog)
+        return name;
+    // The grid shows names of 19 characters or more as 18 characters and "...".
+    if (const auto prefix = prefixIfLonger(name, 18))
+        return *prefix + QStringLiteral("...");
+    return name;
+}
+
+QString DeviceViewCell::addressText(const QString& address)
+{
+    if (address.isEmpty())
+        return tr("Адрес не задан");
+    if (const auto prefix = prefixIfLonger(address, 100))
+        return *prefix + QStringLiteral("...");
+    return address;
+}
+
+void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewController* screen, bool isViewWithCatalog)
+{
+    m_wide = isViewWithCatalog;
+    kit::Layer* card = layer();
+    card->setBorderColor(kit::Colors::gray());
+    card->setBorderWidth(0.5);
+    card->setCornerRadius(5);
+
+    m_icon->setImageNamed(device ? device->icon() : QString());
+    m_device = device;
+    m_viewController = screen;
+
+    const bool active = device && device->isActive();
+    m_btnOpen->setEnabled(active);
+    m_btnOpen->setCornerRadius(3);
+    if (active) {
+        m_btnOpen->setTitleColor(kit::Colors::white());
+        m_btnOpen->setBackgroundColor(kit::Colors::systemGreen());
+        m_btnOpen->setBackgroundImage(QStringLiteral("bg_btn_open_active"));
+        card->setBackgroundColor(kit::Colors::white());
+    } else {
+        m_btnOpen->setTitleColor(kit::Colors::lightGray());
+        m_btnOpen->setBackgroundColor(kit::Colors::darkGray());
+        m_btnOpen->setBackgroundImage(QStringLiteral("bg_btn_open_inactive"));
+        card->setBackgroundColor(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.2f));
+    }
+
+    m_name->setText(nameText(device ? device->name() : QString(), isViewWithCatalog));
+    m_address->setText(addressText(device ? device->address() : QString()));
+    relayout();
+    update();
+}
+
+void DeviceViewCell::prepareForReuse()
+{
+    m_device.reset();
+    m_viewController = nullptr;
+}
+
+QRect DeviceViewCell::cardRect() const
+{
+    return QRect(0, 0, width(), qMax(0, height() - kCardGap));
+}
+
+void DeviceViewCell::resizeEvent(QResizeEvent* event)
+{
+    kit::CollectionViewCell::resizeEvent(event);
+    relayout();
+}
+
+// Icon on top, then name and address centred, the open button along the bottom of the card.
+void DeviceViewCell::relayout()
+{
+    const QRect card = cardRect();
+    const int inner = qMax(0, card.width() - 2 * kPadding);
+    const int iconSize = m_wide ? 112 : 88;
+    m_icon->setGeometry((card.width() - iconSize) / 2, kPadding + 4, iconSize, iconSize);
+
+    const int buttonTop = card.bottom() + 1 - kPadding - kButtonHeight;
+    m_btnOpen->setGeometry(kPadding, buttonTop, inner, kButtonHeight);
+
+    // Whole lines only: a label never shows half a line.
+    auto place = [inner](QLabel* label, int top, int room, int maxLines) {
+        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+        const int needed = label->heightForWidth(inner);
+        int lines = (needed + lineHeight - 1) / qMax(1, lineHeight);
+        lines = qMin(lines, qMin(maxLines, room / qMax(1, lineHeight)));
+        const int height = qMax(0, lines) * lineHeight;
+        label->setGeometry(kPadding, top, inner, height);
+        return height;
+    };
+    int y = kPadding + 4 + iconSize + 10;
+    const int textBottom = buttonTop - 8;
+    y += place(m_name, y, textBottom - y, 2) + 4;
+    place(m_address, y, textBottom - y, m_wide ? 3 : 6);
+}
+
+void DeviceViewCell::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    layer()->paintBackground(painter, card);
+    layer()->paintBorder(painter, card.adjusted(0.25, 0.25, -0.25, -0.25));
+    kit::CollectionViewCell::paintEvent(event);
+}
+
+void DeviceViewCell::openBarrier()
+{
+    MainViewController* screen = m_viewController;
+    if (!screen)
+        return;
+    const QString name = m_device ? m_device->name() : tr("Без названия");
+    auto* alert = new kit::AlertController(tr("Открыть доступ для <") + name + u'>', QString());
+    QPointer<DeviceViewCell> self(this);
+    alert->addAction(kit::AlertAction(tr("Открыть"), kit::AlertAction::Style::defaultStyle, [self] {
+        if (self)
+            self->runOpenCommand();
+    }));
+    alert->addAction(kit::AlertAction(tr("Отмена"), kit::AlertAction::Style::cancel));
+    screen->present(alert, true);
+}
+
+void DeviceViewCell::runOpenCommand()
+{
+    QPointer<DeviceViewCell> self(this);
+    QPointer<MainViewController> screen(m_viewController);
+    kit::DispatchQueue::main().async([self] {
+        if (self)
+            self->showOverlay();
+    });
+    auto toast = [screen](const QString& message) {
+        kit::DispatchQueue::main().async([screen, message] {
+            if (screen)
+                Helper::showToast(message, screen);
+        });
+    };
+    auto removeOverlay = [self] {
+        kit::DispatchQueue::main().async([self] {
+            if (self)
+                self->removeOverlay();
+        });
+    };
+    try {
+        auto question = std::make_shared<OpenBarrierQuestion>(m_device ? m_device->uid() : QString());
+        question->validate();
+        Connector::shared().send(question, [toast, removeOverlay](std::shared_ptr<Answer> answer) {
+            if (const auto* open = dynamic_cast<const OpenBarrierAnswer*>(answer.get())) {
+                toast(open->status() ? tr("Шлагбаум получил команду на открытие") : open->message());
+            } else {
+                toast(tr("Шлагбаум недоступен"));
+            }
+            removeOverlay();
+        });
+    } catch (const KestrovaException& error) {
+        toast(error.message());
+        removeOverlay();
+    } catch (...) {
+        toast(tr("Неизвестная проблема"));
+        removeOverlay();
+    }
+}
+
+void DeviceViewCell::showOverlay()
+{
+    removeOverlay();
+    if (m_viewController)
+        m_aView = kit::LoadingOverlay::show(m_viewController);
+}
+
+void DeviceViewCell::removeOverlay()
+{
+    if (m_aView)
+        m_aView->remove();
+    m_aView = nullptr;
+}
