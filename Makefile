@@ -1,6 +1,7 @@
 # Newcomer entry points: `make run` starts the app on a local stand-in service, `make test` runs every test.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
