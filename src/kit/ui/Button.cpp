@@ -205,7 +205,7 @@ QSize Button::sizeHint() const
     int w = 0;
     int h = 0;
     if (!t.isEmpty()) {
-        w += fm.horizontalAdvance(t);
+        w += fm.horizontalAdvance(t) + 2;   // whole-pixel advance can fall short of the drawn text
         h = fm.height();
     }
     if (imageSize.isValid()) {

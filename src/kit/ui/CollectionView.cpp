@@ -75,9 +75,9 @@ void CollectionView::configureScroller()
     QScroller::ungrabGesture(viewport());
     if (!m_scrollEnabled)
         return;
+    // A scroller has one gesture. The mouse one also serves touch screens, whose touches
+    // reach the widgets as mouse events.
     QScroller::grabGesture(viewport(), m_mouseDrag ? QScroller::LeftMouseButtonGesture : QScroller::TouchGesture);
-    if (m_mouseDrag)
-        QScroller::grabGesture(viewport(), QScroller::TouchGesture);
     QScroller* scroller = QScroller::scroller(viewport());
     QScrollerProperties props = scroller->scrollerProperties();
     props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
@@ -242,11 +242,11 @@ void CollectionView::prepareIfNeeded()
 {
     if (m_countsDirty)
         reloadCounts();
-    if (m_preparedWidth != viewport()->width())
+    if (m_preparedWidth != boundsSize().width())
         m_layoutDirty = true;
     if (m_layoutDirty && m_layout) {
         m_layoutDirty = false;
-        m_preparedWidth = viewport()->width();
+        m_preparedWidth = boundsSize().width();
         m_layout->prepare();
         updateScrollRange();
     }
@@ -255,7 +255,7 @@ void CollectionView::prepareIfNeeded()
 void CollectionView::updateScrollRange()
 {
     const int contentHeight = qCeil(contentSize().height());
-    const int page = viewport()->height();
+    const int page = boundsSize().height();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker blocker(bar);   // a clamp here must not lay out again
     bar->setPageStep(page);
@@ -276,7 +276,8 @@ void CollectionView::layoutCells()
         if (!m_layout)
             break;
         const qreal offset = verticalScrollBar()->value();
-        const QRectF visible(0, offset, viewport()->width(), viewport()->height());
+        const QSize bounds = boundsSize();
+        const QRectF visible(0, offset, bounds.width(), bounds.height());
         const QList<CollectionViewLayout::Attributes> wanted = m_layout->layoutAttributesForElements(visible);
         QHash<IndexPath, QRectF> frames;
         frames.reserve(wanted.size());
@@ -373,6 +374,12 @@ bool CollectionView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+QSize CollectionView::boundsSize() const
+{
+    // The viewport fills the view (no frame, no scroll bars); its own size lags while hidden.
+    return contentsRect().marginsRemoved(viewportMargins()).size();
+}
+
 QSizeF CollectionView::contentSize() const
 {
     if (!m_layout)
@@ -421,7 +428,7 @@ void CollectionView::scrollToItem(const IndexPath& indexPath, ScrollPosition pos
     const auto frame = m_layout->frameForItem(indexPath);
     if (!frame)
         return;
-    const qreal page = viewport()->height();
+    const qreal page = boundsSize().height();
     qreal y = frame->top();
     if (position == ScrollPosition::centeredVertically)
         y = frame->center().y() - page / 2;

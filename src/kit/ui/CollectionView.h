@@ -73,6 +73,7 @@ public:
     int numberOfSections() const;
     int numberOfItems(int section) const;
     QSizeF contentSize() const;
+    QSize boundsSize() const;   // the visible area, also before the view is first shown
     QPointF contentOffset() const;
     void setContentOffset(const QPointF& offset, bool animated = false);
     void scrollToItem(const IndexPath& indexPath, ScrollPosition position, bool animated = false);

@@ -4,12 +4,14 @@
 #include <QWidget>
 
 class QCalendarWidget;
-class QTimeEdit;
+class QLabel;
 
 namespace kit {
 
-// Picks a day (a month calendar) or a time of day (hours and minutes), in the Russian
-// locale. Used as a text field's input view. Starts at the current moment.
+class PickerWheel;
+
+// Picks a day (a month calendar) or a time of day (wheels of hours and minutes), in the
+// Russian locale. Used as a text field's input view. Starts at the current moment.
 class DatePicker : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +27,8 @@ public:
     void setDate(const QDateTime& value, bool animated = false);
 
     QCalendarWidget* calendar() const { return m_calendar; }
-    QTimeEdit* timeEditor() const { return m_time; }
+    PickerWheel* hourWheel() const { return m_hours; }
+    PickerWheel* minuteWheel() const { return m_minutes; }
 
     QSize sizeHint() const override;
 
@@ -38,11 +41,14 @@ protected:
 private:
     void showEditor(Mode mode);
     void syncEditors();
+    void styleCalendar();
 
     Mode m_mode;
     QDateTime m_value;
     QCalendarWidget* m_calendar;
-    QTimeEdit* m_time;
+    QWidget* m_time;
+    PickerWheel* m_hours;
+    PickerWheel* m_minutes;
     bool m_syncing = false;
 };
 

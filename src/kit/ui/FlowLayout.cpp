@@ -71,7 +71,7 @@ void FlowLayout::prepare()
         m_contentSize = QSizeF();
         return;
     }
-    const qreal width = view->viewport()->width();
+    const qreal width = view->boundsSize().width();
     const qreal available = width - m_inset.left() - m_inset.right();
     const int sections = view->numberOfSections();
     qreal y = 0;

@@ -43,7 +43,12 @@ Image Image::fromData(const QByteArray& data)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Only bitmap formats: outside data never reaches the vector (XML) parser.
+    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
+    static const QList<QByteArray> allowed{"jpeg", "jpg", "png", "gif", "bmp", "webp"};
+    if (!allowed.contains(format))
+        return {};
+    QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kDecodeAllocationLimitMB);
     reader.setAutoTransform(true);
     return fromImage(reader.read());

@@ -18,7 +18,7 @@ class Image {
 public:
     Image() = default;
 
-    // Decodes image bytes (JPEG, PNG, ...) with a bounded allocation; null when they do not decode.
+    // Decodes bitmap bytes (JPEG, PNG, GIF, BMP, WebP) with a bounded allocation; null otherwise.
     static Image fromData(const QByteArray& data);
     static Image fromImage(const QImage& image);
     // A vector picture from SVG text; null when it does not parse.

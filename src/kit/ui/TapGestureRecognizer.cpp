@@ -53,12 +53,13 @@ bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (!widget || mouse->button() != Qt::LeftButton)
         return false;
-    // An unaccepted event travels up to the parents; look at each one once.
-    if (event == m_lastEvent && mouse->timestamp() == m_lastTimestamp && static_cast<int>(type) == m_lastType)
+    // An unaccepted event travels up to the parents (as copies); look at each one once.
+    const QPoint global = mouse->globalPosition().toPoint();
+    if (mouse->timestamp() == m_lastTimestamp && static_cast<int>(type) == m_lastType && global == m_lastGlobal)
         return false;
-    m_lastEvent = event;
     m_lastTimestamp = mouse->timestamp();
     m_lastType = static_cast<int>(type);
+    m_lastGlobal = global;
 
     if (type == QEvent::MouseButtonPress) {
         m_tracking = m_enabled && covers(widget) && m_view->isVisible() && m_view->isEnabled() && !isTextInput(widget);

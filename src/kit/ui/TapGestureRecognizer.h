@@ -43,7 +43,7 @@ private:
     bool m_tracking = false;
     QPoint m_pressGlobal;
     QPoint m_location;
-    const void* m_lastEvent = nullptr;
+    QPoint m_lastGlobal;
     quint64 m_lastTimestamp = 0;
     int m_lastType = 0;
 };

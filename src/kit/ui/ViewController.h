@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/ui/Layer.h"
+#include "kit/ui/NavigationItem.h"
+#include "kit/ui/TabBarItem.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,9 +12,7 @@
 namespace kit {
 
 class NavigationController;
-class NavigationItem;
 class TabBarController;
-class TabBarItem;
 
 // A screen. It is its own view (a widget); containers (navigation and tab bar controllers,
 // the window) place it and tell it when it appears and disappears.
