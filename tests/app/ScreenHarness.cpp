@@ -4,6 +4,8 @@
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"
+#include "barriers/DeviceViewCell.h"
+#include "barriers/MainViewController.h"
 #include "barriers/StorageSetting.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
@@ -11,6 +13,9 @@
 #include "exchange/StorageAuthentication.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Animations.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/DropDown.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 
@@ -85,6 +90,31 @@ TestHttpsServer::Response ScreenHarness::envelope(const QJsonValue& payload, boo
     TestHttpsServer::Response response;
     response.body = Envelope::signedBody(testSigningKey(), payload, 1700000000, status, message, errorCode);
     response.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    return response;
+}
+
+TestHttpsServer::Response ScreenHarness::bare(bool status, const QString& message, const QString& errorCode, int http)
+{
+    QJsonObject o{{QStringLiteral("status"), status},
+                  {QStringLiteral("message"), message},
+                  {QStringLiteral("timestamp"), 1700000000}};
+    if (!errorCode.isEmpty())
+        o.insert(QStringLiteral("error_code"), errorCode);
+    return raw(http, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+TestHttpsServer::Response ScreenHarness::dropped()
+{
+    TestHttpsServer::Response response;
+    response.dropConnection = true;
+    return response;
+}
+
+TestHttpsServer::Response ScreenHarness::raw(int http, const QByteArray& body)
+{
+    TestHttpsServer::Response response;
+    response.status = http;
+    response.body = body;
     return response;
 }
 
@@ -189,6 +219,34 @@ void ScreenHarness::resetStoredState()
     StorageAuthentication::shared().signOut();
     StorageSetting::shared().setIsViewWithCatalog(false);
     StorageSetting::shared().store(false);
+}
+
+QList<DeviceViewCell*> visibleCards(MainViewController* screen)
+{
+    QList<DeviceViewCell*> cards;
+    if (!screen)
+        return cards;
+    for (kit::CollectionViewCell* cell : screen->collectionView()->visibleCells())
+        if (auto* card = qobject_cast<DeviceViewCell*>(cell))
+            cards.append(card);
+    std::sort(cards.begin(), cards.end(), [](DeviceViewCell* a, DeviceViewCell* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    return cards;
+}
+
+bool chooseMenuRow(MainViewController* screen, int index)
+{
+    if (!screen || !screen->menuButton()->view())
+        return false;
+    QTest::mouseClick(screen->menuButton()->view(), Qt::LeftButton);
+    if (!screen->menu()->isShown())
+        return false;
+    const QList<kit::DropDownCell*> rows = screen->menu()->cells();
+    if (index < 0 || index >= rows.size())
+        return false;
+    QTest::mouseClick(screen->menu()->listView(), Qt::LeftButton, {}, rows.at(index)->geometry().center());
+    return !screen->menu()->isShown();
 }
 
 QJsonObject profilePayload(const QList<BarrierRow>& barriers, const QString& name)

@@ -15,6 +15,8 @@
 #include <memory>
 
 class AppDelegate;
+class DeviceViewCell;
+class MainViewController;
 class AppLauncher;
 class QAbstractButton;
 
@@ -46,6 +48,11 @@ public:
                 const QString& errorCode = {});
     static TestHttpsServer::Response envelope(const QJsonValue& payload, bool status = true,
                                               const QString& message = {}, const QString& errorCode = {});
+    // An envelope without payload (as refusals come), with the given HTTP status.
+    static TestHttpsServer::Response bare(bool status, const QString& message = {}, const QString& errorCode = {},
+                                          int http = 200);
+    static TestHttpsServer::Response dropped();
+    static TestHttpsServer::Response raw(int http, const QByteArray& body);
 
     // The requests the server saw for a way, and their bodies as JSON objects.
     QList<TestHttpsServer::Request> requests(const QString& way) const;
@@ -81,6 +88,11 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<AppLauncher> m_launcher;
 };
+
+// The cards in view, top to bottom and left to right.
+QList<DeviceViewCell*> visibleCards(MainViewController* screen);
+// Opens the barrier screen's menu with a click on its button and clicks row `index`.
+bool chooseMenuRow(MainViewController* screen, int index);
 
 // The profile payload with the given barriers; each is (name, address, active, uid).
 struct BarrierRow {

@@ -1,0 +1,104 @@
+// Start-up time of the app against a bare Qt Widgets window with one text field.
+//
+// Each round starts both programs as new processes, one after the other (the order alternates),
+// and times each from the start of the process until it has ended by itself: the app with
+// --quit-when-shown (no stored session, so the first screen is the sign-in screen), the bare
+// window once it has drawn its first frame. Prints the medians and, as its last line,
+// "ratio app/bare window: X", the median of the per-round ratios.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#ifndef KESTROVA_APP_EXE
+#error "KESTROVA_APP_EXE must name the application"
+#endif
+#ifndef KESTROVA_BARE_EXE
+#error "KESTROVA_BARE_EXE must name the bare window program"
+#endif
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Milliseconds from start to exit, or a negative value when the program failed.
+double timeRun(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    // Output is kept and shown only when the run fails.
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        std::fprintf(stderr, "%s did not start or did not quit\n", qPrintable(program));
+        return -1;
+    }
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), process.readAll().constData());
+        return -1;
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = 21;
+
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("KESTROVA_CONFIG"));
+    // A defaults file of its own: no stored session, so the app opens on the sign-in screen.
+    env.insert(QStringLiteral("KESTROVA_DEFAULTS_FILE"), dir.filePath(QStringLiteral("defaults.conf")));
+
+    const QString appExe = QStringLiteral(KESTROVA_APP_EXE);
+    const QString bareExe = QStringLiteral(KESTROVA_BARE_EXE);
+    const QStringList appArgs{QStringLiteral("--quit-when-shown")};
+
+    // One warm-up run of each (disk cache, font cache), not counted.
+    if (timeRun(appExe, appArgs, env) < 0 || timeRun(bareExe, {}, env) < 0) {
+        std::fprintf(stderr, "startup: a program did not start and quit by itself\n");
+        return 1;
+    }
+
+    std::vector<double> appTimes, bareTimes, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double a = 0;
+        double b = 0;
+        if (i % 2 == 0) {
+            a = timeRun(appExe, appArgs, env);
+            b = timeRun(bareExe, {}, env);
+        } else {
+            b = timeRun(bareExe, {}, env);
+            a = timeRun(appExe, appArgs, env);
+        }
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "startup: round %d failed\n", i + 1);
+            return 1;
+        }
+        appTimes.push_back(a);
+        bareTimes.push_back(b);
+        ratios.push_back(a / b);
+    }
+    std::printf("rounds: %d\n", rounds);
+    std::printf("app to sign-in screen and exit: %.1f ms (median)\n", median(appTimes));
+    std::printf("bare window with one text field: %.1f ms (median)\n", median(bareTimes));
+    std::printf("ratio app/bare window: %.3f\n", median(ratios));
+    return 0;
+}

@@ -1,0 +1,340 @@
+// The application shell: the program's options, the window, the storyboard, the delegates, the
+// view and screen extensions and the transient message box.
+#include "ScreenHarness.h"
+
+#include "app/AppDelegate.h"
+#include "app/DesignableButton.h"
+#include "app/DesignableLabel.h"
+#include "app/DesignableView.h"
+#include "app/ScreenExtension.h"
+#include "app/ViewController.h"
+#include "app/ViewExtension.h"
+#include "barriers/AuthViewController.h"
+#include "barriers/MainViewController.h"
+#include "exchange/Helper.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+#ifndef KESTROVA_APP_EXE
+#error "KESTROVA_APP_EXE must name the application"
+#endif
+
+namespace {
+
+// A screen in its own window, for the pieces that need one.
+struct Hosted {
+    kit::Window window;
+    kit::ViewController* screen;
+    explicit Hosted(kit::ViewController* s) : screen(s)
+    {
+        window.setRootViewController(s);
+        window.show();
+    }
+};
+
+kit::AlertController* presentedBox(kit::ViewController* screen)
+{
+    return qobject_cast<kit::AlertController*>(screen->presentedViewController());
+}
+
+QProcessEnvironment appEnvironment(const QString& defaults)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"KESTROVA_DEFAULTS_FILE"_s, defaults);
+    env.remove(u"KESTROVA_CONFIG"_s);
+    return env;
+}
+
+} // namespace
+
+class TestAppShell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { prepareScreenTests(); }
+    void init() { ScreenHarness::resetStoredState(); }
+
+    void helpIsPrintedWithoutADisplay()
+    {
+        QProcess app;
+        QProcessEnvironment env = appEnvironment(QDir::temp().filePath(u"unused.conf"_s));
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--help"_s});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QVERIFY2(out.contains(u"--config <FILE>"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"--quit-when-shown"_s), qPrintable(out));
+        QVERIFY(out.startsWith(u"Usage: kestrova-admin-panel"_s));
+    }
+
+    void unusableConfigurationStopsWithTheReason_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing file") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("api_host = 1");
+    }
+
+    void unusableConfigurationStopsWithTheReason()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"config.json"_s);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(dir.filePath(u"defaults.conf"_s)));
+        app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--config"_s, path, u"--quit-when-shown"_s});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY(app.exitCode() != 0);
+        const QString err = QString::fromLocal8Bit(app.readAllStandardError());
+        QVERIFY2(err.contains(u"kestrova-admin-panel: "_s) && err.contains(path), qPrintable(err));
+    }
+
+    void quitsByItselfOnceTheFirstScreenIsShown()
+    {
+        QTemporaryDir dir;
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(dir.filePath(u"defaults.conf"_s)));
+        app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--quit-when-shown"_s});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+    }
+
+    void windowIsPhoneSizedAndResizable()
+    {
+        ScreenHarness app;
+        QVERIFY(app.launch());
+        kit::Window* window = app.window();
+        QCOMPARE(window->size(), QSize(390, 844));
+        QVERIFY(window->minimumWidth() < 390 && window->minimumHeight() < 844);
+        QVERIFY(window->maximumWidth() > 2000 && window->maximumHeight() > 2000);
+        QCOMPARE(kit::Screen::mainWidth(), 390);
+        window->resize(600, 900);
+        QCOMPARE(kit::Screen::mainWidth(), 600);
+        QCOMPARE(app.navigation()->geometry(), QRect(0, 0, 600, 900));
+        QVERIFY(app.topAs<AuthViewController>());
+        QCOMPARE(app.navigation()->viewControllers().size(), 1);
+    }
+
+    void delegatesAnswerTheLaunch()
+    {
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching());
+        const auto configuration = delegate.configurationForConnectingSceneSession(u"role-x"_s);
+        QCOMPARE(configuration.name, u"Default Configuration"_s);
+        QCOMPARE(configuration.role, u"role-x"_s);
+    }
+
+    void storyboardGivesEveryIdentifiersScreen_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s;
+        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s;
+        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s;
+        QTest::newRow("visits") << u"VisitsViewController"_s << u"Журнал"_s;
+        QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s;
+        QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s;
+        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Восстановление пароля"_s;
+    }
+
+    void storyboardGivesEveryIdentifiersScreen()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, title);
+        QVERIFY(kit::Storyboard::main().contains(identifier));
+        std::unique_ptr<kit::ViewController> screen(kit::Storyboard::main().instantiateViewController(identifier));
+        QVERIFY(dynamic_cast<ViewController*>(screen.get()));
+        QCOMPARE(screen->objectName(), identifier);
+        QCOMPARE(screen->title(), title);
+    }
+
+    void storyboardOpensOnTheSignInStack()
+    {
+        std::unique_ptr<kit::ViewController> first(kit::Storyboard::main().instantiateInitialViewController());
+        auto* stack = qobject_cast<kit::NavigationController*>(first.get());
+        QVERIFY(stack);
+        QCOMPARE(stack->viewControllers().size(), 1);
+        QVERIFY(qobject_cast<AuthViewController*>(stack->viewControllers().first()));
+        std::unique_ptr<kit::ViewController> main(
+            kit::Storyboard::main().instantiateViewController(u"MainViewController"_s));
+        QVERIFY(qobject_cast<MainViewController*>(main.get()));
+    }
+
+    void viewExtensionReadsAndWritesTheLayer()
+    {
+        DesignableView view;
+        ViewExtension::setCornerRadius(&view, 12);
+        ViewExtension::setBorderWidth(&view, 2.5);
+        ViewExtension::setBorderColor(&view, QColor(Qt::red));
+        ViewExtension::setShadowRadius(&view, 6);
+        ViewExtension::setShadowOpacity(&view, 0.4f);
+        ViewExtension::setShadowOffset(&view, QSizeF(1, 3));
+        ViewExtension::setShadowColor(&view, QColor(Qt::blue));
+        QCOMPARE(ViewExtension::cornerRadius(&view), 12.0);
+        QCOMPARE(ViewExtension::borderWidth(&view), 2.5);
+        QCOMPARE(ViewExtension::borderColor(&view), std::optional<QColor>(QColor(Qt::red)));
+        QCOMPARE(ViewExtension::shadowRadius(&view), 6.0);
+        QCOMPARE(ViewExtension::shadowOpacity(&view), 0.4f);
+        QCOMPARE(ViewExtension::shadowOffset(&view), QSizeF(1, 3));
+        QCOMPARE(ViewExtension::shadowColor(&view), std::optional<QColor>(QColor(Qt::blue)));
+
+        // None written, none read back.
+        ViewExtension::setBorderColor(&view, std::nullopt);
+        ViewExtension::setShadowColor(&view, std::nullopt);
+        QCOMPARE(ViewExtension::borderColor(&view), std::optional<QColor>());
+        QCOMPARE(ViewExtension::shadowColor(&view), std::optional<QColor>());
+        QCOMPARE(ViewExtension::borderColor(new DesignableLabel(&view)), std::optional<QColor>());
+    }
+
+    void designableViewsShowTheirLayer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("view") << 0;
+        QTest::newRow("button") << 1;
+        QTest::newRow("label") << 2;
+    }
+
+    void designableViewsShowTheirLayer()
+    {
+        QFETCH(int, kind);
+        QWidget host;
+        host.resize(200, 120);
+        QWidget* view = kind == 0 ? static_cast<QWidget*>(new DesignableView(&host))
+                      : kind == 1 ? static_cast<QWidget*>(new DesignableButton(&host))
+                                  : static_cast<QWidget*>(new DesignableLabel(&host));
+        view->setGeometry(20, 20, 160, 80);
+        ViewExtension::setBorderWidth(view, 4);
+        ViewExtension::setBorderColor(view, QColor(255, 0, 0));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = view->grab().toImage();
+        const QColor edge = image.pixelColor(1, image.height() / 2);
+        QVERIFY2(edge.red() > 200 && edge.green() < 60 && edge.blue() < 60, qPrintable(edge.name()));
+        const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+        QVERIFY(middle.red() < 200 || middle.green() > 60);
+    }
+
+    void tapAroundHidesTheKeyboardAndStillPressesTheButton()
+    {
+        auto* screen = new ViewController;
+        auto* field = new kit::TextField(screen);
+        field->setGeometry(20, 100, 300, 44);
+        auto* button = new kit::Button(u"Сохранить"_s, screen);
+        button->setGeometry(20, 200, 300, 44);
+        int pressed = 0;
+        connect(button, &QAbstractButton::clicked, screen, [&pressed] { ++pressed; });
+        Hosted hosted(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
+        ScreenExtension::hideKeyboardWhenTappedAround(screen);
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->isFirstResponder());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!field->isFirstResponder());
+        QCOMPARE(pressed, 1);
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->isFirstResponder());
+        QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(10, 400));
+        QVERIFY(!field->isFirstResponder());
+        QCOMPARE(pressed, 1);
+    }
+
+    void messageBoxLooksAsItShouldAndGoesAfterTwoSeconds()
+    {
+        auto* screen = new ViewController;
+        Hosted hosted(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
+        Helper::showToast(u"Готово"_s, screen);
+        QVERIFY(!presentedBox(screen)); // posted, not shown at once
+        QTRY_VERIFY(presentedBox(screen));
+        QElapsedTimer shown;
+        shown.start();
+        kit::AlertController* box = presentedBox(screen);
+        QCOMPARE(box->title(), QString());
+        QCOMPARE(box->message(), u"Готово"_s);
+        QVERIFY(box->actions().isEmpty());
+        QVERIFY(box->actionButtons().isEmpty());
+        QCOMPARE(box->view()->backgroundColor(), kit::Colors::withAlpha(kit::Colors::lightGray(), 0.6));
+        QCOMPARE(box->view()->layer()->cornerRadius(), 15.0);
+        // No key closes it early.
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(presentedBox(screen), box);
+        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 5000);
+        QVERIFY2(shown.elapsed() >= 1800 && shown.elapsed() < 4000, qPrintable(QString::number(shown.elapsed())));
+    }
+
+    void secondMessageWhileOneIsShownIsDropped()
+    {
+        auto* screen = new ViewController;
+        Hosted hosted(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
+        Helper::showToast(u"Первое"_s, screen, 0.5);
+        Helper::showToast(u"Второе"_s, screen, 0.5);
+        QTRY_VERIFY(presentedBox(screen));
+        QCOMPARE(presentedBox(screen)->message(), u"Первое"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(presentedBox(screen)->message(), u"Первое"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 3000);
+        QCoreApplication::processEvents();
+        QVERIFY(!presentedBox(screen));
+        QCOMPARE(screen->findChildren<kit::AlertController*>().size(), 0);
+    }
+
+    void messageFromAnotherThreadIsShownOnTheMainThread()
+    {
+        auto* screen = new ViewController;
+        Hosted hosted(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
+        std::thread worker([screen] { Helper::showToast(u"Из сети"_s, screen, 0.3); });
+        worker.join();
+        QTRY_VERIFY(presentedBox(screen));
+        QCOMPARE(presentedBox(screen)->message(), u"Из сети"_s);
+        QCOMPARE(presentedBox(screen)->thread(), QThread::currentThread());
+        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 3000);
+    }
+
+    void messageForAScreenThatIsGoneIsDropped()
+    {
+        auto* screen = new ViewController;
+        auto* window = new kit::Window;
+        window->setRootViewController(screen);
+        window->show();
+        Helper::showToast(u"Поздно"_s, screen);
+        delete window;
+        QCoreApplication::processEvents(); // must not touch the deleted screen
+        for (QWidget* widget : QApplication::allWidgets())
+            QVERIFY(!qobject_cast<kit::AlertController*>(widget));
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "tst_AppShell.moc"

@@ -1,0 +1,238 @@
+// A walk through the app against the seeded stand-in service: each step checks what the screen
+// shows and writes one picture of the window (KESTROVA_SCREENSHOT_DIR, else a temporary folder).
+#include "ScreenHarness.h"
+
+#include "barriers/AuthViewController.h"
+#include "barriers/Device.h"
+#include "barriers/DeviceViewCell.h"
+#include "barriers/MainViewController.h"
+#include "barriers/MyCell.h"
+#include "exchange/Configuration.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/DropDown.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+#ifndef KESTROVA_SERVICE_EXE
+#error "KESTROVA_SERVICE_EXE must name the stand-in service"
+#endif
+
+class TestScreenshotTour : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_data;
+    QTemporaryDir m_fallbackOutput;
+    QString m_output;
+    QProcess m_service;
+    QString m_login;
+    QString m_password;
+    std::unique_ptr<ScreenHarness> m_app;
+
+    // Writes the window as it is now; the picture must be the window's size and not blank.
+    void shoot(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = m_app->window()->grab().toImage();
+        QCOMPARE(image.size() / image.devicePixelRatio(), m_app->window()->size());
+        const QString path = QDir(m_output).filePath(name + u".png"_s);
+        QVERIFY2(image.save(path), qPrintable(path));
+        QVERIFY(QFileInfo(path).size() > 1000);
+    }
+
+    MainViewController* barrierScreen() const { return m_app->topAs<MainViewController>(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prepareScreenTests();
+        m_output = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR");
+        if (m_output.isEmpty())
+            m_output = m_fallbackOutput.path();
+        QVERIFY(QDir().mkpath(m_output));
+
+        const QString config = m_data.filePath(u"client.json"_s);
+        m_service.setProgram(QStringLiteral(KESTROVA_SERVICE_EXE));
+        m_service.setArguments({u"--data"_s, m_data.filePath(u"service"_s), u"--listen"_s, u"127.0.0.1:0"_s,
+                                u"--seed"_s, u"demo"_s, u"--client-config"_s, config});
+        m_service.setProcessChannelMode(QProcess::SeparateChannels);
+        m_service.start();
+        QVERIFY(m_service.waitForStarted());
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(m_service.readAllStandardOutput())).contains(u"listening on"_s),
+                                 60000);
+        const auto demo = QRegularExpression(u"demo login: (\\S+) password: (\\S+)"_s).match(out);
+        QVERIFY2(demo.hasMatch(), qPrintable(out));
+        m_login = demo.captured(1);
+        m_password = demo.captured(2);
+        QString error;
+        QVERIFY2(Configuration::current().loadFile(config, &error), qPrintable(error));
+
+        ScreenHarness::resetStoredState();
+        m_app = std::make_unique<ScreenHarness>();
+        // The harness points the configuration at its own server; the tour talks to the service.
+        QVERIFY(Configuration::current().loadFile(config, &error));
+        QVERIFY(m_app->launch());
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        if (m_service.state() != QProcess::NotRunning) {
+            m_service.terminate();
+            m_service.waitForFinished(10000);
+        }
+    }
+
+    void signInScreen()
+    {
+        auto* screen = m_app->topAs<AuthViewController>();
+        QVERIFY(screen);
+        QCOMPARE(screen->txtLogin()->placeholderText(), u"Логин"_s);
+        QCOMPARE(screen->txtPassword()->placeholderText(), u"Пароль"_s);
+        QVERIFY(m_app->navigation()->isNavigationBarHidden());
+        shoot(u"01-sign-in"_s);
+    }
+
+    void failedSignIn()
+    {
+        auto* screen = m_app->topAs<AuthViewController>();
+        QVERIFY(screen);
+        QTest::mouseClick(screen->txtLogin(), Qt::LeftButton);
+        QTest::keyClicks(screen->txtLogin(), m_login);
+        QTest::mouseClick(screen->txtPassword(), Qt::LeftButton);
+        QTest::keyClicks(screen->txtPassword(), u"wrong-password"_s);
+        QTest::mouseClick(screen->btnAuth(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->toast(), u"Неверный логин или пароль"_s, 15000);
+        QTRY_VERIFY(!screen->aView());
+        QCOMPARE(m_app->top(), screen);
+        shoot(u"02-sign-in-refused"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+    }
+
+    void barrierGrid()
+    {
+        auto* screen = m_app->topAs<AuthViewController>();
+        QVERIFY(screen);
+        screen->txtPassword()->clear();
+        QTest::mouseClick(screen->txtPassword(), Qt::LeftButton);
+        QTest::keyClicks(screen->txtPassword(), m_password);
+        QTest::mouseClick(screen->btnAuth(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(barrierScreen(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!barrierScreen()->devices().isEmpty(), 15000);
+        QTRY_VERIFY(!barrierScreen()->aView());
+        QVERIFY(!barrierScreen()->isViewWithCatalog());
+        QVERIFY(!m_app->navigation()->navigationBar()->isBackButtonShown());
+        QVERIFY(!barrierScreen()->title().isEmpty());
+
+        // Active barriers first; two cards to a row.
+        const auto devices = barrierScreen()->devices();
+        bool seenInactive = false;
+        for (const auto& device : devices) {
+            QVERIFY2(!(seenInactive && device->isActive()), "an active barrier after an inactive one");
+            seenInactive = seenInactive || !device->isActive();
+        }
+        QVERIFY(seenInactive);
+        const auto cards = visibleCards(barrierScreen());
+        QVERIFY(cards.size() >= 4);
+        QCOMPARE(cards.at(0)->y(), cards.at(1)->y());
+        QCOMPARE(cards.at(0)->width(), 180);
+        QCOMPARE(cards.at(0)->name()->text(), DeviceViewCell::nameText(devices.at(0)->name(), false));
+        QVERIFY(cards.at(0)->btnOpen()->isEnabled());
+        shoot(u"03-barriers-grid"_s);
+    }
+
+    void menu()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        QWidget* button = screen->menuButton()->view();
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(screen->menu()->isShown());
+        const auto rows = screen->menu()->cells();
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.at(3)->optionLabel()->text(), u"Смена отображения"_s);
+        for (kit::DropDownCell* row : rows)
+            QVERIFY(!static_cast<MyCell*>(row)->myImageView()->image().isNull());
+        shoot(u"04-menu"_s);
+    }
+
+    void singleColumn()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen && screen->menu()->isShown());
+        const QList<kit::DropDownCell*> rows = screen->menu()->cells();
+        QWidget* list = screen->menu()->listView();
+        QTest::mouseClick(list, Qt::LeftButton, {}, rows.at(3)->geometry().center());
+        QVERIFY(!screen->menu()->isShown());
+        QVERIFY(screen->isViewWithCatalog());
+        const auto cards = visibleCards(barrierScreen());
+        QVERIFY(cards.size() >= 2);
+        QCOMPARE(cards.at(0)->width(), m_app->window()->width() - 20);
+        QCOMPARE(cards.at(0)->name()->text(), screen->devices().at(0)->name());
+        shoot(u"05-barriers-single-column"_s);
+    }
+
+    void confirmation()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        DeviceViewCell* card = visibleCards(barrierScreen()).value(0);
+        QVERIFY(card && card->device() && card->device()->isActive());
+        QTest::mouseClick(card->btnOpen(), Qt::LeftButton);
+        auto* alert = qobject_cast<kit::AlertController*>(m_app->alert());
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), u"Открыть доступ для <"_s + card->device()->name() + u'>');
+        QVERIFY(m_app->alertButton(u"Открыть"_s));
+        QVERIFY(m_app->alertButton(u"Отмена"_s));
+        shoot(u"06-confirmation"_s);
+    }
+
+    void opened()
+    {
+        QAbstractButton* open = m_app->alertButton(u"Открыть"_s);
+        QVERIFY(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->toast(), u"Шлагбаум получил команду на открытие"_s, 15000);
+        QTRY_VERIFY(!visibleCards(barrierScreen()).value(0)->aView());
+        shoot(u"07-barrier-opened"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+    }
+
+    void signedOut()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        QTest::mouseClick(screen->menuButton()->view(), Qt::LeftButton);
+        const QList<kit::DropDownCell*> rows = screen->menu()->cells();
+        QCOMPARE(rows.size(), 6);
+        QTest::mouseClick(screen->menu()->listView(), Qt::LeftButton, {}, rows.at(5)->geometry().center());
+        QTRY_VERIFY(m_app->topAs<AuthViewController>());
+        auto* signIn = m_app->topAs<AuthViewController>();
+        QCOMPARE(signIn->txtLogin()->text(), QString());
+        QCOMPARE(signIn->txtPassword()->text(), QString());
+        QVERIFY(m_app->navigation()->isNavigationBarHidden());
+        shoot(u"08-signed-out"_s);
+    }
+};
+
+QTEST_MAIN(TestScreenshotTour)
+#include "tst_ScreenshotTour.moc"

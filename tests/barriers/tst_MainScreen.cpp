@@ -1,0 +1,544 @@
+// The barrier screen as a user meets it: cards, the open command, the menu, layouts and sign-out,
+// offscreen against a local HTTPS service.
+#include "ScreenHarness.h"
+
+#include "barriers/AuthViewController.h"
+#include "barriers/Device.h"
+#include "barriers/DeviceViewCell.h"
+#include "barriers/MainViewController.h"
+#include "barriers/MyCell.h"
+#include "barriers/StorageSetting.h"
+#include "exchange/StorageAuthentication.h"
+#include "kit/UserDefaults.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/DropDown.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString profileWay = u"profile"_s;
+const QString openWay = u"barrier/open"_s;
+const QString authWay = u"authorization"_s;
+const QString unavailable = u"Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"_s;
+
+QString repeated(const QString& unit, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+// Another run's view of the stored defaults.
+kit::UserDefaults freshDefaults()
+{
+    return kit::UserDefaults(kit::UserDefaults::standardPath());
+}
+
+QColor barBlue()
+{
+    return QColor::fromRgbF(0.18413597f, 0.4987284f, 0.9307379f, 1.0f);
+}
+
+} // namespace
+
+class TestMainScreen : public QObject {
+    Q_OBJECT
+
+private:
+    // Signed in as "Мария" with the given barriers; the barrier screen shown and loaded.
+    MainViewController* openScreen(ScreenHarness& app, const QList<BarrierRow>& barriers)
+    {
+        app.answer(profileWay, profilePayload(barriers));
+        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
+        if (!app.launch())
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return app.topAs<MainViewController>() != nullptr; }))
+            return nullptr;
+        auto* screen = app.topAs<MainViewController>();
+        if (!QTest::qWaitFor([&] { return !screen->aView() && screen->devices().size() == barriers.size(); }))
+            return nullptr;
+        return screen;
+    }
+
+    static QStringList names(const QList<std::shared_ptr<Device>>& devices)
+    {
+        QStringList result;
+        for (const auto& d : devices)
+            result.append(d->name());
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareScreenTests(); }
+    void init() { ScreenHarness::resetStoredState(); }
+
+    void showsActiveBarriersFirstFromTheProfile()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{u"A"_s, u"a"_s, false, u"a"_s},
+                                                      {u"B"_s, u"b"_s, true, u"b"_s},
+                                                      {u"C"_s, u"c"_s, false, u"c"_s},
+                                                      {u"D"_s, u"d"_s, true, u"d"_s}});
+        QVERIFY(screen);
+        QCOMPARE(names(screen->devices()), QStringList({u"B"_s, u"D"_s, u"A"_s, u"C"_s}));
+        QStringList shown;
+        for (DeviceViewCell* card : visibleCards(screen))
+            shown.append(card->name()->text());
+        QCOMPARE(shown, QStringList({u"B"_s, u"D"_s, u"A"_s, u"C"_s}));
+
+        // One profile request: the session's identifier and nothing else.
+        const auto requests = app.requests(profileWay);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().method, QByteArray("POST"));
+        QCOMPARE(QJsonDocument::fromJson(requests.first().body).object(), (QJsonObject{{u"user_uid"_s, u"uid-1"_s}}));
+        QVERIFY(!app.toastShown());
+    }
+
+    void coversTheScreenWhileTheProfileLoads()
+    {
+        ScreenHarness app;
+        app.on(profileWay, [](const TestHttpsServer::Request&) {
+            TestHttpsServer::Response r = ScreenHarness::envelope(profilePayload({{u"A"_s, u"a"_s, true, u"a"_s}}));
+            r.delayMs = 300;
+            return r;
+        });
+        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
+        QVERIFY(app.launch());
+        QTRY_VERIFY(app.topAs<MainViewController>());
+        auto* screen = app.topAs<MainViewController>();
+        QTRY_VERIFY(screen->aView());
+        QCOMPARE(screen->aView()->geometry(), screen->rect());
+        QVERIFY(screen->aView()->isVisible());
+        QTRY_VERIFY(!screen->aView());
+        QCOMPARE(screen->devices().size(), 1);
+    }
+
+    void styleOfTheNavigationBar()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {});
+        QVERIFY(screen);
+        kit::NavigationBar* bar = app.navigation()->navigationBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->barTintColor(), barBlue());
+        QCOMPARE(bar->titleTextColor().rgba(), QColor(Qt::white).rgba());
+        QCOMPARE(bar->tintColor().rgba(), QColor(Qt::white).rgba());
+        QCOMPARE(bar->title(), u"Мария"_s);
+        QVERIFY(!bar->isBackButtonShown());
+        QVERIFY(screen->navigationItem()->hidesBackButton());
+        // The bar is painted in its colour.
+        const QImage image = bar->grab().toImage();
+        QCOMPARE(image.pixelColor(4, image.height() / 2).rgb(), barBlue().rgb());
+    }
+
+    void nameIsShortenedInTheGridOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("catalog");
+        QTest::addColumn<QString>("shown");
+        const QString eighteen = u"Восточные ворота 1"_s;
+        const QString nineteen = u"Восточные ворота 12"_s;
+        QCOMPARE(eighteen.size(), 18);
+        QCOMPARE(nineteen.size(), 19);
+        const QString thumb = u"👍🏽"_s;          // one character of four UTF-16 units
+        const QString accented = u"е\u0301"_s; // e with a combining accent
+        QTest::newRow("18 in the grid") << eighteen << false << eighteen;
+        QTest::newRow("18 in the column") << eighteen << true << eighteen;
+        QTest::newRow("19 in the grid") << nineteen << false << u"Восточные ворота 1..."_s;
+        QTest::newRow("19 in the column") << nineteen << true << nineteen;
+        QTest::newRow("19 emoji in the grid") << repeated(thumb, 19) << false << repeated(thumb, 18) + u"..."_s;
+        QTest::newRow("18 emoji in the grid") << repeated(thumb, 18) << false << repeated(thumb, 18);
+        QTest::newRow("19 accented in the grid") << repeated(accented, 19) << false << repeated(accented, 18) + u"..."_s;
+        QTest::newRow("empty in the grid") << QString() << false << u"Имя не указано"_s;
+        QTest::newRow("empty in the column") << QString() << true << u"Имя не указано"_s;
+    }
+
+    void nameIsShortenedInTheGridOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, catalog);
+        QFETCH(QString, shown);
+        StorageSetting::shared().setIsViewWithCatalog(catalog);
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{name, u"Лесная, 1"_s, true, u"b-1"_s}});
+        QVERIFY(screen);
+        QCOMPARE(screen->isViewWithCatalog(), catalog);
+        const auto cards = visibleCards(screen);
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first()->name()->text(), shown);
+    }
+
+    void addressIsShortenedAfterAHundredCharacters_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        const QString hundred = repeated(u"Лесная 12 "_s, 10);
+        QCOMPARE(hundred.size(), 100);
+        const QString flag = u"🇷🇺"_s; // two code points, one character
+        QTest::newRow("100") << hundred << hundred;
+        QTest::newRow("101") << hundred + u"X"_s << hundred + u"..."_s;
+        QTest::newRow("101 flags") << repeated(flag, 101) << repeated(flag, 100) + u"..."_s;
+        QTest::newRow("100 flags") << repeated(flag, 100) << repeated(flag, 100);
+        QTest::newRow("empty") << QString() << u"Адрес не задан"_s;
+    }
+
+    void addressIsShortenedAfterAHundredCharacters()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        for (bool catalog : {false, true}) {
+            ScreenHarness::resetStoredState();
+            StorageSetting::shared().setIsViewWithCatalog(catalog);
+            ScreenHarness app;
+            MainViewController* screen = openScreen(app, {{u"Ворота"_s, address, true, u"b-1"_s}});
+            QVERIFY(screen);
+            QCOMPARE(visibleCards(screen).value(0)->address()->text(), shown);
+        }
+    }
+
+    void inactiveBarrierIsTintedAndCannotBeOpened()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s},
+                                                      {u"Калитка"_s, u"b"_s, false, u"b-2"_s}});
+        QVERIFY(screen);
+        const auto cards = visibleCards(screen);
+        QCOMPARE(cards.size(), 2);
+        DeviceViewCell* active = cards.at(0);
+        DeviceViewCell* inactive = cards.at(1);
+
+        QVERIFY(active->btnOpen()->isEnabled());
+        QCOMPARE(active->btnOpen()->titleColor(), kit::Colors::white());
+        QCOMPARE(active->btnOpen()->backgroundColor(), kit::Colors::systemGreen());
+        QCOMPARE(active->btnOpen()->backgroundImageName(), u"bg_btn_open_active"_s);
+        QCOMPARE(active->layer()->backgroundColor(), kit::Colors::white());
+        QCOMPARE(active->icon()->imageName(), u"ic_barrier_active"_s);
+
+        QVERIFY(!inactive->btnOpen()->isEnabled());
+        QCOMPARE(inactive->btnOpen()->titleColor(), kit::Colors::lightGray());
+        QCOMPARE(inactive->btnOpen()->backgroundColor(), kit::Colors::darkGray());
+        QCOMPARE(inactive->btnOpen()->backgroundImageName(), u"bg_btn_open_inactive"_s);
+        QCOMPARE(inactive->layer()->backgroundColor(), QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.2f));
+        QCOMPARE(inactive->icon()->imageName(), u"ic_barrier_inactive"_s);
+
+        for (DeviceViewCell* card : cards) {
+            QCOMPARE(card->layer()->borderColor(), std::optional<QColor>(kit::Colors::gray()));
+            QCOMPARE(card->layer()->borderWidth(), 0.5);
+            QCOMPARE(card->layer()->cornerRadius(), 5.0);
+            QCOMPARE(card->btnOpen()->cornerRadius(), 3.0);
+        }
+
+        // The tint is what the user sees: the inactive card is darker than the active one.
+        const QPoint inside(active->width() / 2, active->height() - 60 - DeviceViewCell::kCardGap);
+        const int activeGrey = qGray(active->grab().toImage().pixel(inside.x(), inside.y() - 10));
+        const int inactiveGrey = qGray(inactive->grab().toImage().pixel(inside.x(), inside.y() - 10));
+        QVERIFY2(inactiveGrey < activeGrey - 20, qPrintable(u"%1 vs %2"_s.arg(inactiveGrey).arg(activeGrey)));
+
+        QTest::mouseClick(inactive->btnOpen(), Qt::LeftButton);
+        QVERIFY(!app.alert());
+        QVERIFY(app.requests(openWay).isEmpty());
+    }
+
+    void confirmationNamesTheBarrierAndCancelSendsNothing()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{u"Главный въезд"_s, u"a"_s, true, u"b-1"_s}});
+        QVERIFY(screen);
+        QTest::mouseClick(visibleCards(screen).value(0)->btnOpen(), Qt::LeftButton);
+        auto* alert = qobject_cast<kit::AlertController*>(app.alert());
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), u"Открыть доступ для <Главный въезд>"_s);
+        QCOMPARE(alert->message(), QString());
+        QCOMPARE(alert->actions().size(), 2);
+        QCOMPARE(alert->actions().at(0).title(), u"Открыть"_s);
+        QCOMPARE(alert->actions().at(0).style(), kit::AlertAction::Style::defaultStyle);
+        QCOMPARE(alert->actions().at(1).title(), u"Отмена"_s);
+        QCOMPARE(alert->actions().at(1).style(), kit::AlertAction::Style::cancel);
+        QTest::mouseClick(app.alertButton(u"Отмена"_s), Qt::LeftButton);
+        QTRY_VERIFY(!app.alert());
+        QCoreApplication::processEvents();
+        QVERIFY(app.requests(openWay).isEmpty());
+        QVERIFY(!app.toastShown());
+    }
+
+    void openCommandOutcomes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("accepted") << 0 << u"Шлагбаум получил команду на открытие"_s;
+        QTest::newRow("refused with a message") << 1 << u"Шлагбаум на обслуживании"_s;
+        QTest::newRow("refused with a known code") << 2 << u"Устройство деактивированно"_s;
+        QTest::newRow("connection dropped") << 3 << u"Шлагбаум недоступен"_s;
+        QTest::newRow("not JSON") << 4 << u"Шлагбаум недоступен"_s;
+        QTest::newRow("payload with a bad signature") << 5 << u"Ответ от сервера ненадёжен"_s;
+        QTest::newRow("verified payload of the wrong shape") << 6 << u"Шлагбаум недоступен"_s;
+    }
+
+    void openCommandOutcomes()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        ScreenHarness app;
+        app.on(openWay, [kind](const TestHttpsServer::Request&) {
+            TestHttpsServer::Response r;
+            switch (kind) {
+            case 0: r = ScreenHarness::bare(true); break;
+            case 1: r = ScreenHarness::bare(false, u"Шлагбаум на обслуживании"_s); break;
+            case 2: r = ScreenHarness::bare(false, u"deactivated"_s, u"DEVICE_DEACTIVATED"_s); break;
+            case 3: r = ScreenHarness::dropped(); break;
+            case 4: r = ScreenHarness::raw(200, "<html>"); break;
+            case 5: {
+                TestSigningKey other;
+                r = ScreenHarness::raw(200, Envelope::signedBody(other, QByteArray("{}"), 5));
+                break;
+            }
+            default: r = ScreenHarness::raw(200, Envelope::signedBody(testSigningKey(), QByteArray("7"), 5));
+            }
+            r.delayMs = 200;
+            return r;
+        });
+        MainViewController* screen = openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s}});
+        QVERIFY(screen);
+        DeviceViewCell* card = visibleCards(screen).value(0);
+        QTest::mouseClick(card->btnOpen(), Qt::LeftButton);
+        QVERIFY(app.alertButton(u"Открыть"_s));
+        QTest::mouseClick(app.alertButton(u"Открыть"_s), Qt::LeftButton);
+        QTRY_VERIFY(card->aView());
+        QCOMPARE(card->aView()->parentWidget(), screen);
+        QCOMPARE(card->aView()->geometry(), screen->rect());
+        QTRY_COMPARE(app.toast(), message);
+        QTRY_VERIFY(!card->aView());
+
+        const auto sent = app.requests(openWay);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.first().method, QByteArray("POST"));
+        QCOMPARE(QJsonDocument::fromJson(sent.first().body).object(),
+                 (QJsonObject{{u"user_uid"_s, u"uid-1"_s}, {u"params"_s, QJsonObject{{u"barrier_uid"_s, u"b-1"_s}}}}));
+    }
+
+    void barrierWithoutIdentifierIsRefusedBeforeSending()
+    {
+        ScreenHarness app;
+        app.answer(openWay, QJsonObject());
+        MainViewController* screen = openScreen(app, {{u"Без uid"_s, u"a"_s, true, QString()}});
+        QVERIFY(screen);
+        QTest::mouseClick(visibleCards(screen).value(0)->btnOpen(), Qt::LeftButton);
+        QTest::mouseClick(app.alertButton(u"Открыть"_s), Qt::LeftButton);
+        QTRY_COMPARE(app.toast(), u"Шлагбаум недоступен"_s);
+        QTRY_VERIFY(!visibleCards(screen).value(0)->aView());
+        QVERIFY(app.requests(openWay).isEmpty());
+    }
+
+    void profileFailures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << 0 << u"Профиль заблокирован"_s;
+        QTest::newRow("refused with a code") << 1 << u"Пользователь(-и) не найдены"_s;
+        QTest::newRow("connection dropped") << 2 << unavailable;
+        QTest::newRow("not JSON") << 3 << unavailable;
+        QTest::newRow("no barriers: no message") << 4 << QString();
+    }
+
+    void profileFailures()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        ScreenHarness app;
+        app.on(profileWay, [kind](const TestHttpsServer::Request&) {
+            switch (kind) {
+            case 0: return ScreenHarness::bare(false, u"Профиль заблокирован"_s);
+            case 1: return ScreenHarness::bare(false, u"x"_s, u"VISITOR_NOT_FOUND"_s);
+            case 2: return ScreenHarness::dropped();
+            case 3: return ScreenHarness::raw(200, "{broken");
+            default: return ScreenHarness::envelope(profilePayload({}));
+            }
+        });
+        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
+        QVERIFY(app.launch());
+        QTRY_VERIFY(app.topAs<MainViewController>());
+        auto* screen = app.topAs<MainViewController>();
+        QTRY_VERIFY(!app.requests(profileWay).isEmpty());
+        QTRY_VERIFY(!screen->aView());
+        if (message.isEmpty()) {
+            QCoreApplication::processEvents();
+            QVERIFY(!app.toastShown());
+        } else {
+            QTRY_COMPARE(app.toast(), message);
+        }
+        QVERIFY(screen->devices().isEmpty());
+        QCOMPARE(screen->collectionView()->numberOfItems(0), 0);
+        QCOMPARE(app.top(), screen);
+    }
+
+    void menuListsSixItemsWithIcons()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {});
+        QVERIFY(screen);
+        QWidget* button = screen->menuButton()->view();
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(screen->menu()->isShown());
+        const QStringList texts{u"Личные данные"_s, u"Гости"_s,        u"Журнал"_s,
+                                u"Смена отображения"_s, u"Смена пароля"_s, u"Выход"_s};
+        const QStringList icons{u"ic_visitor"_s,   u"ic_guests"_s,     u"ic_flag"_s,
+                                u"ic_dashboard"_s, u"ic_lock_reset"_s, u"ic_exit"_s};
+        const auto rows = screen->menu()->cells();
+        QCOMPARE(rows.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            auto* row = qobject_cast<MyCell*>(rows.at(i));
+            QVERIFY(row);
+            QCOMPARE(row->optionLabel()->text(), texts.at(i));
+            QCOMPARE(row->myImageView()->imageName(), icons.at(i));
+            QVERIFY(!row->myImageView()->image().isNull());
+            QCOMPARE(row->myImageView()->tintColor(), std::optional<QColor>(kit::Colors::darkGray()));
+            QCOMPARE(row->myImageView()->contentMode(), kit::ImageView::ContentMode::scaleAspectFit);
+        }
+        // Under its button, inside the window.
+        QWidget* list = screen->menu()->listView();
+        const QRect listRect(list->mapTo(app.window(), QPoint()), list->size());
+        QVERIFY(listRect.top() >= button->mapTo(app.window(), QPoint(0, button->height())).y());
+        QVERIFY(app.window()->rect().contains(listRect));
+        // A tap outside closes it and changes nothing.
+        const QPoint outside(20, 600);
+        QWidget* under = app.window()->childAt(outside);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(app.window(), outside));
+        QVERIFY(!screen->menu()->isShown());
+        QCOMPARE(app.top(), screen);
+    }
+
+    void menuOpensTheOtherScreens_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("profile") << 0 << u"VisitorEditorViewController"_s << u"Личные данные"_s;
+        QTest::newRow("guests") << 1 << u"GuestsViewController"_s << u"Гости"_s;
+        QTest::newRow("journal") << 2 << u"VisitsViewController"_s << u"Журнал"_s;
+        QTest::newRow("password") << 4 << u"ChangePasswordViewController"_s << u"Смена пароля"_s;
+    }
+
+    void menuOpensTheOtherScreens()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, identifier);
+        QFETCH(QString, title);
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s}});
+        QVERIFY(screen);
+        QVERIFY(chooseMenuRow(screen, row));
+        QTRY_COMPARE(app.top()->objectName(), identifier);
+        QCOMPARE(app.navigation()->navigationBar()->title(), title);
+        QVERIFY(app.navigation()->navigationBar()->isBackButtonShown());
+        QCOMPARE(app.navigation()->navigationBar()->barTintColor(), barBlue());
+
+        // Back: the bar is styled again, the list is not loaded again.
+        QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.top(), screen);
+        QVERIFY(!app.navigation()->navigationBar()->isBackButtonShown());
+        QCOMPARE(app.navigation()->navigationBar()->title(), u"Мария"_s);
+        QCOMPARE(app.requests(profileWay).size(), 1);
+        QCOMPARE(screen->devices().size(), 1);
+    }
+
+    void layoutSwitchesAndIsStoredEachTime()
+    {
+        ScreenHarness app;
+        const QString longName = u"Шлагбаум у детской площадки"_s;
+        MainViewController* screen = openScreen(app, {{longName, u"a"_s, true, u"b-1"_s},
+                                                      {u"Второй"_s, u"b"_s, true, u"b-2"_s}});
+        QVERIFY(screen);
+        const int w = app.window()->width();
+        auto cards = visibleCards(screen);
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards.at(0)->geometry(), QRect(10, 10, w / 2 - 15, 300));
+        QCOMPARE(cards.at(1)->y(), cards.at(0)->y());
+        QCOMPARE(cards.at(0)->name()->text(), u"Шлагбаум у детской..."_s);
+
+        QVERIFY(chooseMenuRow(screen, 3));
+        QVERIFY(screen->isViewWithCatalog());
+        QVERIFY(StorageSetting::shared().isViewWithCatalog());
+        QVERIFY(freshDefaults().boolValue(StorageSetting::isViewWithCatalogKey));
+        cards = visibleCards(screen);
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards.at(0)->geometry(), QRect(10, 10, w - 20, 280));
+        QCOMPARE(cards.at(1)->geometry(), QRect(10, 290, w - 20, 280));
+        QCOMPARE(cards.at(0)->name()->text(), longName);
+
+        QVERIFY(chooseMenuRow(screen, 3));
+        QVERIFY(!screen->isViewWithCatalog());
+        QVERIFY(!StorageSetting::shared().isViewWithCatalog());
+        QVERIFY(freshDefaults().contains(StorageSetting::isViewWithCatalogKey));
+        QVERIFY(!freshDefaults().boolValue(StorageSetting::isViewWithCatalogKey));
+        cards = visibleCards(screen);
+        QCOMPARE(cards.at(0)->geometry(), QRect(10, 10, w / 2 - 15, 300));
+        QCOMPARE(cards.at(0)->name()->text(), u"Шлагбаум у детской..."_s);
+        QCOMPARE(app.requests(profileWay).size(), 1);
+    }
+
+    void cardWidthFollowsTheWindow()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{u"A"_s, u"a"_s, true, u"a"_s}, {u"B"_s, u"b"_s, true, u"b"_s}});
+        QVERIFY(screen);
+        app.window()->resize(500, 844);
+        QTRY_COMPARE(visibleCards(screen).value(0)->width(), 235);
+        QVERIFY(chooseMenuRow(screen, 3));
+        QCOMPARE(visibleCards(screen).value(0)->width(), 480);
+    }
+
+    void signOutReturnsToSignInAndForgetsTheSession()
+    {
+        ScreenHarness app;
+        MainViewController* screen = openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s}});
+        QVERIFY(screen);
+        QVERIFY(chooseMenuRow(screen, 3)); // the column layout, stored
+        QVERIFY(freshDefaults().boolValue(StorageSetting::isViewWithCatalogKey));
+
+        QVERIFY(chooseMenuRow(screen, 5));
+        QTRY_VERIFY(app.topAs<AuthViewController>());
+        QCOMPARE(app.navigation()->viewControllers().size(), 1);
+        auto* signIn = app.topAs<AuthViewController>();
+        QCOMPARE(signIn->txtLogin()->text(), QString());
+        QCOMPARE(signIn->txtPassword()->text(), QString());
+        QVERIFY(app.navigation()->isNavigationBarHidden());
+
+        // Both keys emptied and the layout stored as the grid; the holder keeps its value in memory.
+        kit::UserDefaults stored = freshDefaults();
+        QCOMPARE(stored.string(StorageAuthentication::userUIDKey), std::optional<QString>(QString()));
+        QCOMPARE(stored.string(StorageAuthentication::userNameKey), std::optional<QString>(QString()));
+        QVERIFY(!stored.boolValue(StorageSetting::isViewWithCatalogKey));
+        QVERIFY(StorageSetting::shared().isViewWithCatalog());
+        // The session in memory is over too: the next sign-in is sent without the old identifier.
+        QCOMPARE(StorageAuthentication::shared().authentication()->userUID(), QString());
+        app.answer(authWay, QJsonObject{{u"user_name"_s, u"Пётр"_s}, {u"user_uid"_s, u"uid-2"_s}});
+        QTest::keyClicks(signIn->txtLogin(), u"petr@example.org"_s);
+        QTest::keyClicks(signIn->txtPassword(), u"pw"_s);
+        QTest::mouseClick(signIn->btnAuth(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<MainViewController>());
+        QVERIFY(!app.lastBody(authWay).contains(u"user_uid"_s));
+        QCOMPARE(app.top()->title(), u"Пётр"_s);
+        // In this run the new barrier screen takes the layout held in memory.
+        QVERIFY(app.topAs<MainViewController>()->isViewWithCatalog());
+    }
+};
+
+QTEST_MAIN(TestMainScreen)
+#include "tst_MainScreen.moc"
