@@ -3,6 +3,7 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
 #include <QAbstractButton>
@@ -186,6 +187,27 @@ private Q_SLOTS:
         QVERIFY(third);
         QCOMPARE(s.nav->presentedViewController(), third.data());
         QTRY_VERIFY_WITH_TIMEOUT(third.isNull(), 3000);
+    }
+
+    void typingGoesOnUnderAMessageBox()
+    {
+        Screens s;
+        auto* field = new kit::TextField(s.second);
+        field->setGeometry(10, 10, 200, 36);
+        field->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        QApplication::setActiveWindow(&s.window);
+        field->becomeFirstResponder();
+        showMessage(s.second, u"Заполните ФИО"_s, 5);
+        QVERIFY(field->isFirstResponder());
+        QTest::keyClicks(field, u"ab"_s);
+        QCOMPARE(field->text(), u"ab"_s);
+        // An alert with buttons takes the keys.
+        s.nav->presentedViewController()->dismiss(false);
+        auto* alert = new AlertController(u"Подтверждение"_s, QString());
+        alert->addAction(AlertAction(u"Отмена"_s, AlertAction::Style::cancel));
+        s.second->present(alert, false);
+        QVERIFY(!field->isFirstResponder());
     }
 
     void messageBoxLooksGreyAndRounded()

@@ -24,9 +24,15 @@ public:
         setTitle(name);
     }
     std::function<void()> onWillAppear;
+    std::function<void()> onLoad;
 
 protected:
-    void viewDidLoad() override { m_log->append(m_name + u".load"_s); }
+    void viewDidLoad() override
+    {
+        m_log->append(m_name + u".load"_s);
+        if (onLoad)
+            onLoad();
+    }
     void viewWillAppear(bool) override
     {
         m_log->append(m_name + u".willAppear"_s);
@@ -195,6 +201,50 @@ private Q_SLOTS:
         QCOMPARE(s.log.count(u"A.willAppear"_s), 1);
         QCOMPARE(s.log.count(u"B.willAppear"_s), s.log.count(u"B.didDisappear"_s));
         QTRY_VERIFY(watchB.isNull());
+    }
+
+    void pushesInQuickSuccessionEndOnTheLast()
+    {
+        kit::Animations::setEnabled(true);
+        Stack s;
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        Screen* b = s.make(u"B"_s);
+        Screen* c = s.make(u"C"_s);
+        s.nav->pushViewController(b, true);
+        s.nav->pushViewController(c, true);
+        // The stack changes at once; the screen follows.
+        QCOMPARE(s.nav->viewControllers(), (QList<ViewController*>{s.a, b, c}));
+        QCOMPARE(s.nav->navigationBar()->title(), u"C"_s);
+        QTRY_VERIFY(!s.nav->isTransitioning());
+        QVERIFY(c->isVisible());
+        QVERIFY(!b->isVisible());
+        QVERIFY(!s.a->isVisible());
+        QCOMPARE(c->appearance(), ViewController::Appearance::appeared);
+        QCOMPARE(b->appearance(), ViewController::Appearance::disappeared);
+        // Every appearance of B was matched by a disappearance.
+        QCOMPARE(s.log.count(u"B.willAppear"_s), s.log.count(u"B.didDisappear"_s));
+        QCOMPARE(s.log.count(u"C.didAppear"_s), 1);
+        QCOMPARE(c->geometry(), s.nav->findChild<QWidget*>(u"navigationContent"_s)->rect());
+    }
+
+    void aRootThatForwardsWhileLoading()
+    {
+        // The sign-in screen with a stored session goes on at once, before it has appeared.
+        QStringList log;
+        kit::Window window;
+        auto* root = new Screen(u"A"_s, &log);
+        auto* nav = new NavigationController(root);
+        root->onLoad = [&] { nav->pushViewController(new Screen(u"B"_s, &log), false); };
+        window.setRootViewController(nav);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(nav->topViewController()->objectName(), u"B"_s);
+        QVERIFY(nav->topViewController()->isVisible());
+        QVERIFY(!root->isVisible());
+        QCOMPARE(log.count(u"B.didAppear"_s), 1);
+        QCOMPARE(log.count(u"A.willAppear"_s), log.count(u"A.didDisappear"_s));
+        QCOMPARE(root->appearance(), ViewController::Appearance::disappeared);
+        QVERIFY(nav->navigationBar()->isBackButtonShown());
     }
 
     void barButtonItemsRunTheirActionOnlyWhenEnabled()

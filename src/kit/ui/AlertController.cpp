@@ -73,7 +73,6 @@ AlertController::AlertController(const QString& title, const QString& message, S
 {
     setObjectName(QStringLiteral("alert"));
     setBackgroundColor(Colors::clear());
-    setFocusPolicy(Qt::StrongFocus);
     m_box->setObjectName(QStringLiteral("alertBox"));
     m_box->setBackgroundColor(QColor(246, 246, 246));
     m_box->layer()->setCornerRadius(14);
@@ -115,6 +114,8 @@ QList<QAbstractButton*> AlertController::actionButtons() const
 
 void AlertController::rebuild()
 {
+    // An alert with buttons takes the keys; a message box leaves them to the screen below.
+    setFocusPolicy(m_actions.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
     m_titleLabel->setText(title());
     m_titleLabel->setVisible(!title().isEmpty());
     m_messageLabel->setText(m_message);

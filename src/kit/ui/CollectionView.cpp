@@ -68,6 +68,7 @@ CollectionView::~CollectionView()
 {
     if (m_offsetAnimation)
         m_offsetAnimation->stop();
+    QScroller::ungrabGesture(viewport());
 }
 
 void CollectionView::configureScroller()

@@ -149,7 +149,8 @@ void NavigationController::runTransition(bool animated)
     m_transitioning = true;
     const bool forward = !from || viewControllers().contains(from.data());
     const bool visible = onScreen(appearance());
-    if (to)
+    // Off screen nothing loads yet; the top screen loads when the stack first appears.
+    if (to && visible)
         to->loadViewIfNeeded();
     if (visible) {
         if (from)
@@ -323,6 +324,9 @@ void NavigationController::resizeEvent(QResizeEvent* event)
 
 void NavigationController::forwardAppearanceBegin(bool appearing, bool animated)
 {
+    // Loading first: a screen may change the stack from viewDidLoad; then the new top is the one.
+    if (m_shown)
+        m_shown->loadViewIfNeeded();
     if (m_shown)
         m_shown->beginAppearanceTransition(appearing, animated);
 }

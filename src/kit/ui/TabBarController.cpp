@@ -226,6 +226,8 @@ void TabBarController::resizeEvent(QResizeEvent* event)
 void TabBarController::forwardAppearanceBegin(bool appearing, bool animated)
 {
     if (ViewController* vc = selectedViewController())
+        vc->loadViewIfNeeded();
+    if (ViewController* vc = selectedViewController())
         vc->beginAppearanceTransition(appearing, animated);
 }
 

@@ -489,6 +489,44 @@ bool TextField::isTypedText(const QKeyEvent* event) const
     return first.isPrint() || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate();
 }
 
+bool TextField::handleEditKey(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (const auto range = wordRange(true))
+            replaceCharacters(*range, QString());
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (const auto range = wordRange(false))
+            replaceCharacters(*range, QString());
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        const int cursor = cursorPosition();
+        if (hasSelectedText())
+            deleteSelection();
+        else if (cursor < text().size())
+            replaceCharacters(Range{cursor, text().size() - cursor}, QString());
+    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        if (!text().isEmpty())
+            replaceCharacters(Range{0, text().size()}, QString());
+    } else if (event->matches(QKeySequence::Delete)) {
+        deleteForward();
+    } else if (event->key() == Qt::Key_Backspace
+               && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+        deleteBackward();
+    } else if (isTypedText(event)) {
+        insertText(event->text());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void TextField::keyPressEvent(QKeyEvent* event)
 {
     if (isReadOnly()) {
@@ -503,45 +541,10 @@ void TextField::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    auto done = [event] { event->accept(); };
-    if (event->matches(QKeySequence::Undo))
-        return undo(), done();
-    if (event->matches(QKeySequence::Redo))
-        return redo(), done();
-    if (event->matches(QKeySequence::Cut))
-        return cut(), done();
-    if (event->matches(QKeySequence::Paste))
-        return paste(), done();
-    if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (const auto range = wordRange(true))
-            replaceCharacters(*range, QString());
-        return done();
+    if (handleEditKey(event)) {
+        event->accept();
+        return;
     }
-    if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (const auto range = wordRange(false))
-            replaceCharacters(*range, QString());
-        return done();
-    }
-    if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        const int cursor = cursorPosition();
-        if (hasSelectedText())
-            deleteSelection();
-        else if (cursor < text().size())
-            replaceCharacters(Range{cursor, text().size() - cursor}, QString());
-        return done();
-    }
-    if (event->matches(QKeySequence::DeleteCompleteLine)) {
-        if (!text().isEmpty())
-            replaceCharacters(Range{0, text().size()}, QString());
-        return done();
-    }
-    if (event->matches(QKeySequence::Delete))
-        return deleteForward(), done();
-    const Qt::KeyboardModifiers plain = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (event->key() == Qt::Key_Backspace && plain == Qt::NoModifier)
-        return deleteBackward(), done();
-    if (isTypedText(event))
-        return insertText(event->text()), done();
 
     // Everything else moves the cursor or selects. Should the line edit still change the
     // text for a key not handled above, the change is taken back and offered to the delegate.

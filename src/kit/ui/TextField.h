@@ -118,6 +118,7 @@ private:
     bool historyStep(bool undoing);
     std::optional<Range> wordRange(bool backward) const;
     bool isTypedText(const QKeyEvent* event) const;
+    bool handleEditKey(QKeyEvent* event);   // true when the key was an edit (applied or refused)
     void applyBorderStyle();
 
     DelegatePointer<TextFieldDelegate> m_delegate;

@@ -23,11 +23,7 @@ ViewController::ViewController(QWidget* parent)
     Layer::of(this)->setBackgroundColor(Qt::white);
 }
 
-ViewController::~ViewController()
-{
-    if (m_presented)
-        delete m_presented.data();
-}
+ViewController::~ViewController() = default;
 
 void ViewController::setTitle(const QString& title)
 {
@@ -178,7 +174,8 @@ bool ViewController::present(ViewController* controller, bool animated, std::fun
     controller->beginAppearanceTransition(true, animated);
     controller->raise();
     controller->show();
-    controller->setFocus(Qt::OtherFocusReason);
+    if (controller->focusPolicy() != Qt::NoFocus)
+        controller->setFocus(Qt::OtherFocusReason);
     QPointer<ViewController> presented(controller);
     controller->animatePresented(true, animated, [presented, completion = std::move(completion)] {
         if (presented)

@@ -23,7 +23,8 @@ class TabBarController;
 //
 // Modal presentation: present() puts a controller (an alert) over the outermost container
 // of this screen. One at a time: while one is presented (or still going away), another
-// present is refused, the refused controller is deleted and nothing else happens.
+// present is refused, the refused controller is deleted and nothing else happens. The
+// presented controller takes the keyboard focus when its focus policy asks for it.
 class ViewController : public QWidget {
     Q_OBJECT
 public:
