@@ -302,11 +302,7 @@ private Q_SLOTS:
         auto* picker = new kit::DatePicker(kit::DatePicker::Mode::date, &window);
         QStringList pressed;
         auto toolbarFor = [&](const QString& name) {
-            auto* bar = new kit::Toolbar(&window);
-            bar->setItems({new kit::BarButtonItem(u"Ок"_s, kit::BarButtonItem::Style::plain, [&pressed, name] { pressed << name; }),
-                           kit::BarButtonItem::flexibleSpace(),
-                           new kit::BarButtonItem(u"Отмена"_s, kit::BarButtonItem::Style::plain, [&window] { kit::endEditing(&window); })});
-            return bar;
+            return kit::Toolbar::doneCancel([&pressed, name] { pressed << name; }, [&window] { kit::endEditing(&window); }, &window);
         };
         for (TextField* f : {dateFrom, dateTo})
             f->setInputView(picker);

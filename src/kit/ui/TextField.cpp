@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -259,7 +260,8 @@ void TextField::focusOutEvent(QFocusEvent* event)
 void TextField::hideEvent(QHideEvent* event)
 {
     QLineEdit::hideEvent(event);
-    if (m_editing)
+    // Taken off the screen (not just the window minimised): no longer the first responder.
+    if (m_editing && !event->spontaneous())
         resignFirstResponder();
 }
 

@@ -3,6 +3,7 @@
 #include "kit/ui/BarButton.h"
 #include "kit/ui/Colors.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -14,6 +15,17 @@ Toolbar::Toolbar(QWidget* parent)
     m_layout->setContentsMargins(8, 0, 8, 0);
     m_layout->setSpacing(4);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+Toolbar* Toolbar::doneCancel(std::function<void()> onDone, std::function<void()> onCancel, QWidget* parent)
+{
+    auto* bar = new Toolbar(parent);
+    auto* done = new BarButtonItem(QCoreApplication::translate("kit::Toolbar", "Ок"), BarButtonItem::Style::plain, std::move(onDone), bar);
+    auto* cancel = new BarButtonItem(QCoreApplication::translate("kit::Toolbar", "Отмена"), BarButtonItem::Style::plain, std::move(onCancel), bar);
+    done->setObjectName(QStringLiteral("done"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    bar->setItems({done, BarButtonItem::flexibleSpace(bar), cancel});
+    return bar;
 }
 
 QList<BarButtonItem*> Toolbar::items() const

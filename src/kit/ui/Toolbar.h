@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 
 namespace kit {
@@ -18,6 +20,9 @@ class Toolbar : public QWidget {
     Q_OBJECT
 public:
     explicit Toolbar(QWidget* parent = nullptr);
+
+    // The bar above a picker: "Ок" (calls onDone), a flexible space, "Отмена" (calls onCancel).
+    static Toolbar* doneCancel(std::function<void()> onDone, std::function<void()> onCancel, QWidget* parent = nullptr);
 
     QList<BarButtonItem*> items() const;
     void setItems(const QList<BarButtonItem*>& items);   // items without a parent become the toolbar's
