@@ -2,6 +2,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
@@ -312,6 +313,18 @@ private Q_SLOTS:
         QCOMPARE(first->navigationController(), s.nav);
         QCOMPARE(second->tabBarController(), tabs);
         QCOMPARE(s.nav->navigationController(), nullptr);
+    }
+
+    void theMainScreenIsTheKeyWindow()
+    {
+        kit::Window window;
+        window.setRootViewController(new ViewController);
+        window.makeKeyAndVisible();
+        QCOMPARE(kit::Window::keyWindow(), &window);
+        QCOMPARE(kit::Screen::mainBounds(), QRect(0, 0, kit::Window::kDefaultWidth, kit::Window::kDefaultHeight));
+        window.resize(430, 900);
+        QCOMPARE(kit::Screen::mainWidth(), 430);
+        QCOMPARE(window.rootViewController()->size(), QSize(430, 900));
     }
 
     void storyboardMakesRegisteredScreensAndPlainOnesOtherwise()
