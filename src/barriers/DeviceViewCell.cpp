@@ -13,9 +13,9 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Images.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/LoadingOverlay.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
@@ -49,8 +49,8 @@ std::optional<QString> prefixIfLonger(const QString& text, int count)
 DeviceViewCell::DeviceViewCell(QWidget* parent)
     : kit::CollectionViewCell(parent),
       m_icon(new kit::ImageView(this)),
-      m_name(new QLabel(this)),
-      m_address(new QLabel(this)),
+      m_name(new kit::Label(this)),
+      m_address(new kit::Label(this)),
       m_btnOpen(new kit::Button(this))
 {
     setObjectName(reuseIdentifier);
@@ -59,9 +59,7 @@ DeviceViewCell::DeviceViewCell(QWidget* parent)
     m_icon->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
     m_name->setObjectName(QStringLiteral("name"));
     m_address->setObjectName(QStringLiteral("address"));
-    for (QLabel* label : {m_name, m_address}) {
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
+    for (kit::Label* label : {m_name, m_address}) {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -167,30 +165,29 @@ void DeviceViewCell::resizeEvent(QResizeEvent* event)
 }
 
 // Icon on top, then name and address centred, the open button along the bottom of the card.
+// The labels get whole lines; what does not fit ends in "…".
 void DeviceViewCell::relayout()
 {
     const QRect card = cardRect();
     const int inner = qMax(0, card.width() - 2 * kPadding);
-    const int iconSize = m_wide ? 112 : 88;
-    m_icon->setGeometry((card.width() - iconSize) / 2, kPadding + 4, iconSize, iconSize);
+    const int iconSize = m_wide ? 112 : 76;
+    const int iconTop = kPadding + 4;
+    m_icon->setGeometry((card.width() - iconSize) / 2, iconTop, iconSize, iconSize);
 
     const int buttonTop = card.bottom() + 1 - kPadding - kButtonHeight;
     m_btnOpen->setGeometry(kPadding, buttonTop, inner, kButtonHeight);
 
-    // Whole lines only: a label never shows half a line.
-    auto place = [inner](QLabel* label, int top, int room, int maxLines) {
-        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
-        const int needed = label->heightForWidth(inner);
-        int lines = (needed + lineHeight - 1) / qMax(1, lineHeight);
-        lines = qMin(lines, qMin(maxLines, room / qMax(1, lineHeight)));
-        const int height = qMax(0, lines) * lineHeight;
+    auto place = [inner](kit::Label* label, int top, int room, int maxLines) {
+        label->setNumberOfLines(maxLines);
+        const int lineHeight = qMax(1, QFontMetrics(label->font()).lineSpacing());
+        const int height = qMin(label->heightForWidth(inner), qMax(0, room) / lineHeight * lineHeight);
         label->setGeometry(kPadding, top, inner, height);
         return height;
     };
-    int y = kPadding + 4 + iconSize + 10;
+    int y = iconTop + iconSize + 10;
     const int textBottom = buttonTop - 8;
     y += place(m_name, y, textBottom - y, 2) + 4;
-    place(m_address, y, textBottom - y, m_wide ? 3 : 6);
+    place(m_address, y, textBottom - y, 0);
 }
 
 void DeviceViewCell::paintEvent(QPaintEvent* event)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "kit/ui/CollectionViewCell.h"
+#include "kit/ui/Label.h"
 
 #include <QPointer>
 #include <memory>
 
 class Device;
 class MainViewController;
-class QLabel;
 
 namespace kit {
 class Button;
@@ -26,8 +26,8 @@ public:
     ~DeviceViewCell() override;
 
     kit::ImageView* icon() const { return m_icon; }
-    QLabel* name() const { return m_name; }
-    QLabel* address() const { return m_address; }
+    kit::Label* name() const { return m_name; }
+    kit::Label* address() const { return m_address; }
     kit::Button* btnOpen() const { return m_btnOpen; }
     QWidget* aView() const;
     std::shared_ptr<Device> device() const { return m_device; }
@@ -60,8 +60,8 @@ private:
     void relayout();
 
     kit::ImageView* m_icon;
-    QLabel* m_name;
-    QLabel* m_address;
+    kit::Label* m_name;
+    kit::Label* m_address;
     kit::Button* m_btnOpen;
     QPointer<kit::LoadingOverlay> m_aView;
     std::shared_ptr<Device> m_device;

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -159,6 +160,33 @@ private Q_SLOTS:
         shoot(u"03-barriers-grid"_s);
     }
 
+    void inactiveBarriersAtTheEnd()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        kit::CollectionView* list = screen->collectionView();
+        // Scroll down with the mouse wheel until the list ends.
+        for (int i = 0; i < 50; ++i) {
+            const qreal before = list->contentOffset().y();
+            const QPointF at(list->viewport()->width() / 2.0, list->viewport()->height() / 2.0);
+            QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list->viewport(), &wheel);
+            QCoreApplication::processEvents();
+            if (list->contentOffset().y() == before)
+                break;
+        }
+        QVERIFY(list->contentOffset().y() > 0);
+        const auto cards = visibleCards(screen);
+        QVERIFY(!cards.isEmpty());
+        DeviceViewCell* last = cards.last();
+        QVERIFY(last->device() && !last->device()->isActive());
+        QVERIFY(!last->btnOpen()->isEnabled());
+        QCOMPARE(last->layer()->backgroundColor(), QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.2f));
+        shoot(u"04-barriers-grid-inactive"_s);
+        list->setContentOffset(QPointF(0, 0));
+    }
+
     void menu()
     {
         MainViewController* screen = barrierScreen();
@@ -172,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(rows.at(3)->optionLabel()->text(), u"Смена отображения"_s);
         for (kit::DropDownCell* row : rows)
             QVERIFY(!static_cast<MyCell*>(row)->myImageView()->image().isNull());
-        shoot(u"04-menu"_s);
+        shoot(u"05-menu"_s);
     }
 
     void singleColumn()
@@ -188,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(cards.size() >= 2);
         QCOMPARE(cards.at(0)->width(), m_app->window()->width() - 20);
         QCOMPARE(cards.at(0)->name()->text(), screen->devices().at(0)->name());
-        shoot(u"05-barriers-single-column"_s);
+        shoot(u"06-barriers-single-column"_s);
     }
 
     void confirmation()
@@ -203,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(alert->title(), u"Открыть доступ для <"_s + card->device()->name() + u'>');
         QVERIFY(m_app->alertButton(u"Открыть"_s));
         QVERIFY(m_app->alertButton(u"Отмена"_s));
-        shoot(u"06-confirmation"_s);
+        shoot(u"07-confirmation"_s);
     }
 
     void opened()
@@ -213,7 +241,7 @@ private Q_SLOTS:
         QTest::mouseClick(open, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->toast(), u"Шлагбаум получил команду на открытие"_s, 15000);
         QTRY_VERIFY(!visibleCards(barrierScreen()).value(0)->aView());
-        shoot(u"07-barrier-opened"_s);
+        shoot(u"08-barrier-opened"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
     }
 
@@ -230,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(signIn->txtLogin()->text(), QString());
         QCOMPARE(signIn->txtPassword()->text(), QString());
         QVERIFY(m_app->navigation()->isNavigationBarHidden());
-        shoot(u"08-signed-out"_s);
+        shoot(u"09-signed-out"_s);
     }
 };
 

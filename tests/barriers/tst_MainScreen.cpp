@@ -211,6 +211,47 @@ private Q_SLOTS:
         }
     }
 
+    void longTextsStayInsideTheCard_data()
+    {
+        QTest::addColumn<bool>("catalog");
+        QTest::newRow("grid") << false;
+        QTest::newRow("column") << true;
+    }
+
+    void longTextsStayInsideTheCard()
+    {
+        QFETCH(bool, catalog);
+        StorageSetting::shared().setIsViewWithCatalog(catalog);
+        ScreenHarness app;
+        const QString name = u"Шлагбаум северного въезда на территорию жилого комплекса у реки"_s;
+        const QString address = u"Московская область, городской округ Красногорск, посёлок Светлые Горы, улица "
+                                "Центральная, дом 7, корпус 2, строение 1"_s;
+        MainViewController* screen = openScreen(app, {{name, address, true, u"b-1"_s}});
+        QVERIFY(screen);
+        DeviceViewCell* card = visibleCards(screen).value(0);
+        QVERIFY(card);
+        kit::Label* labels[] = {card->name(), card->address()};
+        QVERIFY(card->icon()->geometry().bottom() < card->name()->geometry().top());
+        QVERIFY(card->name()->geometry().bottom() < card->address()->geometry().top());
+        QVERIFY(card->address()->geometry().bottom() < card->btnOpen()->geometry().top());
+        QVERIFY(card->btnOpen()->geometry().bottom() < card->cardRect().bottom());
+        for (kit::Label* label : labels) {
+            const QStringList lines = label->visibleLines();
+            QVERIFY(!lines.isEmpty());
+            const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+            QVERIFY(lines.size() * lineHeight <= label->height());
+            for (const QString& line : lines)
+                QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(line) <= label->width(), qPrintable(line));
+            // What is shown starts as the text does; a cut ends in an ellipsis.
+            QVERIFY(label->text().startsWith(lines.first()));
+            if (label->isTruncated())
+                QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        }
+        // The card's text stays what the rules make of it, whatever fits on screen.
+        QCOMPARE(card->address()->text(), DeviceViewCell::addressText(address));
+        QCOMPARE(card->name()->text(), catalog ? name : u"Шлагбаум северного..."_s);
+    }
+
     void inactiveBarrierIsTintedAndCannotBeOpened()
     {
         ScreenHarness app;
