@@ -42,21 +42,30 @@ UrlSession& UrlSession::shared()
     return *session;
 }
 
-UrlSession::UrlSession()
-{
-    m_thread = new QThread();
-    m_thread->setObjectName(QStringLiteral("kit.url-session"));
-    m_manager = new QNetworkAccessManager();
-    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_manager->setStrictTransportSecurityEnabled(true);
-    m_manager->moveToThread(m_thread);
-    m_thread->start();
-}
+UrlSession::UrlSession() = default;
 
 UrlSession::~UrlSession()
 {
-    m_thread->quit();
-    m_thread->wait();
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+}
+
+QNetworkAccessManager* UrlSession::manager()
+{
+    // The network thread starts with the first request, not when the session is first named.
+    std::lock_guard lock(m_mutex);
+    if (!m_manager) {
+        m_thread = new QThread();
+        m_thread->setObjectName(QStringLiteral("kit.url-session"));
+        m_manager = new QNetworkAccessManager();
+        m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        m_manager->setStrictTransportSecurityEnabled(true);
+        m_manager->moveToThread(m_thread);
+        m_thread->start();
+    }
+    return m_manager;
 }
 
 void UrlSession::setExtraCaCertificates(const QList<QSslCertificate>& cas)
@@ -74,7 +83,7 @@ QList<QSslCertificate> UrlSession::extraCaCertificates() const
 void UrlSession::dataTask(const UrlRequest& request, Completion completion)
 {
     QMetaObject::invokeMethod(
-        m_manager, [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
+        manager(), [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
         Qt::QueuedConnection);
 }
 
@@ -101,7 +110,7 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         tls.addCaCertificates(extra);
     req.setSslConfiguration(tls);
 
-    QNetworkReply* reply = m_manager->sendCustomRequest(req, request.method, request.body);
+    QNetworkReply* reply = manager()->sendCustomRequest(req, request.method, request.body);
     const QUrl origin = request.url;
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, task](const QUrl& target) {

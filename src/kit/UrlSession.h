@@ -58,6 +58,7 @@ public:
 private:
     UrlSession();
     void start(const UrlRequest& request, Completion completion);
+    QNetworkAccessManager* manager();
 
     QThread* m_thread = nullptr;
     QNetworkAccessManager* m_manager = nullptr;
