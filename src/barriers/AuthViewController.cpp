@@ -4,7 +4,6 @@
 #include "barriers/AuthorizationQuestion.h"
 #include "exchange/Connector.h"
 #include "exchange/Helper.h"
-#include "exchange/KestrovaException.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/Button.h"
@@ -223,11 +222,8 @@ void AuthViewController::auth()
             }
             removeOverlay();
         });
-    } catch (const KestrovaException& error) {
-        toast(error.message());
-        removeOverlay();
     } catch (...) {
-        toast(tr("Неизвестная проблема"));
+        toast(Helper::messageFor(std::current_exception()));
         removeOverlay();
     }
 }

@@ -6,7 +6,6 @@
 #include "barriers/OpenBarrierQuestion.h"
 #include "exchange/Connector.h"
 #include "exchange/Helper.h"
-#include "exchange/KestrovaException.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
@@ -247,11 +246,8 @@ void DeviceViewCell::runOpenCommand()
             }
             removeOverlay();
         });
-    } catch (const KestrovaException& error) {
-        toast(error.message());
-        removeOverlay();
     } catch (...) {
-        toast(tr("Неизвестная проблема"));
+        toast(Helper::messageFor(std::current_exception()));
         removeOverlay();
     }
 }

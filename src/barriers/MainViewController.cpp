@@ -6,7 +6,6 @@
 #include "barriers/StorageSetting.h"
 #include "exchange/Connector.h"
 #include "exchange/Helper.h"
-#include "exchange/KestrovaException.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
@@ -182,14 +181,8 @@ void MainViewController::loadProfile()
                 self->removeOverlay();
             });
         });
-    } catch (const KestrovaException& error) {
-        Helper::showToast(error.message(), this);
-        kit::DispatchQueue::main().async([self] {
-            if (self)
-                self->removeOverlay();
-        });
     } catch (...) {
-        Helper::showToast(tr("Неизвестная проблема"), this);
+        Helper::showToast(Helper::messageFor(std::current_exception()), this);
         kit::DispatchQueue::main().async([self] {
             if (self)
                 self->removeOverlay();

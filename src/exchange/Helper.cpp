@@ -1,5 +1,6 @@
 #include "exchange/Helper.h"
 
+#include "exchange/KestrovaException.h"
 #include "kit/Base64.h"
 #include "kit/Clock.h"
 #include "kit/Log.h"
@@ -11,6 +12,18 @@
 
 const QString Helper::carNumberCharacters = QStringLiteral(
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZавекмнорстухАВЕКМНОРСТУХ1234567890");
+
+QString Helper::messageFor(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const KestrovaException& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return KestrovaException(KestrovaException::otherProblem).message();
+}
 
 QString Helper::formatTimestamp(quint64 seconds)
 {

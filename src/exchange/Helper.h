@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace kit {
@@ -19,6 +20,10 @@ public:
 
     // Shows a message box without buttons over the screen for the given time; any thread.
     static void showToast(const QString& message, kit::ViewController* screen, double seconds = 2.0);
+
+    // What a screen shows for an error its action caught: a KestrovaException case's message, and
+    // "Неизвестная проблема" for anything else.
+    static QString messageFor(std::exception_ptr error);
 
     // Seconds since 1970-01-01 00:00 UTC -> "dd.MM.yyyy HH:mm:ss" in the device's time zone.
     static QString formatTimestamp(quint64 seconds);

@@ -1,10 +1,12 @@
 #include "TestCrypto.h"
 #include "exchange/Helper.h"
+#include "exchange/KestrovaException.h"
 #include "kit/Clock.h"
 #include "kit/Log.h"
 #include "kit/SecKey.h"
 
 #include <QTest>
+#include <stdexcept>
 
 class TestHelper : public QObject {
     Q_OBJECT
@@ -129,6 +131,22 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().startsWith("replaceAll error: "));
         QVERIFY(lines.first().size() > QStringLiteral("replaceAll error: ").size());
+    }
+
+    void messageForCaughtErrors()
+    {
+        const auto caught = [](auto thrower) {
+            try {
+                thrower();
+            } catch (...) {
+                return Helper::messageFor(std::current_exception());
+            }
+            return QString();
+        };
+        QCOMPARE(caught([] { throw KestrovaException(KestrovaException::badBarrier); }), QStringLiteral("Шлагбаум недоступен"));
+        QCOMPARE(caught([] { throw std::runtime_error("boom"); }), QStringLiteral("Неизвестная проблема"));
+        QCOMPARE(caught([] { throw 42; }), QStringLiteral("Неизвестная проблема"));
+        QCOMPARE(Helper::messageFor(nullptr), QStringLiteral("Неизвестная проблема"));
     }
 
     void publicKeyFromPEM()
