@@ -1,10 +1,14 @@
 #include "app/MainStoryboard.h"
 
+#include "app/Assets.h"
 #include "app/ViewController.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "profile/ChangePasswordViewController.h"
+#include "profile/ResetPasswordViewController.h"
+#include "profile/VisitorEditorViewController.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +29,7 @@ void registerPlaceholder(kit::Storyboard& board, const QString& identifier, cons
 
 void MainStoryboard::registerScreens()
 {
+    Assets::load();
     kit::Storyboard& board = kit::Storyboard::main();
     board.clear();
     board.registerViewController(QStringLiteral("AuthViewController"), [] { return new AuthViewController; });
@@ -34,12 +39,12 @@ void MainStoryboard::registerScreens()
     registerPlaceholder(board, QStringLiteral("CreateGuestRuleViewController"),
                         QT_TRANSLATE_NOOP("MainStoryboard", "Правило доступа"));
     registerPlaceholder(board, QStringLiteral("VisitsViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Журнал"));
-    registerPlaceholder(board, QStringLiteral("VisitorEditorViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Личные данные"));
-    registerPlaceholder(board, QStringLiteral("ChangePasswordViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Смена пароля"));
-    registerPlaceholder(board, QStringLiteral("ResetPasswordViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Восстановление пароля"));
+    board.registerViewController(QStringLiteral("VisitorEditorViewController"),
+                                 [] { return new VisitorEditorViewController; });
+    board.registerViewController(QStringLiteral("ChangePasswordViewController"),
+                                 [] { return new ChangePasswordViewController; });
+    board.registerViewController(QStringLiteral("ResetPasswordViewController"),
+                                 [] { return new ResetPasswordViewController; });
     board.setInitialViewController([] {
         auto* stack = new kit::NavigationController(new AuthViewController);
         stack->setObjectName(QStringLiteral("navigationController"));

@@ -11,11 +11,12 @@
 #include "app/ViewExtension.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
-#include "exchange/Helper.h"
+#include "exchange/ui/ScreenHelper.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
@@ -155,24 +156,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("title");
-        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s;
-        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s;
-        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s;
-        QTest::newRow("visits") << u"VisitsViewController"_s << u"Журнал"_s;
-        QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s;
-        QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s;
-        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Восстановление пароля"_s;
+        QTest::addColumn<bool>("placeholder");
+        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s << true;
+        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s << true;
+        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s << true;
+        QTest::newRow("visits") << u"VisitsViewController"_s << u"Журнал"_s << true;
+        QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s << false;
+        QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s << false;
+        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Восстановление пароля"_s << false;
     }
 
     void storyboardGivesEveryIdentifiersScreen()
     {
         QFETCH(QString, identifier);
         QFETCH(QString, title);
+        QFETCH(bool, placeholder);
         QVERIFY(kit::Storyboard::main().contains(identifier));
         std::unique_ptr<kit::ViewController> screen(kit::Storyboard::main().instantiateViewController(identifier));
-        QVERIFY(dynamic_cast<ViewController*>(screen.get()));
+        QVERIFY(screen);
+        QCOMPARE(dynamic_cast<ViewController*>(screen.get()) != nullptr, placeholder);
         QCOMPARE(screen->objectName(), identifier);
-        QCOMPARE(screen->title(), title);
+        screen->loadViewIfNeeded();
+        QCOMPARE(screen->navigationItem()->title(), title);
     }
 
     void storyboardOpensOnTheSignInStack()
@@ -272,7 +277,7 @@ private Q_SLOTS:
         auto* screen = new ViewController;
         Hosted hosted(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
-        Helper::showToast(u"Готово"_s, screen);
+        ScreenHelper::showToast(u"Готово"_s, screen);
         QVERIFY(!presentedBox(screen)); // posted, not shown at once
         QTRY_VERIFY(presentedBox(screen));
         QElapsedTimer shown;
@@ -297,8 +302,8 @@ private Q_SLOTS:
         auto* screen = new ViewController;
         Hosted hosted(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
-        Helper::showToast(u"Первое"_s, screen, 0.5);
-        Helper::showToast(u"Второе"_s, screen, 0.5);
+        ScreenHelper::showToast(u"Первое"_s, screen, 0.5);
+        ScreenHelper::showToast(u"Второе"_s, screen, 0.5);
         QTRY_VERIFY(presentedBox(screen));
         QCOMPARE(presentedBox(screen)->message(), u"Первое"_s);
         QCoreApplication::processEvents();
@@ -314,7 +319,7 @@ private Q_SLOTS:
         auto* screen = new ViewController;
         Hosted hosted(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
-        std::thread worker([screen] { Helper::showToast(u"Из сети"_s, screen, 0.3); });
+        std::thread worker([screen] { ScreenHelper::showToast(u"Из сети"_s, screen, 0.3); });
         worker.join();
         QTRY_VERIFY(presentedBox(screen));
         QCOMPARE(presentedBox(screen)->message(), u"Из сети"_s);
@@ -328,7 +333,7 @@ private Q_SLOTS:
         auto* window = new kit::Window;
         window->setRootViewController(screen);
         window->show();
-        Helper::showToast(u"Поздно"_s, screen);
+        ScreenHelper::showToast(u"Поздно"_s, screen);
         delete window;
         QCoreApplication::processEvents(); // must not touch the deleted screen
         for (QWidget* widget : QApplication::allWidgets())
