@@ -28,7 +28,7 @@ void styleIcon(kit::Button* button)
 {
     button->setCornerRadius(kButtonSize / 2.0);
     button->setImageSize(QSize(22, 22));
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocusPolicy(Qt::TabFocus);
 }
 
 QList<std::shared_ptr<CarNumber>> storedList()

@@ -46,7 +46,7 @@ CarNumbersViewController::CarNumbersViewController(QWidget* parent)
     m_btnAddCarNumber->layer()->setShadowOpacity(0.25);
     m_btnAddCarNumber->layer()->setShadowRadius(4);
     m_btnAddCarNumber->layer()->setShadowOffset(QSizeF(0, 2));
-    m_btnAddCarNumber->setFocusPolicy(Qt::StrongFocus);
+    m_btnAddCarNumber->setFocusPolicy(Qt::TabFocus);
     connect(m_btnAddCarNumber, &QAbstractButton::clicked, this, &CarNumbersViewController::addCarNumber);
 }
 

@@ -28,7 +28,7 @@ void PasswordForm::styleButton(kit::Button* button)
     button->setTitleColor(kit::Colors::white());
     button->setBackgroundColor(accentColor());
     button->setCornerRadius(10);
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     QFont f = button->font();
     f.setPixelSize(17);
     f.setBold(true);

@@ -57,7 +57,7 @@ ProfileViewController::ProfileViewController(QWidget* parent)
     m_btnSave->setTitle(tr("Сохранить"));
     m_btnSave->setTitleColor(kit::Colors::white());
     m_btnSave->setCornerRadius(10);
-    m_btnSave->setFocusPolicy(Qt::StrongFocus);
+    m_btnSave->setFocusPolicy(Qt::TabFocus);
     QFont buttonFont = m_btnSave->font();
     buttonFont.setPixelSize(17);
     buttonFont.setBold(true);
