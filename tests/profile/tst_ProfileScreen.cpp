@@ -1,6 +1,6 @@
 // The profile editor's personal-data tab as a user meets it: opened from the barrier screen's menu,
 // typed into, saved against a local HTTPS service.
-#include "ScreenHarness.h"
+#include "EditorFixture.h"
 
 #include "barriers/MainViewController.h"
 #include "exchange/StorageAuthentication.h"
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString profileWay = u"profile"_s;
+using EditorFixture::profileWay;
 
 QJsonObject payload(const QString& phone, const QString& name = u"Мария"_s)
 {
@@ -51,12 +51,7 @@ kit::TextField* field(ProfileViewController* screen, int row)
     return row < list.size() ? list.at(row)->txtValue() : nullptr;
 }
 
-// Types key by key, as a keyboard would (any script).
-void type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+using EditorFixture::type;
 
 void replaceText(kit::TextField* f, const QString& text)
 {
@@ -95,29 +90,10 @@ class TestProfileScreen : public QObject {
     Q_OBJECT
 
 private:
-    // Signed in, the profile loaded by the barrier screen, the editor opened from the menu.
-    VisitorEditorViewController* openEditor(ScreenHarness& app, const QJsonObject& profile,
-                                            ScreenHarness::Handler save = {})
+    static VisitorEditorViewController* openEditor(ScreenHarness& app, const QJsonObject& profile,
+                                                   ScreenHarness::Handler save = {})
     {
-        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
-        app.on(profileWay, [profile, save](const TestHttpsServer::Request& r) {
-            if (r.method == "PATCH" && save)
-                return save(r);
-            return ScreenHarness::envelope(profile);
-        });
-        if (!app.launch())
-            return nullptr;
-        // The barrier screen's profile answer is in the stored visitor.
-        if (!QTest::qWaitFor([&] {
-                return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView()
-                       && !StorageVisitor::shared().visitor()->email().isEmpty();
-            }))
-            return nullptr;
-        if (!chooseMenuRow(app.topAs<MainViewController>(), 0))
-            return nullptr;
-        if (!QTest::qWaitFor([&] { return app.topAs<VisitorEditorViewController>(); }))
-            return nullptr;
-        return app.topAs<VisitorEditorViewController>();
+        return EditorFixture::open(app, profile, std::move(save));
     }
 
     static TestHttpsServer::Response saved(const TestHttpsServer::Request& r)
