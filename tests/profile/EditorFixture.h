@@ -38,11 +38,14 @@ inline VisitorEditorViewController* open(ScreenHarness& app, const QJsonObject& 
     return app.topAs<VisitorEditorViewController>();
 }
 
-// Types key by key, as a keyboard would (any script).
+// Types key by key, as a keyboard would (any script; a character outside the basic plane is one key).
 inline void type(QWidget* widget, const QString& text)
 {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
 }
 
 } // namespace EditorFixture
