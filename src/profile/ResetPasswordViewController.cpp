@@ -28,7 +28,7 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
       m_btnResetPassword(new kit::Button(this))
 {
     setObjectName(QStringLiteral("ResetPasswordViewController"));
-    setTitle(tr("Восстановление пароля"));
+    setTitle(tr("Сброс пароля"));
     setBackgroundColor(kit::Colors::white());
     setFocusPolicy(Qt::StrongFocus);
 

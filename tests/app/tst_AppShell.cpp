@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTest::newRow("visits") << u"VisitsViewController"_s << u"Журнал"_s << true;
         QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s << false;
         QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s << false;
-        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Восстановление пароля"_s << false;
+        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Сброс пароля"_s << false;
     }
 
     void storyboardGivesEveryIdentifiersScreen()
