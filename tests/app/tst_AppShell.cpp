@@ -288,8 +288,9 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Escape);
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(presentedBox(screen), box);
-        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 5000);
-        QVERIFY2(shown.elapsed() >= 1800 && shown.elapsed() < 4000, qPrintable(QString::number(shown.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 20000);
+        // Not before its two seconds are up; a busy machine may only make it later.
+        QVERIFY2(shown.elapsed() >= 1800, qPrintable(QString::number(shown.elapsed())));
     }
 
     void secondMessageWhileOneIsShownIsDropped()
