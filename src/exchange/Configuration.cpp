@@ -88,8 +88,20 @@ bool Configuration::loadFile(const QString& path, QString* error)
         return fail(tr("файл не читается"));
     if (file.size() > kMaxConfigBytes)
         return fail(tr("файл больше 1 МБ"));
+    return loadContent(file.read(kMaxConfigBytes + 1), path, error);
+}
+
+bool Configuration::loadContent(const QByteArray& content, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = tr("конфигурация %1: %2").arg(path, why);
+        return false;
+    };
+    if (content.size() > kMaxConfigBytes)
+        return fail(tr("файл больше 1 МБ"));
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
     if (!doc.isObject())
         return fail(tr("это не объект JSON"));
     const QJsonObject o = doc.object();

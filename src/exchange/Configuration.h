@@ -23,6 +23,8 @@ public:
     // Reads chosenFile(given), if there is one. Returns false with a reason when it cannot be used.
     bool load(const QString& given, QString* error);
     bool loadFile(const QString& path, QString* error);
+    // The same for the text of a file; `path` only names it in the reason.
+    bool loadContent(const QByteArray& content, const QString& path, QString* error);
     // Back to the compiled-in defaults.
     void reset();
 

@@ -128,3 +128,26 @@ std::shared_ptr<Answer> Connector::makeAnswer(const Question& question, const ki
         row.after(*answer);
     return answer;
 }
+
+std::vector<std::type_index> Connector::questionClasses() const
+{
+    QMutexLocker lock(&m_mutex);
+    std::vector<std::type_index> classes;
+    for (const auto& row : m_table)
+        classes.push_back(row.first);
+    return classes;
+}
+
+std::shared_ptr<Answer> Connector::parseAs(std::type_index questionClass, const kit::HttpResponse& response,
+                                           const QByteArray& body) const
+{
+    AnswerFactory factory;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_table.find(questionClass);
+        if (it == m_table.end())
+            return std::make_shared<Answer>(unknownRequestMessage());
+        factory = it->second.factory;
+    }
+    return factory(response, body);
+}

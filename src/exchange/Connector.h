@@ -10,6 +10,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 // The single way out to the service: sends a question, turns the response into the answer class
 // that belongs to the question's class and calls the completion once, on the network thread.
@@ -45,6 +46,11 @@ public:
     }
     void registerAnswer(std::type_index questionClass, AnswerFactory factory, AfterParse after = {});
     bool hasAnswerFor(const Question& question) const;
+    // The question classes the table holds, and the answer of one class read from a response without
+    // the row's after-parse step (for tools that go through the whole table).
+    std::vector<std::type_index> questionClasses() const;
+    std::shared_ptr<Answer> parseAs(std::type_index questionClass, const kit::HttpResponse& response,
+                                    const QByteArray& body) const;
 
     // The idle time-out of each request send starts; Constants::requestTimeoutSeconds unless set.
     double requestTimeoutSeconds() const;

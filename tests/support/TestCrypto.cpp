@@ -13,9 +13,9 @@
 
 namespace {
 
-EVP_PKEY* newRsaKey()
+EVP_PKEY* newRsaKey(int bits = 2048)
 {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
+    EVP_PKEY* key = EVP_RSA_gen(static_cast<unsigned int>(bits));
     if (!key)
         throw std::runtime_error("RSA key generation failed");
     return key;
@@ -88,6 +88,8 @@ X509* makeCert(EVP_PKEY* subjectKey, const char* cn, X509* issuerCert, EVP_PKEY*
 } // namespace
 
 TestSigningKey::TestSigningKey() : m_pkey(newRsaKey()) {}
+
+TestSigningKey::TestSigningKey(int bits) : m_pkey(newRsaKey(bits)) {}
 
 TestSigningKey::~TestSigningKey()
 {

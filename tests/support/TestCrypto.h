@@ -12,6 +12,7 @@
 class TestSigningKey {
 public:
     TestSigningKey(); // a fresh RSA-2048 key
+    explicit TestSigningKey(int bits); // a smaller one signs faster (fuzzing)
     ~TestSigningKey();
     TestSigningKey(const TestSigningKey&) = delete;
     TestSigningKey& operator=(const TestSigningKey&) = delete;
