@@ -98,13 +98,24 @@ int CommandRunner::main(const QStringList& arguments)
                             + tr("Подробнее: kestrova-cli --help") + u'\n');
         return usageError;
     }
-    QStringList configArguments{arguments.value(0)};
-    if (!line.configFile().isEmpty())
-        configArguments << QStringLiteral("--config") << line.configFile();
     QString error;
-    if (!Configuration::current().loadFromArguments(configArguments, &error)) {
+    if (!Configuration::current().load(line.configFile(), &error)) {
         writeTo(stderr, QStringLiteral("kestrova-cli: ") + error + u'\n');
         return usageError;
+    }
+    // Without a file and without a key built in, the service's answers cannot be trusted: say so
+    // before the command fails. Sign-out needs no service.
+    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey()
+        && line.command() != CommandLine::Command::signOut) {
+        const QString prefix = QStringLiteral("kestrova-cli: ");
+        writeTo(stderr, prefix
+                            + tr("конфигурация не задана (нет ни --config ФАЙЛ, ни KESTROVA_CONFIG), а ключа сервиса "
+                                 "в сборке нет: запрос уйдёт на %1, и ни один ответ с данными не будет принят")
+                                  .arg(Configuration::current().apiHost())
+                            + u'\n' + prefix
+                            + tr("укажите файл конфигурации: kestrova-cli --config ФАЙЛ ... или KESTROVA_CONFIG=ФАЙЛ; "
+                                 "make run записывает его в .run/client.json в папке проекта")
+                            + u'\n');
     }
     installAnswerTable(Connector::shared());
     return CommandRunner(line).run();

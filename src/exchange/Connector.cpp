@@ -61,6 +61,18 @@ kit::UrlRequest Connector::buildRequest(const Question& question)
     return request;
 }
 
+double Connector::requestTimeoutSeconds() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_timeoutSeconds;
+}
+
+void Connector::setRequestTimeoutSeconds(double seconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_timeoutSeconds = seconds;
+}
+
 void Connector::send(std::shared_ptr<Question> question, Completion completion)
 {
     if (!question)
@@ -69,7 +81,8 @@ void Connector::send(std::shared_ptr<Question> question, Completion completion)
         QMutexLocker lock(&m_mutex);
         m_question = question;
     }
-    const kit::UrlRequest request = buildRequest(*question);
+    kit::UrlRequest request = buildRequest(*question);
+    request.timeoutSeconds = requestTimeoutSeconds();
     // The task keeps its own question, whatever the field holds when the response arrives.
     kit::UrlSession::shared().dataTask(
         request, [this, question, completion = std::move(completion)](std::optional<QByteArray> data,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/Answer.h"
+#include "exchange/Constants.h"
 #include "exchange/Question.h"
 
 #include <QHash>
@@ -45,6 +46,10 @@ public:
     void registerAnswer(std::type_index questionClass, AnswerFactory factory, AfterParse after = {});
     bool hasAnswerFor(const Question& question) const;
 
+    // The idle time-out of each request send starts; Constants::requestTimeoutSeconds unless set.
+    double requestTimeoutSeconds() const;
+    void setRequestTimeoutSeconds(double seconds);
+
     // The request that send builds for a question (URL, method, headers, body).
     static kit::UrlRequest buildRequest(const Question& question);
 
@@ -59,5 +64,6 @@ private:
 
     mutable QMutex m_mutex;
     std::shared_ptr<Question> m_question;
+    double m_timeoutSeconds = Constants::requestTimeoutSeconds;
     std::unordered_map<std::type_index, Row> m_table;
 };

@@ -18,6 +18,21 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
         && a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) == b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
 }
 
+// The errors Qt sets for a 4xx or 5xx status. Those are responses; every other error concerns the transfer.
+bool isStatusError(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || e == QNetworkReply::ProtocolInvalidOperationError || e == QNetworkReply::ProxyAuthenticationRequiredError
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+bool endedEarly(QNetworkReply::NetworkError e, int status)
+{
+    if (e == QNetworkReply::NoError)
+        return false;
+    return status < 400 || !isStatusError(e);
+}
+
 // One running request: collects the answer and makes sure the completion runs once.
 struct Task {
     UrlSession::Completion completion;
@@ -136,6 +151,13 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
+            task->finish(std::nullopt, std::nullopt,
+                         TransportError{static_cast<int>(reply->error()), reply->errorString()});
+            return;
+        }
+        // After the headers: a body that ended early (connection closed before the announced length
+        // or the last chunk, idle time-out) is a failure, whatever part of it arrived.
+        if (endedEarly(reply->error(), status.toInt())) {
             task->finish(std::nullopt, std::nullopt,
                          TransportError{static_cast<int>(reply->error()), reply->errorString()});
             return;

@@ -1,5 +1,7 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
+#include "exchange/Constants.h"
+#include "exchange/Helper.h"
 #include "kit/UserDefaults.h"
 
 #include <QDir>
@@ -89,6 +91,8 @@ class TestCli : public QObject {
     QByteArray m_lookupProfile; // what a profile request is answered with when the command is a deletion
     // What the look-ups of the guest commands are answered with: the guest list, the rules of guest 17.
     QHash<QByteArray, QByteArray> m_lookups;
+    QProcessEnvironment m_environment;                                    // what run() starts the program with
+    QProcess::ProcessChannelMode m_channels = QProcess::SeparateChannels; // merged: all of it in out
 
     struct Run {
         int exitCode = -1;
@@ -137,7 +141,8 @@ class TestCli : public QObject {
     Run run(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& stdinFile = QString())
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(m_environment);
+        process.setProcessChannelMode(m_channels);
         process.setProgram(KESTROVA_CLI_PATH);
         process.setArguments(arguments);
         if (!stdinFile.isEmpty())
@@ -163,7 +168,8 @@ class TestCli : public QObject {
         Run r;
         r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
+        if (m_channels != QProcess::MergedChannels)
+            r.err = process.readAllStandardError();
         return r;
     }
 
@@ -214,6 +220,8 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         writeConfig(m_server->hostAndPort());
+        m_environment = environment();
+        m_channels = QProcess::SeparateChannels;
         m_server->clearRequests();
         m_server->respondWith(500, "{}");
         m_lookupProfile = kProfile;
@@ -1134,6 +1142,63 @@ private Q_SLOTS:
         QVERIFY(guestWith(allGuests(), id).isEmpty());
         QCOMPARE(json({"guest", "delete", guestID}, 1).value("message").toString(), QString("Гость не найден"));
         QCOMPARE(json({"guest", "set", guestID, "--name", "X"}, 2).value("error").toString(), QString("guestNotFound"));
+    }
+
+    // With no configuration file and no key built in, the program says so, and how to give one,
+    // before the command fails; a file given either way is used without a word.
+    void configurationNotGiven_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // CONFIG stands for the test's configuration file
+        QTest::addColumn<bool>("environmentNamesFile");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("result");
+        const QString unavailable = "Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение";
+        QTest::newRow("none, profile") << QStringList{"profile"} << false << true << 1 << unavailable;
+        QTest::newRow("none, open") << QStringList{"open", "b-1"} << false << true << 1 << "Шлагбаум недоступен";
+        QTest::newRow("none, sign-out needs none") << QStringList{"sign-out"} << false << false << 0 << "Сеанс завершён";
+        QTest::newRow("--config") << QStringList{"--config", "CONFIG", "open", "b-1"} << false << false << 0
+                                  << "Шлагбаум получил команду на открытие";
+        QTest::newRow("KESTROVA_CONFIG") << QStringList{"open", "b-1"} << true << false << 0
+                                         << "Шлагбаум получил команду на открытие";
+    }
+    void configurationNotGiven()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, environmentNamesFile);
+        QFETCH(bool, note);
+        QFETCH(int, exitCode);
+        QFETCH(QString, result);
+        if (Helper::publicKeyFromPEM(Constants::defaultPublicKeyPEM()))
+            QSKIP("this build has a service key built in");
+        arguments.replaceInStrings(QRegularExpression("^CONFIG$"), configPath());
+        if (!environmentNamesFile)
+            m_environment.remove("KESTROVA_CONFIG");
+        m_channels = QProcess::MergedChannels;
+        m_server->setHandler([this](const TestHttpsServer::Request&) { return respond(ok, "{}"); });
+        storeSession("Анна", "u-1");
+
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, exitCode);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.endsWith(result + "\n"), qPrintable(out));
+        const qsizetype at = out.indexOf("kestrova-cli: конфигурация не задана");
+        QCOMPARE(at >= 0, note);
+        if (note) {
+            const QString told = out.left(out.size() - result.size() - 1);
+            for (const char* word : {"--config ФАЙЛ", "KESTROVA_CONFIG", ".run/client.json"})
+                QVERIFY2(told.contains(QString::fromUtf8(word)), qPrintable(out));
+            QCOMPARE(m_server->requests().size(), 0);
+        } else {
+            QCOMPARE(out, result + "\n");
+        }
+    }
+
+    void configurationErrorIsTold()
+    {
+        const Run r = run({"--config", "/nonexistent/kestrova.json", "profile"});
+        QCOMPARE(r.exitCode, 64);
+        QCOMPARE(QString::fromUtf8(r.err), "kestrova-cli: конфигурация /nonexistent/kestrova.json: файл не найден\n");
     }
 
     // Nothing listens on the configured port: the exchange fails in transport.
