@@ -23,9 +23,17 @@ QString tr(const char* text)
 
 bool validHost(const QString& host)
 {
-    // host or host:port, nothing that could change the path of the URL.
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-    return re.match(host).hasMatch();
+    // host or host:port (1 to 65535), nothing that could change the path of the URL; the whole text,
+    // a trailing line break included.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:[A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?")));
+    const QRegularExpressionMatch match = re.match(host);
+    if (!match.hasMatch())
+        return false;
+    if (match.capturedLength(1) == 0)
+        return true;
+    const int port = match.captured(1).toInt();
+    return port >= 1 && port <= 65535;
 }
 } // namespace
 

@@ -82,6 +82,11 @@ private Q_SLOTS:
                                           << "\"api_host\" должен иметь вид хост или хост:порт";
         QTest::newRow("host with user info") << QByteArray(R"({"api_host":"user@host"})")
                                              << "\"api_host\" должен иметь вид хост или хост:порт";
+        const QString hostForm = "\"api_host\" должен иметь вид хост или хост:порт";
+        QTest::newRow("port above 65535") << QByteArray(R"({"api_host":"host:99999"})") << hostForm;
+        QTest::newRow("port 0") << QByteArray(R"({"api_host":"host:0"})") << hostForm;
+        QTest::newRow("port without a host") << QByteArray(R"({"api_host":":0"})") << hostForm;
+        QTest::newRow("host ending in a line break") << QByteArray(R"({"api_host":"host\n"})") << hostForm;
         QTest::newRow("CA without certificate") << QByteArray(R"({"ca_certificate_pem":"nothing"})")
                                                 << "в \"ca_certificate_pem\" нет сертификата";
         QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ') << "файл больше 1 МБ";
@@ -95,6 +100,23 @@ private Q_SLOTS:
         QVERIFY(!Configuration::current().loadFile(file, &error));
         QCOMPARE(error, "конфигурация " + file + ": " + reason);
         QCOMPARE(Configuration::current().apiHost(), Constants::defaultApiHost());
+    }
+
+    void goodHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("name") << "service.example";
+        QTest::newRow("name and the highest port") << "service.example:65535";
+        QTest::newRow("address and port 1") << "127.0.0.1:1";
+        QTest::newRow("IPv6 and port") << "[::1]:8443";
+    }
+    void goodHosts()
+    {
+        QFETCH(QString, host);
+        QString error;
+        const QString file = write("good.json", "{\"api_host\":\"" + host.toUtf8() + "\"}");
+        QVERIFY2(Configuration::current().loadFile(file, &error), qPrintable(error));
+        QCOMPARE(Configuration::current().apiHost(), host);
     }
 
     void unreadableFiles_data()

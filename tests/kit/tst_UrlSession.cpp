@@ -114,6 +114,52 @@ private Q_SLOTS:
             QVERIFY(!result->response);
         }
     }
+
+    // A certificate that lists its hosts is trusted for those only, whatever its common name says.
+    void certificateNames_data()
+    {
+        QTest::addColumn<QByteArray>("commonName");
+        QTest::addColumn<QByteArray>("altNames");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("address listed") << QByteArray("127.0.0.1") << QByteArray("IP:127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("name listed") << QByteArray("other") << QByteArray("DNS:localhost") << "localhost" << true;
+        QTest::newRow("common name is the address, names list another host")
+            << QByteArray("127.0.0.1") << QByteArray("DNS:other.example") << "127.0.0.1" << false;
+        QTest::newRow("common name is the name, names list another host")
+            << QByteArray("localhost") << QByteArray("DNS:other.example,IP:10.1.2.3") << "localhost" << false;
+        QTest::newRow("wildcard covers one label only")
+            << QByteArray("localhost") << QByteArray("DNS:*.localhost") << "localhost" << false;
+    }
+    void certificateNames()
+    {
+        QFETCH(QByteArray, commonName);
+        QFETCH(QByteArray, altNames);
+        QFETCH(QString, host);
+        QFETCH(bool, trusted);
+
+        const TestTls tls = TestTls::make(commonName.constData(), altNames.constData());
+        kit::UrlSession::shared().setExtraCaCertificates({tls.ca});
+        TestRawTlsServer server(tls);
+        QVERIFY(server.listen());
+        server.setReply(head("200 OK", "Content-Length: 15\r\n") + kBody, Then::close);
+
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1:%2/ping").arg(host, server.hostAndPort().section(u':', 1)));
+        request.method = "POST";
+        request.body = "{\"password\":\"secret\"}";
+        auto result = std::make_shared<Result>();
+        kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
+                                                                   std::optional<kit::HttpResponse> response,
+                                                                   std::optional<kit::TransportError> error) {
+            QMetaObject::invokeMethod(this, [=] { *result = Result{true, data, response, error}; }, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+        kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca});
+        QCOMPARE(!result->error, trusted);
+        // Nothing of the request reaches a host the certificate does not name.
+        QCOMPARE(server.requestCount(), trusted ? 1 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUrlSession)
