@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+class Guest;
+class GuestRule;
+class GetGuestsAnswer;
 class Visitor;
 
 // Runs one kestrova-cli command over the shared connector and prints its outcome; the exit
@@ -32,11 +35,21 @@ private:
     int carNumberSet();
     int carNumberDelete();
     int resetPassword();
+    int guests();
+    int guestAdd();
+    int guestSet();
+    int guestDelete();
+    int rules();
+    int ruleAdd();
+    int ruleDelete();
 
     // Checks (when asked) and sends the question, and waits for its outcome on this (the main) thread;
     // otherText is what an answer of another class than A comes to.
     template <class A>
     static Outcome<A> exchange(std::shared_ptr<Question> question, Exchange::Check check, const QString& otherText);
+    // The same for a question whose building may throw (the rule creation checks itself when built).
+    template <class A>
+    static Outcome<A> exchange(const Exchange::Build& build, Exchange::Check check, const QString& otherText);
     // exchange(), then report().
     template <class A>
     int ask(std::shared_ptr<Question> question, Exchange::Check check, const std::function<QString(const A&)>& successText,
@@ -49,6 +62,10 @@ private:
     int refuse(const QString& errorName, const QString& message);
 
     static QString profileText(const Visitor& visitor);
+    // One page of the guest list, as the list screen asks for it.
+    static Outcome<GetGuestsAnswer> guestPage(qint64 page);
+    static QString guestLine(const Guest& guest);
+    static QString ruleLine(const GuestRule& rule);
     void print(const QString& text) const;
     void printJson(const QJsonObject& object) const;
 
