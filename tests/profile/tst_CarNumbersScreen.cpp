@@ -85,7 +85,6 @@ QJsonObject params(const TestHttpsServer::Request& r) {
 
 } // namespace
 
-
 class TestCarNumbersScreen : public QObject {
     Q_OBJECT
 

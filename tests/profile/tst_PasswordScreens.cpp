@@ -35,7 +35,6 @@ void fill(kit::TextField* field, const QString& text) {
 
 } // namespace
 
-
 class TestPasswordScreens : public QObject {
     Q_OBJECT
 

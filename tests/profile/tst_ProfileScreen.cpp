@@ -78,7 +78,6 @@ QList<QJsonObject> saves(const ScreenHarness& app) {
 
 } // namespace
 
-
 class TestProfileScreen : public QObject {
     Q_OBJECT
 
