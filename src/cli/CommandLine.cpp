@@ -83,8 +83,25 @@ bool CommandLine::readCommand(const QStringList& words)
         return take(Command::signIn, 1, tr("sign-in ЛОГИН (пароль читается со стандартного ввода)"));
     if (name == QStringLiteral("sign-out"))
         return take(Command::signOut, 0, QStringLiteral("sign-out"));
-    if (name == QStringLiteral("profile"))
-        return take(Command::profile, 0, QStringLiteral("profile"));
+    if (name == QStringLiteral("profile")) {
+        if (rest.isEmpty() || rest.first() != QStringLiteral("set"))
+            return take(Command::profile, 0, QStringLiteral("profile"));
+        const QString usage = tr("использование: kestrova-cli profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]");
+        if (!readOptions(rest.mid(1), {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email")}, {}))
+            return false;
+        if (!m_operands.isEmpty()
+            || (!option(QStringLiteral("name")) && !option(QStringLiteral("phone")) && !option(QStringLiteral("email"))))
+            return fail(usage);
+        m_command = Command::profileSet;
+        return true;
+    }
+    if (name == QStringLiteral("password")) {
+        // The passwords are read from standard input, never taken as operands.
+        if (rest != QStringList{QStringLiteral("change")})
+            return fail(tr("использование: kestrova-cli password change (пароли читаются со стандартного ввода)"));
+        m_command = Command::passwordChange;
+        return true;
+    }
     if (name == QStringLiteral("open"))
         return take(Command::open, 1, tr("open UID_ШЛАГБАУМА"));
     if (name == QStringLiteral("reset-password"))
@@ -284,6 +301,11 @@ QString CommandLine::helpText()
               "  car-number set ID НОМЕР  изменить номер авто с этим ID\n"
               "  car-number delete ID     удалить номер авто с этим ID (номер берётся из профиля)\n"
               "  reset-password ЛОГИН     сбросить пароль: новый придёт на электронную почту\n"
+              "  profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]\n"
+              "                           изменить личные данные; не заданное берётся из профиля,\n"
+              "                           от телефона остаются только цифры\n"
+              "  password change          сменить пароль: текущий, новый и ещё раз новый читаются со стандартного\n"
+              "                           ввода (на терминале без эха, иначе три строки как есть)\n"
               "\n"
               "Гости и их правила проезда:\n"
               "  guests [--all | --page N] [--format table|json]\n"

@@ -10,7 +10,8 @@
 class CommandLine {
 public:
     enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
-                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete };
+                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete,
+                         profileSet, passwordChange };
 
     // Reads the arguments (the first is the program). On a usage error command() is none and
     // error() says why.

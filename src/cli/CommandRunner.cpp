@@ -36,6 +36,8 @@
 #include "profile/GetProfileQuestion.h"
 #include "profile/ResetPasswordAnswer.h"
 #include "profile/ResetPasswordQuestion.h"
+#include "profile/SetProfileAnswer.h"
+#include "profile/SetProfileQuestion.h"
 #include "profile/UpdateCarNumberAnswer.h"
 #include "profile/UpdateCarNumberQuestion.h"
 
@@ -142,6 +144,10 @@ int CommandRunner::run()
         return carNumberDelete();
     case CommandLine::Command::resetPassword:
         return resetPassword();
+    case CommandLine::Command::profileSet:
+        return profileSet();
+    case CommandLine::Command::passwordChange:
+        return passwordChange();
     case CommandLine::Command::guests:
         return guests();
     case CommandLine::Command::guestAdd:
@@ -256,6 +262,67 @@ int CommandRunner::profile()
         std::make_shared<GetProfileQuestion>(), Exchange::Check::none,
         [](const GetProfileAnswer& a) -> QString { return profileText(*a.visitor()); },
         tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"));
+}
+
+int CommandRunner::profileSet()
+{
+    // The fields not given are the profile's as the service has it, so it is loaded first; a load that
+    // fails sends nothing more.
+    const Outcome<GetProfileAnswer> loaded = exchange<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none,
+        tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"));
+    if (!loaded.isAccepted())
+        return report<GetProfileAnswer>(loaded, {});
+    const std::shared_ptr<Visitor> current = loaded.accepted()->visitor();
+    auto visitor = std::make_shared<Visitor>();
+    visitor->setName(m_line.option(QStringLiteral("name")).value_or(current->name()));
+    // The phone as the profile screen collects it: its digits only.
+    const std::optional<QString> phone = m_line.option(QStringLiteral("phone"));
+    visitor->setPhone(phone ? Helper::replaceAll(*phone, QStringLiteral("[^0-9]"), QString()) : current->phone());
+    visitor->setEmail(m_line.option(QStringLiteral("email")).value_or(current->email()));
+    visitor->setCarNumbers(current->carNumbers());
+    visitor->setBarriers(current->barriers());
+    return ask<SetProfileAnswer>(
+        std::make_shared<SetProfileQuestion>(visitor, false), Exchange::Check::validate,
+        [](const SetProfileAnswer&) -> QString { return tr("Профиль сохранён"); }, tr("Неизвестная ошибка"));
+}
+
+int CommandRunner::passwordChange()
+{
+    const std::optional<QString> password = PasswordReader::read(tr("Текущий пароль: "));
+    const std::optional<QString> passwordNew = password ? PasswordReader::read(tr("Новый пароль: ")) : std::nullopt;
+    const std::optional<QString> passwordRepeat =
+        passwordNew ? PasswordReader::read(tr("Повторите новый пароль: ")) : std::nullopt;
+    if (!passwordRepeat) {
+        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8")
+                            + u'\n');
+        return usageError;
+    }
+    auto visitor = std::make_shared<Visitor>();
+    visitor->setPassword(*password);
+    visitor->setPasswordNew(*passwordNew);
+    visitor->setPasswordRepeat(*passwordRepeat);
+    auto question = std::make_shared<SetProfileQuestion>(visitor, true);
+    // The checks come before anything goes out, the profile load included.
+    try {
+        question->validate();
+    } catch (const KestrovaException& error) {
+        return refuse(error);
+    }
+    // The change carries the profile as the service has it, as the app's does.
+    const Outcome<GetProfileAnswer> loaded = exchange<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Ошибка восстановления пароля"));
+    if (!loaded.isAccepted())
+        return report<GetProfileAnswer>(loaded, {});
+    const std::shared_ptr<Visitor> current = loaded.accepted()->visitor();
+    visitor->setName(current->name());
+    visitor->setPhone(current->phone());
+    visitor->setEmail(current->email());
+    visitor->setCarNumbers(current->carNumbers());
+    visitor->setBarriers(current->barriers());
+    return ask<SetProfileAnswer>(
+        std::move(question), Exchange::Check::validate,
+        [](const SetProfileAnswer&) -> QString { return tr("Пароль изменён"); }, tr("Ошибка восстановления пароля"));
 }
 
 int CommandRunner::open()

@@ -35,6 +35,8 @@ private:
     int carNumberSet();
     int carNumberDelete();
     int resetPassword();
+    int profileSet();
+    int passwordChange();
     int guests();
     int guestAdd();
     int guestSet();

@@ -306,6 +306,22 @@ private Q_SLOTS:
                  "time_to":"17:00","barrier_ids":["5","3"],"comment":"К"}})"},
             {"rule delete", {"rule", "delete", "17", "5"}, {}, false, R"({"id":5})", "DeleteGuestRuleAnswer",
              "Правило удалено (ID 5)", "Неизвестная ошибка", "guest/17/rule/5", "DELETE", "{}"},
+            {"profile set", {"profile", "set", "--name", "Анна", "--phone", "+7 (900) 111-22-33"}, {}, true,
+             R"({"name":"Анна","phone":"79001112233","email":"anna@example.ru"})", "SetProfileAnswer",
+             "Профиль сохранён", "Неизвестная ошибка", "profile", "PATCH",
+             R"({"user_uid":"u-1","params":{"name":"Анна","phone":"79001112233","email":"anna@example.ru",
+                 "password":"","password_repeat":""}})"},
+            {"profile set, name emptied", {"profile", "set", "--name="}, {}, true,
+             R"({"name":"","phone":"79001234567","email":"anna@example.ru"})", "SetProfileAnswer", "Профиль сохранён",
+             "Неизвестная ошибка", "profile", "PATCH",
+             R"({"user_uid":"u-1","params":{"name":"","phone":"79001234567","email":"anna@example.ru",
+                 "password":"","password_repeat":""}})"},
+            {"password change", {"password", "change"}, kPassword + "\nновый " + kPassword + "\nновый " + kPassword + "\n",
+             true, R"({"name":"Анна Петрова","phone":"79001234567","email":"anna@example.ru"})", "SetProfileAnswer",
+             "Пароль изменён", "Ошибка восстановления пароля", "profile", "PATCH",
+             "{\"user_uid\":\"u-1\",\"params\":{\"name\":\"Анна Петрова\",\"phone\":\"79001234567\","
+             "\"email\":\"anna@example.ru\",\"password\":\"новый " + kPassword + "\",\"password_repeat\":\"новый "
+                 + kPassword + "\",\"password_current\":\"" + kPassword + "\"}}"},
             {"sign-in", {"sign-in", "anna@example.ru"}, kPassword + "\n", false,
              R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})", "AuthorizationAnswer",
              "Вход выполнен: Анна Петрова", "Ошибка авторизации", "authorization", "POST",
@@ -344,7 +360,8 @@ private Q_SLOTS:
 
         const QByteArray path = (kBase + way).toUtf8();
         m_server->setHandler([&](const TestHttpsServer::Request& r) {
-            if (r.path != path) // the profile or the guest list or rules a command looks its record up in
+            // The profile or the guest list or rules a command looks its record up in.
+            if (r.path != path || r.method != method)
                 return respond(ok, m_lookups.value(r.path, m_lookupProfile));
             return respond(Outcome(outcome), payload);
         });
@@ -646,6 +663,24 @@ private Q_SLOTS:
         QTest::newRow("rule delete, not among the rules") << QStringList{"rule", "delete", "17", "9"} << QByteArray()
                                                           << true << "ruleNotFound"
                                                           << "Правило с ID 9 не найдено у гостя 17" << 1;
+        const QStringList change{"password", "change"};
+        QTest::newRow("password change, nothing typed")
+            << change << QByteArray("\n\n\n") << true << "emptyPassword" << "Заполните текущий пароль" << 0;
+        QTest::newRow("password change, no input at all")
+            << change << QByteArray() << true << "emptyPassword" << "Заполните текущий пароль" << 0;
+        QTest::newRow("password change, only the current")
+            << change << QByteArray("old-pw\n\n\n") << true << "emptyPasswordNew" << "Заполните новый пароль" << 0;
+        QTest::newRow("password change, no repetition") << change << QByteArray("old-pw\nsecret1\n\n") << true
+                                                        << "emptyPasswordRepeat" << "Повторите новый пароль" << 0;
+        QTest::newRow("password change, five characters in more bytes")
+            << change << QString("old\nёжик😀\nёжик😀\n").toUtf8() << true << "lengthNewPassword"
+            << "Пароль должен состоять не менее, чем из 6 символов" << 0;
+        QTest::newRow("password change, repetition differs") << change << QByteArray("old\nabcdef\nabcdeF\n") << true
+                                                             << "uncurrectPasswordRepeat" << "Пароли не совпадают" << 0;
+        QTest::newRow("password change, no session before the passwords")
+            << change << QByteArray("\n\n\n") << false << "badUserUID" << badUserUID << 0;
+        QTest::newRow("profile set, no session: after the load")
+            << QStringList{"profile", "set", "--name", "Я"} << QByteArray() << false << "badUserUID" << badUserUID << 1;
         QTest::newRow("reset, empty login") << QStringList{"reset-password", ""} << QByteArray() << false << "emptyEmail"
                                             << "Введите логин" << 0;
         QTest::newRow("sign-in, empty login") << QStringList{"sign-in", ""} << kPassword + "\n" << false
@@ -704,6 +739,12 @@ private Q_SLOTS:
         QTest::newRow("open with two") << QStringList{"open", "a", "b"};
         QTest::newRow("profile with operand") << QStringList{"profile", "extra"};
         QTest::newRow("sign-out with operand") << QStringList{"sign-out", "now"};
+        QTest::newRow("profile set without a value") << QStringList{"profile", "set"};
+        QTest::newRow("profile set with an operand") << QStringList{"profile", "set", "Анна"};
+        QTest::newRow("profile set, unknown option") << QStringList{"profile", "set", "--surname", "Я"};
+        QTest::newRow("profile set, option without value") << QStringList{"profile", "set", "--name"};
+        QTest::newRow("password alone") << QStringList{"password"};
+        QTest::newRow("password on the command line of a change") << QStringList{"password", "change", QString(kPassword)};
         QTest::newRow("car-number alone") << QStringList{"car-number"};
         QTest::newRow("car-number unknown") << QStringList{"car-number", "remove", "5"};
         QTest::newRow("add without number") << QStringList{"car-number", "add"};
@@ -749,6 +790,56 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 0);
     }
 
+    // A password change reads its three lines exactly as given: spaces are kept, nothing is trimmed.
+    void passwordLinesAreKeptExactly()
+    {
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            return respond(ok, r.method == "PATCH" ? QByteArray("{}") : kProfile);
+        });
+        storeSession("Анна", "u-1");
+        const Run r = run({"password", "change"}, "  old pw \r\n      \n      \n");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(r.out), QString("Пароль изменён\n"));
+        const QList<TestHttpsServer::Request> requests = m_server->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).method, QByteArray("POST"));
+        const QJsonObject params = parseObject(requests.at(1).body).value("params").toObject();
+        QCOMPARE(params.value("password_current").toString(), QString("  old pw "));
+        QCOMPARE(params.value("password").toString(), QString("      "));
+        QCOMPARE(params.value("password_repeat").toString(), QString("      "));
+    }
+
+    // The values not given come from the profile: a load that is not accepted sends nothing more.
+    void profileSetStopsWhenTheLoadFails_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        const QStringList set{"profile", "set", "--email", "a@b.ru"};
+        const QStringList change{"password", "change"};
+        const QByteArray passwords = "old-pw\nsecret1\nsecret1\n";
+        QTest::newRow("set, refused") << int(refusedKnown) << set << QByteArray();
+        QTest::newRow("set, not trustworthy") << int(badSignature) << set << QByteArray();
+        QTest::newRow("set, transport failure") << int(transport) << set << QByteArray();
+        QTest::newRow("change, refused") << int(refusedKnown) << change << passwords;
+        QTest::newRow("change, transport failure") << int(transport) << change << passwords;
+    }
+
+    void profileSetStopsWhenTheLoadFails()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        m_server->setHandler([&](const TestHttpsServer::Request&) { return respond(Outcome(outcome), kProfile); });
+        storeSession("Анна", "u-1");
+        const Run r = run(arguments, input);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!m_server->requests().isEmpty());
+        // Only the load went out (a dropped connection may see it repeated by the network layer).
+        for (const TestHttpsServer::Request& sent : m_server->requests())
+            QCOMPARE(sent.method, QByteArray("POST"));
+    }
+
     void help()
     {
         const Run r = run({"--help"});
@@ -759,7 +850,8 @@ private Q_SLOTS:
                                  "guests [--all | --page N] [--format table|json]", "guest add ФИО НОМЕР_АВТО",
                                  "guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]", "guest delete ID",
                                  "rules ID_ГОСТЯ", "rule add ID_ГОСТЯ --from", "--barrier ID [--barrier ID]",
-                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА", "--json",
+                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА", "profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]",
+                                 "password change", "--json",
                                  "--config ФАЙЛ", "64"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
         QCOMPARE(m_server->requests().size(), 0);
@@ -987,6 +1079,23 @@ private Q_SLOTS:
         QCOMPARE(cli({"car-number", "delete", QString::number(id)}).exitCode, 0);
         QVERIFY(!numbers().contains(QString::number(id) + ":Е002КХ50"));
         QCOMPARE(cli({"car-number", "delete", QString::number(id)}).exitCode, 2); // no longer in the profile
+
+        // Personal data: the phone keeps its digits, what is not given stays.
+        const QJsonObject before = json({"profile"}).value("visitor").toObject();
+        QCOMPARE(cli({"profile", "set", "--phone", "+7 (921) 000-11-22"}).exitCode, 0);
+        const QJsonObject after = json({"profile"}).value("visitor").toObject();
+        QCOMPARE(after.value("phone").toString(), QString("79210001122"));
+        QCOMPARE(after.value("name"), before.value("name"));
+        QCOMPARE(after.value("email"), before.value("email"));
+
+        // A new password signs in; the old one no longer does.
+        const QByteArray fresh = "new " + secret;
+        QCOMPARE(cli({"password", "change"}, "wrong\n" + fresh + "\n" + fresh + "\n").exitCode, 1);
+        const Run changed = cli({"password", "change"}, secret + "\n" + fresh + "\n" + fresh + "\n");
+        QCOMPARE(changed.exitCode, 0);
+        QCOMPARE(cli({"sign-out"}).exitCode, 0);
+        QCOMPARE(cli({"sign-in", login}, secret + "\n").exitCode, 1);
+        QCOMPARE(cli({"sign-in", login}, fresh + "\n").exitCode, 0);
 
         // The same service with a key it does not sign with: its answers are not trusted.
         {

@@ -300,7 +300,8 @@ private Q_SLOTS:
     void profileWithAMalformedEmailIsRefused() {
         QFETCH(QString, email);
         const QJsonObject before = post(u"profile"_s, m_alice).object();
-        const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"name"_s, u"Другая"_s}, {u"email"_s, email}});
+        const Envelope e =
+            send("PATCH", u"profile"_s, m_alice, {{u"name"_s, u"Другая"_s}, {u"email"_s, email}});
         QVERIFY(!e.status);
         QCOMPARE(e.message, u"Некорректный e-mail"_s);
         const QJsonObject after = post(u"profile"_s, m_alice).object();
