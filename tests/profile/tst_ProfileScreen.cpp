@@ -287,6 +287,27 @@ private Q_SLOTS:
         QTRY_VERIFY(app.topAs<MainViewController>());
     }
 
+    void tabGoesThroughTheRowsToSaveAndEnterSaves()
+    {
+        ScreenHarness app;
+        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
+        QVERIFY(editor);
+        ProfileViewController* screen = editor->profile();
+        replaceText(field(screen, 0), u"Анна"_s);
+        QTest::keyClick(field(screen, 0), Qt::Key_Return);
+        QTRY_VERIFY(saveActive(screen));
+        QTest::mouseClick(field(screen, 0), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field(screen, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field(screen, 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen->btnSave());
+        QTest::keyClick(screen->btnSave(), Qt::Key_Return);
+        QTRY_COMPARE(saves(app).size(), 1);
+        QTRY_VERIFY(saveInactive(screen));
+    }
+
     void keyboardOverTheEditedRowMovesTheScreenUp() {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
