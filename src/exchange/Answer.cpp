@@ -60,11 +60,11 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
         }
         envelope = doc.object();
         const QJsonValue data = envelope.value(QStringLiteral("data"));
-        // Characters outside Latin-1 become '?', which strict base64 refuses.
+        // One copy of the text, into the QString; the Latin-1 bytes and the decoded payload reuse its
+        // buffer. Characters outside Latin-1 become '?', which strict base64 refuses.
         if (data.isString())
             payloadBytes = kit::Base64::decodeStrict(data.toString().toLatin1()).value_or(QByteArray());
     }
-
 
     m_status = json::boolean(envelope.value(QStringLiteral("status"))).value_or(false);
     m_message = json::textOrEmpty(envelope, QStringLiteral("message"));
