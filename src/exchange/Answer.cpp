@@ -89,9 +89,10 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
     const bool verified = [&] {
         if (m_signature->isEmpty() || !key)
             return false;
-        const QByteArray signedMessage = payloadBytes + ';' + QByteArray::number(*m_timestamp);
+        const QByteArray stamp = QByteArray::number(*m_timestamp);
         const QByteArray signatureBytes = kit::Base64::decodeStrict(m_signature->toLatin1()).value_or(QByteArray());
-        return key->verifySignature(signedMessage, signatureBytes);
+        // The signed text is the payload, ";" and the time stamp.
+        return key->verifySignature({payloadBytes, ";", stamp}, signatureBytes);
     }();
     if (!verified) {
         if (!payloadIsText())

@@ -34,6 +34,11 @@ int SecKey::bits() const
 
 bool SecKey::verifySignature(const QByteArray& message, const QByteArray& signature) const
 {
+    return verifySignature({QByteArrayView(message)}, signature);
+}
+
+bool SecKey::verifySignature(std::initializer_list<QByteArrayView> message, const QByteArray& signature) const
+{
     if (signature.isEmpty())
         return false;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -41,11 +46,11 @@ bool SecKey::verifySignature(const QByteArray& message, const QByteArray& signat
         return false;
     EVP_PKEY_CTX* pctx = nullptr;
     bool ok = EVP_DigestVerifyInit(ctx, &pctx, EVP_sha1(), nullptr, static_cast<EVP_PKEY*>(m_pkey)) == 1
-        && EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) == 1
-        && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.constData()),
-                            static_cast<size_t>(signature.size()),
-                            reinterpret_cast<const unsigned char*>(message.constData()),
-                            static_cast<size_t>(message.size())) == 1;
+        && EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) == 1;
+    for (const QByteArrayView part : message)
+        ok = ok && EVP_DigestVerifyUpdate(ctx, part.data(), static_cast<size_t>(part.size())) == 1;
+    ok = ok && EVP_DigestVerifyFinal(ctx, reinterpret_cast<const unsigned char*>(signature.constData()),
+                                     static_cast<size_t>(signature.size())) == 1;
     EVP_MD_CTX_free(ctx);
     return ok;
 }
