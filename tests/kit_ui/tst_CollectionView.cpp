@@ -436,50 +436,55 @@ private Q_SLOTS:
     void oneLayoutPassPerChange_data()
     {
         QTest::addColumn<ListChange>("change");
+        QTest::addColumn<int>("passes");
         QTest::addColumn<qreal>("contentHeight");
         const QSizeF grid(195, 100);   // two per line
         QTest::newRow("reload") << ListChange([](List& list, int*) {
             list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
             list.view.reloadData();
-        }) << 300 * 118.0;
+        }) << 1 << 300 * 118.0;
         QTest::newRow("new layout") << ListChange([grid](List& list, int* passes) {
             list.view.setCollectionViewLayout(new CountingFlowLayout(passes, grid));
-        }) << 100 * 100.0;
+        }) << 1 << 100 * 100.0;
         QTest::newRow("item size") << ListChange([](List& list, int*) {
             static_cast<kit::FlowLayout*>(list.view.collectionViewLayout())->setItemSize(QSizeF(390, 50));
-        }) << 200 * 50.0;
+        }) << 1 << 200 * 50.0;
+        QTest::newRow("narrower") << ListChange([](List& list, int*) { list.view.resize(300, 600); }) << 1 << 200 * 118.0;
+        // Frames do not depend on the height: a keyboard that shortens the list costs no pass.
+        QTest::newRow("shorter") << ListChange([](List& list, int*) { list.view.resize(390, 300); }) << 0 << 200 * 118.0;
         QTest::newRow("reload and new layout in one batch") << ListChange([grid](List& list, int* passes) {
             list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
             list.view.performBatchUpdates([&] {
                 list.view.reloadData();
                 list.view.setCollectionViewLayout(new CountingFlowLayout(passes, grid), true);
             });
-        }) << 150 * 100.0;
+        }) << 1 << 150 * 100.0;
         QTest::newRow("nested batches") << ListChange([grid](List& list, int* passes) {
             list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
             list.view.performBatchUpdates([&] {
                 list.view.performBatchUpdates([&] { list.view.reloadData(); });
                 list.view.setCollectionViewLayout(new CountingFlowLayout(passes, grid), true);
             });
-        }) << 150 * 100.0;
+        }) << 1 << 150 * 100.0;
     }
     void oneLayoutPassPerChange()
     {
         QFETCH(ListChange, change);
+        QFETCH(int, passes);
         QFETCH(qreal, contentHeight);
-        int passes = 0;
+        int counted = 0;
         List list(200);
-        list.view.setCollectionViewLayout(new CountingFlowLayout(&passes, QSizeF(390, 118)));
+        list.view.setCollectionViewLayout(new CountingFlowLayout(&counted, QSizeF(390, 118)));
         QVERIFY(QTest::qWaitForWindowExposed(&list.view));
         QCoreApplication::sendPostedEvents();
-        passes = 0;
-        list.rows.displayed.clear();
+        counted = 0;
 
-        change(list, &passes);
+        change(list, &counted);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(passes, 1);
+        QCOMPARE(counted, passes);
         QCOMPARE(list.view.contentSize().height(), contentHeight);
-        QCOMPARE(passes, 1);
+        QCOMPARE(list.view.verticalScrollBar()->maximum(), qCeil(contentHeight) - list.view.height());
+        QCOMPARE(counted, passes);
         const auto visible = list.view.indexPathsForVisibleItems();
         QVERIFY(!visible.isEmpty());
         for (const IndexPath& ip : visible) {

@@ -352,7 +352,9 @@ void CollectionView::layoutCells()
 void CollectionView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    m_layoutDirty = true;
+    // The frames follow the width, which prepareIfNeeded watches; a new height moves only the
+    // scroll range and the visible rectangle.
+    updateScrollRange();
     layoutCells();
 }
 
