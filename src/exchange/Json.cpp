@@ -110,11 +110,14 @@ std::optional<QList<QJsonObject>> objectList(const QJsonValue& value)
 {
     if (!value.isArray())
         return std::nullopt;
+    const QJsonArray list = value.toArray();
     QList<QJsonObject> out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (!e.isObject())
+    out.reserve(list.size());
+    // The elements are read in place, without a QJsonValue each.
+    for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
+        if (!(*it).isObject())
             return std::nullopt;
-        out.append(e.toObject());
+        out.append((*it).toObject());
     }
     return out;
 }
