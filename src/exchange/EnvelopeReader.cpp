@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int hexDigit(char c)
@@ -50,18 +52,28 @@ public:
     // \" \\ \/ \b \f \n \r \t and \uXXXX (each one UTF-16 unit, so a pair makes one character
     // and a lone surrogate stays as it is). Control characters, malformed UTF-8 and other escapes
     // give up.
-    bool text(QString& out)
+    // A text that is plain ASCII without escapes is left in the body: plain views it and out
+    // stays untouched.
+    bool text(QString& out, QLatin1StringView& plain)
     {
         if (!eat('"'))
             return false;
         const char* run = p;   // the current stretch without escapes
         bool ascii = true;
+        bool escaped = false;
+        plain = QLatin1StringView();
         out.clear();
         for (;;) {
             if (p == end)
                 return false;
             const unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '"' && ascii && !escaped) {
+                plain = QLatin1StringView(run, p - run);
+                ++p;
+                return true;
+            }
             if (c == '"' || c == '\\') {
+                escaped = true;
                 if (!appendRun(out, run, ascii))
                     return false;
                 if (c == '"') {
@@ -244,45 +256,56 @@ std::optional<EnvelopeReader::Result> EnvelopeReader::readFlat(const QByteArray&
     if (s.eat('}'))
         return s.atEnd() ? std::optional<Result>(result) : std::nullopt;
     bool sawData = false;
-    QString name;
-    QString value;
+    QString nameText;
+    QString valueText;
+    QLatin1StringView namePlain;
+    QLatin1StringView valuePlain;
     for (;;) {
-        if (!s.text(name) || !s.eat(':'))
+        if (!s.text(nameText, namePlain) || !s.eat(':'))
             return std::nullopt;
+        const QStringView name = namePlain.isNull() ? QStringView(nameText) : QStringView();
+        const bool isData = namePlain.isNull() ? name == u"data" : namePlain == "data"_L1;
         const char c = s.peek();
-        if (name == u"data") {
+        if (isData) {
             if (sawData || c != '"')
                 return std::nullopt; // unusual; the general parser decides
             sawData = true;
             if (!s.base64Text(result.payload))
                 return std::nullopt;
         } else {
-            if (result.object.contains(name))
-                return std::nullopt;
+            QJsonValue value;
             if (c == '"') {
-                if (!s.text(value))
+                if (!s.text(valueText, valuePlain))
                     return std::nullopt;
-                result.object.insert(name, value);
+                value = valuePlain.isNull() ? QJsonValue(valueText) : QJsonValue(valuePlain);
             } else if (c == 't') {
                 if (!s.word("true"))
                     return std::nullopt;
-                result.object.insert(name, true);
+                value = true;
             } else if (c == 'f') {
                 if (!s.word("false"))
                     return std::nullopt;
-                result.object.insert(name, false);
+                value = false;
             } else if (c == 'n') {
                 if (!s.word("null"))
                     return std::nullopt;
-                result.object.insert(name, QJsonValue::Null);
+                value = QJsonValue(QJsonValue::Null);
             } else if (c == '-' || (c >= '0' && c <= '9')) {
                 qint64 n = 0;
                 if (!s.wholeNumber(n))
                     return std::nullopt;
-                result.object.insert(name, n);
+                value = n;
             } else {
                 return std::nullopt;
             }
+            // A key seen before leaves the size as it was.
+            const qsizetype before = result.object.size();
+            if (namePlain.isNull())
+                result.object.insert(name, value);
+            else
+                result.object.insert(namePlain, value);
+            if (result.object.size() == before)
+                return std::nullopt;
         }
         if (s.eat(','))
             continue;
