@@ -1,9 +1,13 @@
 #include "kit/ui/Button.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/Images.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,7 +20,9 @@ constexpr int kImageTitleSpacing = 6;
 Button::Button(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
+    Accessibility::install();
     Layer::of(this)->setPaintedByView(true);
     m_titleColors.insert(State::normal, Colors::systemBlue());
     QFont f = font();
@@ -47,6 +53,7 @@ void Button::setTitle(const QString& title, State state)
         m_titles.insert(state, title);
     if (state == State::normal)
         setText(title);
+    updateAccessibleName();
     updateGeometry();
     update();
 }
@@ -81,6 +88,7 @@ void Button::setImage(const Image& image, State state)
         m_images.remove(state);
     else
         m_images.insert(state, image);
+    updateAccessibleName();
     updateGeometry();
     update();
 }
@@ -267,6 +275,39 @@ void Button::paintEvent(QPaintEvent*)
     }
     p.restore();
     lay->paintBorder(p, bounds);
+}
+
+void Button::updateAccessibleName()
+{
+    // A name set by the owner stays.
+    if (accessibleName() != m_autoAccessibleName)
+        return;
+    QString name = pick(m_titles, State::normal, QString());
+    if (name.isEmpty())
+        name = Accessibility::nameForImage(pick(m_images, State::normal, Image()).name());
+    m_autoAccessibleName = name;
+    setAccessibleName(name);
+}
+
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+    if (press && FocusChain::isCovered(this)) {
+        event->accept();   // out of reach, as for a tap
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) && !event->isAutoRepeat()) {
+        if (isEnabled())
+            click();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        event->ignore();   // the list or the screen around the button moves on
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void Button::changeEvent(QEvent* event)

@@ -14,6 +14,10 @@ namespace kit {
 // background image (asset names) for the normal, highlighted, disabled and selected states.
 // A state without its own value shows the normal one. The background image is stretched
 // over the button; the image and the title sit side by side in the middle.
+//
+// Keyboard: Tab reaches the button (a click does not take the focus), Space and Enter press
+// it; arrow keys go on to the view around it. Its accessible name is its title or, for a
+// picture alone, what the picture stands for (see Accessibility), unless one is set.
 class Button : public QAbstractButton {
     Q_OBJECT
 public:
@@ -63,8 +67,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void updateAccessibleName();
     template <class T>
     static T pick(const QHash<State, T>& values, State state, const T& fallback);
     bool hasOwn(State state) const;
@@ -78,6 +84,7 @@ private:
     QSize m_imageSize;
     QMargins m_insets{6, 4, 6, 4};
     bool m_selected = false;
+    QString m_autoAccessibleName;
 };
 
 } // namespace kit

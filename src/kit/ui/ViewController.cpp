@@ -1,6 +1,9 @@
 #include "kit/ui/ViewController.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Animations.h"
+#include "kit/ui/FocusChain.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/TabBarController.h"
@@ -21,6 +24,18 @@ ViewController::ViewController(QWidget* parent)
     : QWidget(parent), m_navigationItem(new NavigationItem(this)), m_tabBarItem(new TabBarItem(this))
 {
     Layer::of(this)->setBackgroundColor(Qt::white);
+    FocusRing::install();
+    Accessibility::install();
+}
+
+bool ViewController::focusNextPrevChild(bool next)
+{
+    // A screen shown as a window of its own orders its stops as the kit's window does.
+    if (isWindow()) {
+        FocusChain::move(this, next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 ViewController::~ViewController() = default;
