@@ -98,6 +98,15 @@ void Window::showEvent(QShowEvent* event)
     }
 }
 
+bool Window::event(QEvent* event)
+{
+    // Activated with nothing in focus, the window holds it itself: Qt would pick the first
+    // control in the order the widgets were made, and the first Tab must start at the top.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
 bool Window::focusNextPrevChild(bool next)
 {
     FocusChain::move(this, next);
