@@ -9,6 +9,7 @@
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TabBarItem.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QShowEvent>
@@ -182,6 +183,7 @@ bool ViewController::present(ViewController* controller, bool animated, std::fun
         return false;
     }
     host->m_presented = controller;
+    host->m_focusBeforePresenting = QApplication::focusWidget();
     controller->m_presenting = host;
     controller->setParent(host);
     controller->setGeometry(host->rect());
@@ -226,10 +228,14 @@ void ViewController::finishDismissal(std::function<void()> completion)
     m_presented = nullptr;
     m_dismissing = false;
     if (presented) {
+        const bool hadFocus = presented->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == presented;
         presented->endAppearanceTransition();
         presented->hide();
         presented->m_presenting = nullptr;
         presented->deleteLater();
+        QWidget* before = m_focusBeforePresenting;
+        if ((hadFocus || !QApplication::focusWidget()) && before && before->isVisible())
+            before->setFocus(Qt::OtherFocusReason);
     }
     if (completion)
         completion();
