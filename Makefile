@@ -4,8 +4,9 @@ BUILD_TYPE ?= RelWithDebInfo
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run screenshots bench sanitize clean
+.PHONY: all deps configure build test run screenshots bench sanitize clean install
 
 all: build
 
@@ -20,6 +21,10 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# `make install PREFIX=~/.local` (DESTDIR is honoured for packaging).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	@scripts/run-app $(BUILD_DIR)

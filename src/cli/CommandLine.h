@@ -6,7 +6,7 @@
 // What kestrova-cli was asked to do: the global options, the command and its operands.
 class CommandLine {
 public:
-    enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
+    enum class Command { none, help, version, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
                          resetPassword };
 
     // Reads the arguments (the first is the program). On a usage error command() is none and

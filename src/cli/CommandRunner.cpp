@@ -59,6 +59,10 @@ int CommandRunner::main(const QStringList& arguments)
         writeTo(stdout, CommandLine::helpText());
         return success;
     }
+    if (line.command() == CommandLine::Command::version) {
+        writeTo(stdout, QStringLiteral("kestrova-cli " KESTROVA_VERSION "\n"));
+        return success;
+    }
     if (line.command() == CommandLine::Command::none) {
         writeTo(stderr, QStringLiteral("kestrova-cli: ") + line.error() + u'\n'
                             + tr("Подробнее: kestrova-cli --help") + u'\n');
@@ -98,6 +102,7 @@ int CommandRunner::run()
     case CommandLine::Command::resetPassword:
         return resetPassword();
     case CommandLine::Command::help:
+    case CommandLine::Command::version:
     case CommandLine::Command::none:
         break;
     }
