@@ -132,9 +132,13 @@ void FocusRing::paintEvent(QPaintEvent*)
         radius = qMax(radius, layer->cornerRadius());
     if (qobject_cast<const Switch*>(m_target.data()))
         radius = bounds.height() / 2;
-    p.setPen(QPen(Colors::systemBlue(), kWidth));
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Colors::systemBlue(), kWidth));
     p.drawRoundedRect(bounds, radius, radius);
+    // A white edge inside keeps the ring seen on blue (the navigation bar).
+    const qreal inset = kWidth / 2 + 0.75;
+    p.setPen(QPen(Qt::white, 1.5));
+    p.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), qMax<qreal>(0, radius - inset), qMax<qreal>(0, radius - inset));
 }
 
 } // namespace kit
