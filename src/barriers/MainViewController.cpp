@@ -57,6 +57,7 @@ MainViewController::MainViewController(QWidget* parent)
     setObjectName(QStringLiteral("MainViewController"));
     setBackgroundColor(kit::Colors::groupedBackground());
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setAccessibleName(tr("Шлагбаумы"));
     m_collectionView->setBackgroundColor(kit::Colors::groupedBackground());
     m_collectionView->registerCell<DeviceViewCell>(DeviceViewCell::reuseIdentifier);
 

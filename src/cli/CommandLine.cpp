@@ -17,6 +17,10 @@ CommandLine::CommandLine(const QStringList& arguments)
         m_command = Command::help;
         return;
     }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        m_command = Command::version;
+        return;
+    }
     qsizetype i = 1;
     for (; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -329,6 +333,7 @@ QString CommandLine::helpText()
               "                 \"error_code\", \"timestamp\" и прочитанные записи; при отказе локальной\n"
               "                 проверки {\"error\", \"message\"}; у команд гостей и правил можно и после команды\n"
               "  -h, --help     эта справка\n"
+              "  --version      версия программы\n"
               "\n"
               "Коды завершения:\n"
               "  0   сервис ответил успехом\n"

@@ -9,7 +9,7 @@
 // What kestrova-cli was asked to do: the global options, the command and its operands.
 class CommandLine {
 public:
-    enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
+    enum class Command { none, help, version, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
                          resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete,
                          profileSet, passwordChange };
 

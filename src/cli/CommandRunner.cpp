@@ -95,6 +95,10 @@ int CommandRunner::main(const QStringList& arguments)
         writeTo(stdout, CommandLine::helpText());
         return success;
     }
+    if (line.command() == CommandLine::Command::version) {
+        writeTo(stdout, QStringLiteral("kestrova-cli " KESTROVA_VERSION "\n"));
+        return success;
+    }
     if (line.command() == CommandLine::Command::none) {
         writeTo(stderr, QStringLiteral("kestrova-cli: ") + line.error() + u'\n'
                             + tr("Подробнее: kestrova-cli --help") + u'\n');
@@ -163,6 +167,7 @@ int CommandRunner::run()
     case CommandLine::Command::ruleDelete:
         return ruleDelete();
     case CommandLine::Command::help:
+    case CommandLine::Command::version:
     case CommandLine::Command::none:
         break;
     }

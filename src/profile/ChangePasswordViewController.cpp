@@ -3,7 +3,6 @@
 #include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
-#include "kit/ui/EscapeBack.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/TextField.h"
 #include "profile/PasswordForm.h"
@@ -59,7 +58,6 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
     setTabOrder(m_txtPassword, m_txtPasswordNew);
     setTabOrder(m_txtPasswordNew, m_txtPasswordRepeat);
     setTabOrder(m_txtPasswordRepeat, m_btnChangePassword);
-    kit::popOnEscape(this);
 }
 
 ChangePasswordViewController::~ChangePasswordViewController() = default;

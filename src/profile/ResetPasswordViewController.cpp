@@ -4,7 +4,6 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
-#include "kit/ui/EscapeBack.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
@@ -55,7 +54,6 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &ResetPasswordViewController::resetPassword);
 
     setTabOrder(m_txtLogin, m_btnResetPassword);
-    kit::popOnEscape(this);
 }
 
 ResetPasswordViewController::~ResetPasswordViewController() = default;

@@ -1,6 +1,5 @@
 #include "profile/VisitorEditorViewController.h"
 
-#include "kit/ui/EscapeBack.h"
 #include "profile/CarNumbersViewController.h"
 #include "profile/ProfileViewController.h"
 
@@ -11,7 +10,6 @@ VisitorEditorViewController::VisitorEditorViewController(QWidget* parent)
 {
     setObjectName(QStringLiteral("VisitorEditorViewController"));
     setViewControllers({m_profile, m_carNumbers});
-    kit::popOnEscape(this);
 }
 
 VisitorEditorViewController::~VisitorEditorViewController() = default;

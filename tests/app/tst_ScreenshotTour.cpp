@@ -13,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DropDown.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
@@ -314,6 +315,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!visibleCards(barrierScreen()).value(0)->aView());
         shoot(u"08-barrier-opened"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+    }
+
+    void keyboard()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        QWindow* window = m_app->window()->windowHandle();
+        QApplication::setActiveWindow(m_app->window());
+        QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
+        DeviceViewCell* card = visibleCards(screen).value(0);
+        QVERIFY(card);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != card->btnOpen(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card->btnOpen());
+        QVERIFY(kit::FocusRing::current());
+        shoot(u"10-keyboard-focus"_s);
+
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), screen->menuButton()->view());
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(screen->menu()->isShown());
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), screen->menu()->cells().value(1));
+        shoot(u"11-keyboard-menu"_s);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!screen->menu()->isShown());
     }
 
     void signedOut()

@@ -54,6 +54,18 @@ private:
         QTest::mouseClick(screen->btnAuth(), Qt::LeftButton);
     }
 
+    // Real key presses through the window, to whatever has the focus.
+    static void press(kit::Window* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+
+    static QString focused()
+    {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
     void init() { ScreenHarness::resetStoredState(); }
@@ -330,6 +342,71 @@ private Q_SLOTS:
         QCOMPARE(screen->activeTextField(), nullptr);
         QCOMPARE(screen->txtPassword()->text(), u"pw"_s);
         QVERIFY(app.server().requests().isEmpty());
+    }
+
+    void signsInWithTheKeyboardAlone()
+    {
+        ScreenHarness app;
+        app.answer(authWay, QJsonObject{{u"user_name"_s, u"Мария"_s}, {u"user_uid"_s, u"uid-7"_s}});
+        app.answer(profileWay, profilePayload({}));
+        AuthViewController* screen = signInScreen(app);
+        QVERIFY(screen);
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        // Every stop is a control on screen, in reading order, and the sign-in button is one.
+        QStringList stops;
+        for (int i = 0; i < 5; ++i) {
+            press(app.window(), Qt::Key_Tab);
+            stops.append(focused());
+        }
+        QCOMPARE(stops, QStringList({u"txtLogin"_s, u"txtPassword"_s, u"btnAuth"_s, u"btnResetPassword"_s, u"txtLogin"_s}));
+        QVERIFY(screen->txtLogin()->isFirstResponder());
+
+        QTest::keyClicks(QApplication::focusWidget(), u"maria@example.ru"_s);
+        press(app.window(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"secret"_s);
+        press(app.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), u"btnAuth"_s);
+        press(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(app.topAs<MainViewController>());
+        QCOMPARE(app.lastBody(authWay).value(u"params"_s).toObject(),
+                 (QJsonObject{{u"email"_s, u"maria@example.ru"_s}, {u"password"_s, u"secret"_s}}));
+    }
+
+    void returnInAFieldStillEndsEditingWithoutSigningIn()
+    {
+        ScreenHarness app;
+        AuthViewController* screen = signInScreen(app);
+        QVERIFY(screen);
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        press(app.window(), Qt::Key_Tab);
+        press(app.window(), Qt::Key_Tab);
+        QVERIFY(screen->txtPassword()->isFirstResponder());
+        QTest::keyClicks(QApplication::focusWidget(), u"pw"_s);
+        press(app.window(), Qt::Key_Return);
+        QVERIFY(!screen->txtPassword()->isFirstResponder());
+        QCOMPARE(screen->txtPassword()->text(), u"pw"_s);
+        QVERIFY(app.server().requests().isEmpty());
+    }
+
+    void resetPasswordScreenIsReachedAndLeftWithTheKeyboard()
+    {
+        ScreenHarness app;
+        AuthViewController* screen = signInScreen(app);
+        QVERIFY(screen);
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        for (int i = 0; i < 4 && focused() != u"btnResetPassword"_s; ++i)
+            press(app.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), u"btnResetPassword"_s);
+        press(app.window(), Qt::Key_Space);
+        QTRY_COMPARE(app.top()->objectName(), u"ResetPasswordViewController"_s);
+        press(app.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), screen);
+        // The root: Escape goes nowhere.
+        press(app.window(), Qt::Key_Escape);
+        QCOMPARE(app.top(), screen);
     }
 
     void resetPasswordLinkOpensItsScreenWithTheBar()

@@ -11,6 +11,7 @@
 #include "exchange/Connector.h"
 #include "exchange/Constants.h"
 #include "exchange/StorageAuthentication.h"
+#include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
@@ -219,6 +220,8 @@ void ScreenHarness::resetStoredState()
     StorageAuthentication::shared().signOut();
     StorageSetting::shared().setIsViewWithCatalog(false);
     StorageSetting::shared().store(false);
+    kit::UserDefaults::standard().setString(AppLauncher::windowGeometryKey, QString());
+    kit::UserDefaults::standard().synchronize();
 }
 
 QList<DeviceViewCell*> visibleCards(MainViewController* screen)

@@ -82,7 +82,7 @@ public:
 
     // Sets a stored session as a previous run would have left it.
     static void storeSession(const QString& name, const QString& uid);
-    // Forgets the stored session and the stored layout.
+    // Forgets the stored session, the stored layout and the window's place.
     static void resetStoredState();
 
 private:

@@ -1,6 +1,7 @@
 #include "kit/ui/ImageZoomView.h"
 
 #include "kit/ui/Animations.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/ImageView.h"
 
 #include <QMouseEvent>
@@ -21,7 +22,14 @@ ImageZoomView::ImageZoomView(ImageView* source, double animationTime, QWidget* p
     : QWidget(parent), m_source(source), m_seconds(animationTime)
 {
     setObjectName(QStringLiteral("imageZoomView"));
+    setAccessibleName(tr("Фотография"));
     hide();
+    FocusChain::addCover(this, [this] {
+        if (!m_presented)
+            return false;
+        dismiss();
+        return true;
+    });
 }
 
 QRectF ImageZoomView::sourceFrame() const

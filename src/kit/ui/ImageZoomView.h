@@ -13,7 +13,8 @@ class ImageView;
 
 // Full-screen view of the image of an image view: it grows from the image view's place to
 // fill the window over a black backdrop, and shrinks back when tapped. Plain backdrop,
-// no blur. The animation time is in seconds (instant with animations off).
+// no blur. The animation time is in seconds (instant with animations off). Escape shrinks it
+// back as a tap does.
 class ImageZoomView : public QWidget {
     Q_OBJECT
 public:

@@ -18,6 +18,10 @@ namespace kit {
 // The controller owns the screens of its stack. A screen that leaves the stack is deleted
 // after it has gone off screen (deleteLater), so a screen may pop itself and return.
 //
+// Escape and Alt+Left go back one screen, as the back button does, when the bar shows it (a
+// screen that hides its back button cannot be left that way); a menu, an alert or another
+// cover on top gets Escape first (see FocusChain).
+//
 // Appearance order: push B over A: B.viewDidLoad, A.viewWillDisappear, B.viewWillAppear,
 // A.viewDidDisappear, B.viewDidAppear. Pop B back to A: B.viewWillDisappear,
 // A.viewWillAppear, B.viewDidDisappear, A.viewDidAppear.
@@ -44,12 +48,19 @@ public:
 
     bool isTransitioning() const { return m_transitioning; }
 
+    // Whether the back button is on screen and can be pressed.
+    bool canGoBack() const;
+    // What the back button does; false when it cannot be pressed.
+    bool goBack();
+    static bool isBackKey(const QKeyEvent* event);
+
 Q_SIGNALS:
     // Sent when the top screen is on screen and its transition has ended.
     void didShowViewController(kit::ViewController* controller);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void forwardAppearanceBegin(bool appearing, bool animated) override;
     void forwardAppearanceEnd() override;
 

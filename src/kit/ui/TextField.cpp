@@ -1,5 +1,7 @@
 #include "kit/ui/TextField.h"
 
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/InputPanel.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QHideEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTextBoundaryFinder>
@@ -47,6 +50,8 @@ QString oneLine(QString text)
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
 {
+    FocusRing::install();
+    Accessibility::install();
     setAcceptDrops(false);
     setDragEnabled(false);
     QFont f = font();
@@ -81,10 +86,36 @@ void TextField::setPlaceholderColor(const QColor& color)
     setPalette(pal);
 }
 
+void TextField::setPlaceholder(const QString& text)
+{
+    setPlaceholderText(text);
+    updateAccessibleName();
+}
+
 void TextField::setAttributedPlaceholder(const QString& text, const QColor& color)
 {
     setPlaceholderText(text);
     setPlaceholderColor(color);
+    updateAccessibleName();
+}
+
+void TextField::updateAccessibleName()
+{
+    if (accessibleName() != m_autoAccessibleName)
+        return;   // set by the owner
+    QString name = placeholderText();
+    if (parentWidget())
+        for (const QLabel* label : parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == this && !label->text().isEmpty())
+                name = label->text();
+    m_autoAccessibleName = name;
+    setAccessibleName(name);
+}
+
+void TextField::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    updateAccessibleName();
 }
 
 QColor TextField::textColor() const
@@ -533,6 +564,10 @@ void TextField::keyPressEvent(QKeyEvent* event)
 {
     if (isReadOnly()) {
         QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+        event->ignore();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
