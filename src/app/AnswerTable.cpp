@@ -8,6 +8,8 @@
 #include "barriers/OpenBarrierQuestion.h"
 #include "exchange/Connector.h"
 #include "exchange/StorageAuthentication.h"
+#include "journal/GetVisitsAnswer.h"
+#include "journal/GetVisitsQuestion.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/CreateCarNumberQuestion.h"
 #include "profile/DeleteCarNumberAnswer.h"
@@ -47,4 +49,5 @@ void installAnswerTable(Connector& connector)
     connector.registerAnswer<CreateCarNumberQuestion, CreateCarNumberAnswer>();
     connector.registerAnswer<DeleteCarNumberQuestion, DeleteCarNumberAnswer>();
     connector.registerAnswer<UpdateCarNumberQuestion, UpdateCarNumberAnswer>();
+    connector.registerAnswer<GetVisitsQuestion, GetVisitsAnswer>();
 }
