@@ -1,6 +1,7 @@
 #include "app/AppLauncher.h"
 
 #include "app/AppDelegate.h"
+#include "app/Assets.h"
 #include "app/SceneDelegate.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
@@ -26,6 +27,7 @@ AppLauncher::~AppLauncher()
 
 bool AppLauncher::launch()
 {
+    Assets::load();
     if (!m_delegate.didFinishLaunching())
         return false;
     m_delegate.configurationForConnectingSceneSession(sceneRole);

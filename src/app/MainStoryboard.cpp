@@ -1,5 +1,6 @@
 #include "app/MainStoryboard.h"
 
+#include "app/Assets.h"
 #include "app/ViewController.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
@@ -25,6 +26,7 @@ void registerPlaceholder(kit::Storyboard& board, const QString& identifier, cons
 
 void MainStoryboard::registerScreens()
 {
+    Assets::load();
     kit::Storyboard& board = kit::Storyboard::main();
     board.clear();
     board.registerViewController(QStringLiteral("AuthViewController"), [] { return new AuthViewController; });

@@ -1,5 +1,5 @@
 // kestrova-admin-panel: the phone-shaped client of the barrier access-control service.
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"

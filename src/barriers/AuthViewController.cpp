@@ -2,15 +2,13 @@
 
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
-#include "exchange/Connector.h"
-#include "exchange/Helper.h"
 #include "exchange/StorageAuthentication.h"
+#include "exchange/ui/ScreenExchange.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
@@ -109,7 +107,7 @@ AuthViewController::~AuthViewController()
 
 QWidget* AuthViewController::aView() const
 {
-    return m_aView;
+    return m_aView.view();
 }
 
 void AuthViewController::viewDidLoad()
@@ -187,45 +185,15 @@ void AuthViewController::backgroundTap()
 
 void AuthViewController::auth()
 {
-    QPointer<AuthViewController> self(this);
-    kit::DispatchQueue::main().async([self] {
-        if (self)
-            self->showOverlay();
-    });
-    auto removeOverlay = [self] {
-        kit::DispatchQueue::main().async([self] {
-            if (self)
-                self->removeOverlay();
-        });
-    };
-    auto toast = [self](const QString& message) {
-        kit::DispatchQueue::main().async([self, message] {
-            if (self)
-                Helper::showToast(message, self);
-        });
-    };
-    try {
-        auto question = std::make_shared<AuthorizationQuestion>(m_txtLogin->text(), m_txtPassword->text());
-        question->validate();
-        Connector::shared().send(question, [self, toast, removeOverlay](std::shared_ptr<Answer> answer) {
-            if (const auto* signIn = dynamic_cast<const AuthorizationAnswer*>(answer.get())) {
-                if (signIn->status()) {
-                    kit::DispatchQueue::main().async([self] {
-                        if (self)
-                            self->goToMainScreen();
-                    });
-                } else {
-                    toast(signIn->message());
-                }
-            } else {
-                toast(tr("Ошибка авторизации"));
-            }
-            removeOverlay();
-        });
-    } catch (...) {
-        toast(Helper::messageFor(std::current_exception()));
-        removeOverlay();
-    }
+    const QString login = m_txtLogin->text();
+    const QString password = m_txtPassword->text();
+    // The connector stores the session of an accepted answer before this screen hears of it.
+    ScreenExchange::ask<AuthorizationAnswer>(
+        this, m_aView, this,
+        {.question = [login, password] { return std::make_shared<AuthorizationQuestion>(login, password); },
+         .check = Exchange::Check::validate,
+         .fallback = tr("Ошибка авторизации"),
+         .accepted = [this](const AuthorizationAnswer&) { goToMainScreen(); }});
 }
 
 void AuthViewController::goToMainScreen()
@@ -243,19 +211,6 @@ void AuthViewController::openResetPassword()
     if (kit::NavigationController* nav = navigationController())
         nav->pushViewController(
             kit::Storyboard::main().instantiateViewController(QStringLiteral("ResetPasswordViewController")), true);
-}
-
-void AuthViewController::showOverlay()
-{
-    removeOverlay();
-    m_aView = kit::LoadingOverlay::show(this);
-}
-
-void AuthViewController::removeOverlay()
-{
-    if (m_aView)
-        m_aView->remove();
-    m_aView = nullptr;
 }
 
 void AuthViewController::keyboardWillShow(const kit::Notification& notification)

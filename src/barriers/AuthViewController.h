@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
@@ -11,7 +12,6 @@ class QLabel;
 namespace kit {
 class Button;
 class ImageView;
-class LoadingOverlay;
 struct Notification;
 } // namespace kit
 
@@ -51,8 +51,6 @@ private:
     void keyboardWillHide(const kit::Notification& notification);
     void goToMainScreen();
     void openResetPassword();
-    void showOverlay();
-    void removeOverlay();
     void relayout();
 
     kit::ImageView* m_logo;
@@ -61,6 +59,6 @@ private:
     kit::TextField* m_txtPassword;
     kit::Button* m_btnAuth;
     kit::Button* m_btnResetPassword;
-    QPointer<kit::LoadingOverlay> m_aView;
+    OverlaySlot m_aView;
     QPointer<kit::TextField> m_activeTextField;
 };

@@ -4,19 +4,16 @@
 #include "barriers/MainViewController.h"
 #include "barriers/OpenBarrierAnswer.h"
 #include "barriers/OpenBarrierQuestion.h"
-#include "exchange/Connector.h"
-#include "exchange/Helper.h"
-#include "kit/DispatchQueue.h"
+#include "exchange/ui/ScreenExchange.h"
+#include "kit/Graphemes.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Images.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/LoadingOverlay.h"
 
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <optional>
 
@@ -27,20 +24,13 @@ namespace {
 constexpr int kPadding = 12;
 constexpr int kButtonHeight = 40;
 
-// The first `count` user-perceived characters of text, or none when it has no more than `count`.
-std::optional<QString> prefixIfLonger(const QString& text, int count)
+// The first `count` user-perceived characters of text followed by "...", or none when it has no more
+// than `count`.
+std::optional<QString> cutAfter(const QString& text, int count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype cut = -1;
-    while (finder.toNextBoundary() != -1) {
-        ++seen;
-        if (seen == count)
-            cut = finder.position();
-        if (seen > count)
-            return text.left(cut);
-    }
-    return std::nullopt;
+    if (kit::Graphemes::count(text) <= count)
+        return std::nullopt;
+    return kit::Graphemes::prefix(text, count) + QStringLiteral("...");
 }
 
 } // namespace
@@ -89,7 +79,7 @@ DeviceViewCell::~DeviceViewCell() = default;
 
 QWidget* DeviceViewCell::aView() const
 {
-    return m_aView;
+    return m_aView.view();
 }
 
 QString DeviceViewCell::nameText(const QString& name, bool isViewWithCatalog)
@@ -99,8 +89,8 @@ QString DeviceViewCell::nameText(const QString& name, bool isViewWithCatalog)
     if (isViewWithCatalog)
         return name;
     // The grid shows names of 19 characters or more as 18 characters and "...".
-    if (const auto prefix = prefixIfLonger(name, 18))
-        return *prefix + QStringLiteral("...");
+    if (const auto cut = cutAfter(name, 18))
+        return *cut;
     return name;
 }
 
@@ -108,8 +98,8 @@ QString DeviceViewCell::addressText(const QString& address)
 {
     if (address.isEmpty())
         return tr("Адрес не задан");
-    if (const auto prefix = prefixIfLonger(address, 100))
-        return *prefix + QStringLiteral("...");
+    if (const auto cut = cutAfter(address, 100))
+        return *cut;
     return address;
 }
 
@@ -217,51 +207,13 @@ void DeviceViewCell::openBarrier()
 
 void DeviceViewCell::runOpenCommand()
 {
-    QPointer<DeviceViewCell> self(this);
-    QPointer<MainViewController> screen(m_viewController);
-    kit::DispatchQueue::main().async([self] {
-        if (self)
-            self->showOverlay();
-    });
-    auto toast = [screen](const QString& message) {
-        kit::DispatchQueue::main().async([screen, message] {
-            if (screen)
-                Helper::showToast(message, screen);
-        });
-    };
-    auto removeOverlay = [self] {
-        kit::DispatchQueue::main().async([self] {
-            if (self)
-                self->removeOverlay();
-        });
-    };
-    try {
-        auto question = std::make_shared<OpenBarrierQuestion>(m_device ? m_device->uid() : QString());
-        question->validate();
-        Connector::shared().send(question, [toast, removeOverlay](std::shared_ptr<Answer> answer) {
-            if (const auto* open = dynamic_cast<const OpenBarrierAnswer*>(answer.get())) {
-                toast(open->status() ? tr("Шлагбаум получил команду на открытие") : open->message());
-            } else {
-                toast(tr("Шлагбаум недоступен"));
-            }
-            removeOverlay();
-        });
-    } catch (...) {
-        toast(Helper::messageFor(std::current_exception()));
-        removeOverlay();
-    }
-}
-
-void DeviceViewCell::showOverlay()
-{
-    removeOverlay();
-    if (m_viewController)
-        m_aView = kit::LoadingOverlay::show(m_viewController);
-}
-
-void DeviceViewCell::removeOverlay()
-{
-    if (m_aView)
-        m_aView->remove();
-    m_aView = nullptr;
+    MainViewController* screen = m_viewController;
+    if (!screen)
+        return;
+    const QString uid = m_device ? m_device->uid() : QString();
+    ScreenExchange::ask<OpenBarrierAnswer>(this, m_aView, screen,
+                                           {.question = [uid] { return std::make_shared<OpenBarrierQuestion>(uid); },
+                                            .check = Exchange::Check::validate,
+                                            .fallback = tr("Шлагбаум недоступен"),
+                                            .acceptedMessage = tr("Шлагбаум получил команду на открытие")});
 }

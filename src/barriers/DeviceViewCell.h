@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/Label.h"
 
@@ -12,7 +13,6 @@ class MainViewController;
 namespace kit {
 class Button;
 class ImageView;
-class LoadingOverlay;
 } // namespace kit
 
 // One barrier card of the barrier screen: icon, name, address and the open button. The screen
@@ -55,15 +55,13 @@ protected:
 
 private:
     void runOpenCommand();
-    void showOverlay();
-    void removeOverlay();
     void relayout();
 
     kit::ImageView* m_icon;
     kit::Label* m_name;
     kit::Label* m_address;
     kit::Button* m_btnOpen;
-    QPointer<kit::LoadingOverlay> m_aView;
+    OverlaySlot m_aView;
     std::shared_ptr<Device> m_device;
     QPointer<MainViewController> m_viewController;
     bool m_wide = false;

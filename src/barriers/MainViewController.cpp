@@ -4,10 +4,9 @@
 #include "barriers/DeviceViewCell.h"
 #include "barriers/MyCell.h"
 #include "barriers/StorageSetting.h"
-#include "exchange/Connector.h"
-#include "exchange/Helper.h"
+#include "core/Session.h"
+#include "exchange/ui/ScreenExchange.h"
 #include "exchange/StorageAuthentication.h"
-#include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
@@ -15,7 +14,6 @@
 #include "kit/ui/FlowLayout.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Images.h"
-#include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
@@ -23,8 +21,6 @@
 #include "profile/GetProfileAnswer.h"
 #include "profile/GetProfileQuestion.h"
 #include "profile/Visitor.h"
-
-#include <optional>
 
 namespace {
 
@@ -92,7 +88,7 @@ MainViewController::~MainViewController() = default;
 
 QWidget* MainViewController::aView() const
 {
-    return m_aView;
+    return m_aView.view();
 }
 
 void MainViewController::viewDidLoad()
@@ -152,55 +148,12 @@ void MainViewController::applyCardLayout()
 
 void MainViewController::loadProfile()
 {
-    QPointer<MainViewController> self(this);
-    kit::DispatchQueue::main().async([self] {
-        if (self)
-            self->showOverlay();
-    });
-    try {
-        auto question = std::make_shared<GetProfileQuestion>();
-        Connector::shared().send(question, [self](std::shared_ptr<Answer> answer) {
-            std::optional<QList<std::shared_ptr<Device>>> devices;
-            std::optional<QString> message;
-            if (const auto* profile = dynamic_cast<const GetProfileAnswer*>(answer.get())) {
-                if (profile->status())
-                    devices = profile->visitor()->barriers();
-                else
-                    message = profile->message();
-            } else {
-                message = tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение");
-            }
-            kit::DispatchQueue::main().async([self, devices, message] {
-                if (!self)
-                    return;
-                if (message)
-                    Helper::showToast(*message, self);
-                if (devices)
-                    self->m_devices = *devices;
-                self->m_collectionView->reloadData();
-                self->removeOverlay();
-            });
-        });
-    } catch (...) {
-        Helper::showToast(Helper::messageFor(std::current_exception()), this);
-        kit::DispatchQueue::main().async([self] {
-            if (self)
-                self->removeOverlay();
-        });
-    }
-}
-
-void MainViewController::showOverlay()
-{
-    removeOverlay();
-    m_aView = kit::LoadingOverlay::show(this);
-}
-
-void MainViewController::removeOverlay()
-{
-    if (m_aView)
-        m_aView->remove();
-    m_aView = nullptr;
+    ScreenExchange::ask<GetProfileAnswer>(
+        this, m_aView, this,
+        {.question = [] { return std::make_shared<GetProfileQuestion>(); },
+         .fallback = tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"),
+         .accepted = [this](const GetProfileAnswer& profile) { m_devices = profile.visitor()->barriers(); },
+         .finished = [this] { m_collectionView->reloadData(); }});
 }
 
 int MainViewController::numberOfItemsInSection(kit::CollectionView*, int)
@@ -264,8 +217,7 @@ void MainViewController::switchLayout()
 
 void MainViewController::signOut()
 {
-    StorageAuthentication::shared().signOut();
-    StorageSetting::shared().store(false);
+    Session::signOut();
     if (kit::NavigationController* nav = navigationController())
         nav->popToRootViewController(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
@@ -15,7 +16,6 @@ namespace kit {
 class BarButtonItem;
 class CollectionView;
 class DropDown;
-class LoadingOverlay;
 } // namespace kit
 
 // The barrier screen: the barriers of the profile as cards, the open command on each active one,
@@ -67,11 +67,9 @@ private:
     void switchLayout();
     void signOut();
     void push(const QString& identifier);
-    void showOverlay();
-    void removeOverlay();
 
     kit::CollectionView* m_collectionView;
-    QPointer<kit::LoadingOverlay> m_aView;
+    OverlaySlot m_aView;
     QList<std::shared_ptr<Device>> m_devices;
     bool m_isViewWithCatalog = false;
     kit::DropDown* m_menu;

@@ -68,7 +68,7 @@ QJsonObject AnswerOutput::json(const Answer& answer)
     };
     if (const auto* profile = dynamic_cast<const GetProfileAnswer*>(&answer))
         out.insert(QStringLiteral("visitor"), json(*profile->visitor()));
-    if (const auto* number = dynamic_cast<const _CarNumberAnswer*>(&answer))
+    if (const auto* number = dynamic_cast<const CarNumberAnswer*>(&answer))
         out.insert(QStringLiteral("carNumber"), json(*number->carNumber()));
     if (const auto* list = dynamic_cast<const BarriersAnswer*>(&answer))
         out.insert(QStringLiteral("barriers"), devices(list->barriers()));

@@ -1,19 +1,19 @@
 #include "cli/CommandRunner.h"
 
-#include "app/AnswerTable.h"
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
 #include "barriers/OpenBarrierAnswer.h"
 #include "barriers/OpenBarrierQuestion.h"
 #include "cli/AnswerOutput.h"
 #include "cli/PasswordReader.h"
+#include "core/AnswerTable.h"
+#include "core/Session.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
+#include "exchange/Exchange.h"
 #include "exchange/Helper.h"
 #include "exchange/KestrovaException.h"
-#include "exchange/StorageAuthentication.h"
 #include "kit/DispatchQueue.h"
-#include "kit/UserDefaults.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/CreateCarNumberQuestion.h"
 #include "profile/DeleteCarNumberAnswer.h"
@@ -43,9 +43,6 @@ void writeTo(FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
-
-// The barrier screen's layout setting, reset by sign-out as the app does.
-const QString kLayoutKey = QStringLiteral("isViewWithCatalog");
 
 // The car-number screen's save step: upper case, then only the car-number characters.
 QString normalisedNumber(const QString& typed)
@@ -107,50 +104,41 @@ int CommandRunner::run()
     return usageError;
 }
 
-std::shared_ptr<Answer> CommandRunner::exchange(std::shared_ptr<Question> question)
+template <class A>
+Outcome<A> CommandRunner::exchange(std::shared_ptr<Question> question, Exchange::Check check, const QString& otherText)
 {
-    std::shared_ptr<Answer> received;
+    std::optional<Outcome<A>> outcome;
     QEventLoop loop;
-    // The completion runs on the network thread; the answer is taken over on this one.
-    Connector::shared().send(std::move(question), [&received, &loop](std::shared_ptr<Answer> answer) {
-        kit::DispatchQueue::main().async([&received, &loop, answer] {
-            received = answer;
-            loop.quit();
-        });
-    });
+    // The outcome comes on the network thread (or at once, when nothing was sent); it is taken over
+    // on this one.
+    Exchange::ask<A>([&question] { return std::move(question); }, check, otherText,
+                     [&outcome, &loop](Outcome<A> result) {
+                         kit::DispatchQueue::main().async([&outcome, &loop, result] {
+                             outcome = result;
+                             loop.quit();
+                         });
+                     });
     loop.exec();
-    return received;
+    return *outcome;
 }
 
 template <class A>
-int CommandRunner::ask(std::shared_ptr<Question> question, bool check,
+int CommandRunner::ask(std::shared_ptr<Question> question, Exchange::Check check,
                        const std::function<QString(const A&)>& successText, const QString& otherText)
 {
-    std::shared_ptr<Answer> answer;
-    try {
-        if (check)
-            question->validate();
-        answer = exchange(std::move(question));
-    } catch (const KestrovaException& e) {
-        return refuse(e);
-    } catch (...) {
-        return refuse(KestrovaException(KestrovaException::otherProblem));
-    }
-    const auto* expected = dynamic_cast<const A*>(answer.get());
-    return report(answer, expected != nullptr, expected && expected->status() ? successText(*expected) : QString(),
-                  otherText);
+    return report(exchange<A>(std::move(question), check, otherText), successText);
 }
 
-int CommandRunner::report(const std::shared_ptr<Answer>& answer, bool expectedClass, const QString& successText,
-                          const QString& otherText)
+template <class A>
+int CommandRunner::report(const Outcome<A>& outcome, const std::function<QString(const A&)>& successText)
 {
+    if (outcome.kind() == Outcome<A>::Kind::notSent)
+        return refuse(*outcome.error());
     if (m_line.json())
-        printJson(AnswerOutput::json(*answer));
-    else if (!expectedClass)
-        print(otherText);
+        printJson(AnswerOutput::json(*outcome.answer()));
     else
-        print(answer->status() ? successText : answer->message());
-    return expectedClass && answer->status() ? success : refused;
+        print(outcome.isAccepted() ? successText(*outcome.accepted()) : outcome.message());
+    return outcome.isAccepted() ? success : refused;
 }
 
 int CommandRunner::refuse(const KestrovaException& error)
@@ -178,7 +166,7 @@ int CommandRunner::signIn()
     auto question = std::make_shared<AuthorizationQuestion>(m_line.operands().first(), *password);
     // The connector stores the session of a successful answer before it is handed back here.
     return ask<AuthorizationAnswer>(
-        std::move(question), true,
+        std::move(question), Exchange::Check::validate,
         [](const AuthorizationAnswer& a) -> QString {
             return a.userName().isEmpty() ? tr("Вход выполнен") : tr("Вход выполнен: ") + a.userName();
         },
@@ -188,10 +176,7 @@ int CommandRunner::signIn()
 int CommandRunner::signOut()
 {
     // As the app's sign-out: the stored session is emptied (and the one in memory), the layout reset.
-    StorageAuthentication::shared().signOut();
-    kit::UserDefaults& defaults = kit::UserDefaults::standard();
-    defaults.setBool(kLayoutKey, false);
-    defaults.synchronize();
+    Session::signOut();
     if (m_line.json())
         printJson({{QStringLiteral("signedOut"), true}});
     else
@@ -203,7 +188,7 @@ int CommandRunner::profile()
 {
     // The profile load has no local check; it is sent as it is.
     return ask<GetProfileAnswer>(
-        std::make_shared<GetProfileQuestion>(), false,
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none,
         [](const GetProfileAnswer& a) -> QString { return profileText(*a.visitor()); },
         tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"));
 }
@@ -211,7 +196,7 @@ int CommandRunner::profile()
 int CommandRunner::open()
 {
     return ask<OpenBarrierAnswer>(
-        std::make_shared<OpenBarrierQuestion>(m_line.operands().first()), true,
+        std::make_shared<OpenBarrierQuestion>(m_line.operands().first()), Exchange::Check::validate,
         [](const OpenBarrierAnswer&) -> QString { return tr("Шлагбаум получил команду на открытие"); },
         tr("Шлагбаум недоступен"));
 }
@@ -222,7 +207,7 @@ int CommandRunner::carNumberAdd()
     record->setNumber(normalisedNumber(m_line.operands().first()));
     const QString sent = record->number();
     return ask<CreateCarNumberAnswer>(
-        std::make_shared<CreateCarNumberQuestion>(record), true,
+        std::make_shared<CreateCarNumberQuestion>(record), Exchange::Check::validate,
         [sent](const CreateCarNumberAnswer& a) -> QString {
             const auto created = a.carNumber();
             if (created->ID() == 0 && created->number().isEmpty())
@@ -239,7 +224,7 @@ int CommandRunner::carNumberSet()
     record->setID(m_line.carNumberID());
     record->setNumber(normalisedNumber(m_line.operands().at(1)));
     return ask<UpdateCarNumberAnswer>(
-        std::make_shared<UpdateCarNumberQuestion>(record), true,
+        std::make_shared<UpdateCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const UpdateCarNumberAnswer&) -> QString {
             return tr("Номер изменён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
                 + u')';
@@ -251,18 +236,13 @@ int CommandRunner::carNumberDelete()
 {
     // A deletion carries the record as the profile holds it (its check needs the number), so the
     // profile is loaded first.
-    std::shared_ptr<Answer> answer;
-    try {
-        answer = exchange(std::make_shared<GetProfileQuestion>());
-    } catch (const KestrovaException& e) {
-        return refuse(e);
-    }
-    const auto* profile = dynamic_cast<const GetProfileAnswer*>(answer.get());
-    if (!profile || !profile->status())
-        return report(answer, profile != nullptr, QString(), tr("Неизвестная ошибка"));
+    const Outcome<GetProfileAnswer> loaded =
+        exchange<GetProfileAnswer>(std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Неизвестная ошибка"));
+    if (!loaded.isAccepted())
+        return report<GetProfileAnswer>(loaded, {});
 
     std::shared_ptr<CarNumber> record;
-    for (const auto& c : profile->visitor()->carNumbers()) {
+    for (const auto& c : loaded.accepted()->visitor()->carNumbers()) {
         if (c->ID() == m_line.carNumberID()) {
             record = c;
             break;
@@ -272,7 +252,7 @@ int CommandRunner::carNumberDelete()
         return refuse(QStringLiteral("carNumberNotFound"),
                       tr("Номер с ID %1 не найден в профиле").arg(m_line.carNumberID()));
     return ask<DeleteCarNumberAnswer>(
-        std::make_shared<DeleteCarNumberQuestion>(record), true,
+        std::make_shared<DeleteCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const DeleteCarNumberAnswer&) -> QString {
             return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
                 + u')';
@@ -283,7 +263,7 @@ int CommandRunner::carNumberDelete()
 int CommandRunner::resetPassword()
 {
     return ask<ResetPasswordAnswer>(
-        std::make_shared<ResetPasswordQuestion>(m_line.operands().first()), true,
+        std::make_shared<ResetPasswordQuestion>(m_line.operands().first()), Exchange::Check::validate,
         [](const ResetPasswordAnswer&) -> QString {
             return tr("Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль");
         },

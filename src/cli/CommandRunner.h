@@ -1,15 +1,13 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "exchange/Exchange.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class Answer;
-class KestrovaException;
-class Question;
 class Visitor;
 
 // Runs one kestrova-cli command over the shared connector and prints its outcome; the exit
@@ -35,16 +33,18 @@ private:
     int carNumberDelete();
     int resetPassword();
 
-    // Sends the question and waits for its answer, handed back on this (the main) thread.
-    static std::shared_ptr<Answer> exchange(std::shared_ptr<Question> question);
-    // Checks (when asked) and sends the question, then prints the answer: the success text for an
-    // answer of the expected class with status true, its message for one with status false, and
-    // otherText for any other answer.
+    // Checks (when asked) and sends the question, and waits for its outcome on this (the main) thread;
+    // otherText is what an answer of another class than A comes to.
     template <class A>
-    int ask(std::shared_ptr<Question> question, bool check, const std::function<QString(const A&)>& successText,
+    static Outcome<A> exchange(std::shared_ptr<Question> question, Exchange::Check check, const QString& otherText);
+    // exchange(), then report().
+    template <class A>
+    int ask(std::shared_ptr<Question> question, Exchange::Check check, const std::function<QString(const A&)>& successText,
             const QString& otherText);
-    int report(const std::shared_ptr<Answer>& answer, bool expectedClass, const QString& successText,
-               const QString& otherText);
+    // Prints the outcome (successText for an accepted answer, the outcome's message otherwise, the answer
+    // itself with --json) and returns the exit status.
+    template <class A>
+    int report(const Outcome<A>& outcome, const std::function<QString(const A&)>& successText);
     int refuse(const KestrovaException& error);
     int refuse(const QString& errorName, const QString& message);
 

@@ -28,11 +28,9 @@ public:
     std::optional<QJsonValue> responseData() const { return m_responseData; }
     std::optional<QString> signature() const { return m_signature; }
 
-    // Read operations.
-    bool getStatus() const { return m_status; }
+    // The time stamp, 0 when absent; the HTTP status, 400 when there was no response.
     qint64 getTimestamp() const { return m_timestamp.value_or(0); }
     qint64 getCode() const { return m_code.value_or(400); }
-    QString getMessage() const { return m_message; }
 
     // The verified payload as an object, or none when it is not one.
     std::optional<QJsonObject> payloadObject() const;

@@ -6,20 +6,17 @@
 
 namespace kit {
 class SecKey;
-class ViewController;
 } // namespace kit
 
-// Static helpers shared by the screens: the transient message, date texts, car-number input,
-// regular-expression replacement and the loading of the service's public key.
+// Static helpers without widgets: the message for a caught error, date texts, car-number input,
+// regular-expression replacement and the loading of the service's public key. The transient message
+// box is ScreenHelper::showToast.
 class Helper {
 public:
     Helper() = delete;
 
     // The characters a car number may hold.
     static const QString carNumberCharacters;
-
-    // Shows a message box without buttons over the screen for the given time; any thread.
-    static void showToast(const QString& message, kit::ViewController* screen, double seconds = 2.0);
 
     // What a screen shows for an error its action caught: a KestrovaException case's message, and
     // "Неизвестная проблема" for anything else.

@@ -1,6 +1,6 @@
 #include "profile/CreateCarNumberAnswer.h"
 
 CreateCarNumberAnswer::CreateCarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : _CarNumberAnswer(response, body)
+    : CarNumberAnswer(response, body)
 {
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "profile/_CarNumberAnswer.h"
+#include "profile/CarNumberAnswer.h"
 
 // The answer to CreateCarNumberQuestion.
-class CreateCarNumberAnswer : public _CarNumberAnswer {
+class CreateCarNumberAnswer : public CarNumberAnswer {
 public:
     CreateCarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body);
 };

@@ -3,7 +3,7 @@
 #include "exchange/Constants.h"
 
 CreateCarNumberQuestion::CreateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber)
-    : _CarNumberQuestion(std::move(carNumber), Constants::methodPut())
+    : CarNumberQuestion(std::move(carNumber), Constants::methodPut())
 {
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "profile/_CarNumberQuestion.h"
+#include "profile/CarNumberQuestion.h"
 
 // Creates a car number at the service: PUT with "params" {"number"}.
-class CreateCarNumberQuestion : public _CarNumberQuestion {
+class CreateCarNumberQuestion : public CarNumberQuestion {
 public:
     explicit CreateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber);
 

@@ -1,6 +1,6 @@
 #include "profile/DeleteCarNumberAnswer.h"
 
 DeleteCarNumberAnswer::DeleteCarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : _CarNumberAnswer(response, body)
+    : CarNumberAnswer(response, body)
 {
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "profile/_CarNumberAnswer.h"
+#include "profile/CarNumberAnswer.h"
 
 // The answer to DeleteCarNumberQuestion.
-class DeleteCarNumberAnswer : public _CarNumberAnswer {
+class DeleteCarNumberAnswer : public CarNumberAnswer {
 public:
     DeleteCarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body);
 };

@@ -3,7 +3,7 @@
 #include "exchange/Constants.h"
 
 DeleteCarNumberQuestion::DeleteCarNumberQuestion(std::shared_ptr<CarNumber> carNumber)
-    : _CarNumberQuestion(std::move(carNumber), Constants::methodDelete())
+    : CarNumberQuestion(std::move(carNumber), Constants::methodDelete())
 {
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "profile/_CarNumberQuestion.h"
+#include "profile/CarNumberQuestion.h"
 
 // Deletes a car number at the service: DELETE with "params" {"id"}.
-class DeleteCarNumberQuestion : public _CarNumberQuestion {
+class DeleteCarNumberQuestion : public CarNumberQuestion {
 public:
     explicit DeleteCarNumberQuestion(std::shared_ptr<CarNumber> carNumber);
 

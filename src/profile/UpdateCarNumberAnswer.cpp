@@ -1,6 +1,6 @@
 #include "profile/UpdateCarNumberAnswer.h"
 
 UpdateCarNumberAnswer::UpdateCarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : _CarNumberAnswer(response, body)
+    : CarNumberAnswer(response, body)
 {
 }

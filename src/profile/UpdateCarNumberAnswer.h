@@ -1,9 +1,9 @@
 #pragma once
 
-#include "profile/_CarNumberAnswer.h"
+#include "profile/CarNumberAnswer.h"
 
 // The answer to UpdateCarNumberQuestion.
-class UpdateCarNumberAnswer : public _CarNumberAnswer {
+class UpdateCarNumberAnswer : public CarNumberAnswer {
 public:
     UpdateCarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body);
 };

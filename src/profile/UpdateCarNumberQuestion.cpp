@@ -3,7 +3,7 @@
 #include "exchange/Constants.h"
 
 UpdateCarNumberQuestion::UpdateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber)
-    : _CarNumberQuestion(std::move(carNumber), Constants::methodPatch())
+    : CarNumberQuestion(std::move(carNumber), Constants::methodPatch())
 {
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "profile/_CarNumberQuestion.h"
+#include "profile/CarNumberQuestion.h"
 
 // Changes a car number at the service: PATCH with "params" {"id", "number"}.
-class UpdateCarNumberQuestion : public _CarNumberQuestion {
+class UpdateCarNumberQuestion : public CarNumberQuestion {
 public:
     explicit UpdateCarNumberQuestion(std::shared_ptr<CarNumber> carNumber);
 

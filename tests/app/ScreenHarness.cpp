@@ -1,6 +1,6 @@
 #include "ScreenHarness.h"
 
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"

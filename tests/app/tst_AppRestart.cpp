@@ -3,7 +3,7 @@
 // acts as the user, and reports what its window shows; this process serves it over HTTPS.
 #include "ScreenHarness.h"
 
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"

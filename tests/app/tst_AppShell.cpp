@@ -11,7 +11,7 @@
 #include "app/ViewExtension.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
-#include "exchange/Helper.h"
+#include "exchange/ui/ScreenHelper.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
@@ -272,7 +272,7 @@ private Q_SLOTS:
         auto* screen = new ViewController;
         Hosted hosted(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
-        Helper::showToast(u"Готово"_s, screen);
+        ScreenHelper::showToast(u"Готово"_s, screen);
         QVERIFY(!presentedBox(screen)); // posted, not shown at once
         QTRY_VERIFY(presentedBox(screen));
         QElapsedTimer shown;
@@ -297,8 +297,8 @@ private Q_SLOTS:
         auto* screen = new ViewController;
         Hosted hosted(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
-        Helper::showToast(u"Первое"_s, screen, 0.5);
-        Helper::showToast(u"Второе"_s, screen, 0.5);
+        ScreenHelper::showToast(u"Первое"_s, screen, 0.5);
+        ScreenHelper::showToast(u"Второе"_s, screen, 0.5);
         QTRY_VERIFY(presentedBox(screen));
         QCOMPARE(presentedBox(screen)->message(), u"Первое"_s);
         QCoreApplication::processEvents();
@@ -314,7 +314,7 @@ private Q_SLOTS:
         auto* screen = new ViewController;
         Hosted hosted(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&hosted.window));
-        std::thread worker([screen] { Helper::showToast(u"Из сети"_s, screen, 0.3); });
+        std::thread worker([screen] { ScreenHelper::showToast(u"Из сети"_s, screen, 0.3); });
         worker.join();
         QTRY_VERIFY(presentedBox(screen));
         QCOMPARE(presentedBox(screen)->message(), u"Из сети"_s);
@@ -328,7 +328,7 @@ private Q_SLOTS:
         auto* window = new kit::Window;
         window->setRootViewController(screen);
         window->show();
-        Helper::showToast(u"Поздно"_s, screen);
+        ScreenHelper::showToast(u"Поздно"_s, screen);
         delete window;
         QCoreApplication::processEvents(); // must not touch the deleted screen
         for (QWidget* widget : QApplication::allWidgets())

@@ -1,6 +1,6 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "barriers/BarrierQuestion.h"
 #include "barriers/BarriersAnswer.h"
 #include "barriers/BarriersQuestion.h"

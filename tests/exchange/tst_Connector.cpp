@@ -1,6 +1,6 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
 #include "exchange/Configuration.h"

@@ -1,5 +1,5 @@
 #include "TestCrypto.h"
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "exchange/KestrovaException.h"

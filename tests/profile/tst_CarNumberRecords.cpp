@@ -1,5 +1,5 @@
 #include "TestCrypto.h"
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "exchange/KestrovaException.h"
@@ -44,7 +44,7 @@ std::shared_ptr<CarNumber> record(qint64 id, const QString& number)
     return r;
 }
 
-std::shared_ptr<_CarNumberQuestion> question(int kind, std::shared_ptr<CarNumber> carNumber)
+std::shared_ptr<CarNumberQuestion> question(int kind, std::shared_ptr<CarNumber> carNumber)
 {
     switch (kind) {
     case Create:
@@ -261,7 +261,7 @@ private Q_SLOTS:
         Connector connector;
         installAnswerTable(connector);
         const auto answer = connector.makeAnswer(*question(kind, record(1, "X")), http(), body);
-        std::shared_ptr<_CarNumberAnswer> carAnswer;
+        std::shared_ptr<CarNumberAnswer> carAnswer;
         switch (kind) {
         case Create:
             carAnswer = std::dynamic_pointer_cast<CreateCarNumberAnswer>(answer);

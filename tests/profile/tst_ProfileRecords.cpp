@@ -1,6 +1,6 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "exchange/KestrovaException.h"

@@ -4,24 +4,11 @@
 #include <QFile>
 #include <QHash>
 
-#include <mutex>
-
-// The asset set is compiled into this library; a static library must register it explicitly.
-static void initAssetResources()
-{
-    Q_INIT_RESOURCE(assets);
-}
 
 namespace kit {
 
 namespace {
 const QString kPrefix = QStringLiteral(":/images/");
-
-void ensureResources()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { initAssetResources(); });
-}
 
 QHash<QString, Image>& cache()
 {
@@ -32,7 +19,6 @@ QHash<QString, Image>& cache()
 
 Image Images::named(const QString& name)
 {
-    ensureResources();
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
     auto& images = cache();
@@ -63,7 +49,6 @@ bool Images::exists(const QString& name)
 
 QStringList Images::names()
 {
-    ensureResources();
     QStringList result;
     const QStringList files = QDir(kPrefix).entryList(QDir::Files, QDir::Name);
     for (const QString& file : files) {

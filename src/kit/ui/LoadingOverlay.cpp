@@ -28,6 +28,9 @@ LoadingOverlay* LoadingOverlay::show(QWidget* covered)
 
 void LoadingOverlay::remove()
 {
+    if (m_removed)
+        return;
+    m_removed = true;
     m_indicator->stopAnimating();
     hide();
     deleteLater();

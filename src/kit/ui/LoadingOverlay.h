@@ -17,7 +17,7 @@ public:
 
     // Makes an overlay over `covered`, shows it on top and returns it.
     static LoadingOverlay* show(QWidget* covered);
-    // Removes the overlay from its view (deleted later).
+    // Removes the overlay from its view (deleted later); later calls do nothing.
     void remove();
 
     ActivityIndicator* activityIndicator() const { return m_indicator; }
@@ -35,6 +35,7 @@ private:
 
     QPointer<QWidget> m_covered;
     ActivityIndicator* m_indicator;
+    bool m_removed = false;
 };
 
 } // namespace kit

@@ -1,4 +1,4 @@
-#include "app/AnswerTable.h"
+#include "core/AnswerTable.h"
 
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"

@@ -7,9 +7,9 @@
 
 // The base of the three car-number answers: the record of a verified payload object, else an
 // empty record.
-class _CarNumberAnswer : public Answer {
+class CarNumberAnswer : public Answer {
 public:
-    _CarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body);
+    CarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body);
 
     std::shared_ptr<CarNumber> carNumber() const { return m_carNumber; }
 

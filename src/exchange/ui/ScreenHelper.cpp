@@ -1,5 +1,4 @@
-// The on-screen part of Helper: the transient message box, built on the toolkit's alert.
-#include "exchange/Helper.h"
+#include "exchange/ui/ScreenHelper.h"
 
 #include "kit/DispatchQueue.h"
 #include "kit/ui/AlertController.h"
@@ -66,12 +65,10 @@ void presentToast(kit::ViewController* screen, const QString& message, double se
 
 } // namespace
 
-void Helper::showToast(const QString& message, kit::ViewController* screen, double seconds)
+void ScreenHelper::showToast(const QString& message, kit::ViewController* screen, double seconds)
 {
     if (!screen)
         return;
-    // On the main thread the screen is watched from now on; a caller on another thread keeps the
-    // screen alive until the box is shown, as every caller does.
     const bool onMain = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     QPointer<kit::ViewController> watched;
     if (onMain)

@@ -7,10 +7,10 @@
 
 // The base of the three car-number requests on "profile/carNumber": the record they carry and
 // their shared check.
-class _CarNumberQuestion : public Question {
+class CarNumberQuestion : public Question {
 public:
     // A null record is taken as an empty one.
-    _CarNumberQuestion(std::shared_ptr<CarNumber> carNumber, const QString& method);
+    CarNumberQuestion(std::shared_ptr<CarNumber> carNumber, const QString& method);
 
     std::shared_ptr<CarNumber> carNumber() const { return m_carNumber; }
 

@@ -1,6 +1,6 @@
-#include "profile/_CarNumberAnswer.h"
+#include "profile/CarNumberAnswer.h"
 
-_CarNumberAnswer::_CarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body)
+CarNumberAnswer::CarNumberAnswer(const kit::HttpResponse& response, const QByteArray& body)
     : Answer(response, body), m_carNumber(std::make_shared<CarNumber>())
 {
     if (const auto data = payloadObject())
