@@ -10,7 +10,8 @@ struct Filter {
     QString value;
     FilterType type = FilterType::date;
 
-    friend bool operator==(const Filter& a, const Filter& b) {
+    friend bool operator==(const Filter& a, const Filter& b)
+    {
         return a.ID == b.ID && a.value == b.value && a.type == b.type;
     }
     friend bool operator!=(const Filter& a, const Filter& b) { return !(a == b); }

@@ -5,19 +5,20 @@
 #include <QCoreApplication>
 
 namespace {
-QString tr(const char* text) {
+QString tr(const char* text)
+{
     return QCoreApplication::translate("FilterChips", text);
 }
 } // namespace
 
-QList<Filter> FilterChips::build(const Filters& filters, const QList<std::shared_ptr<Device>>& barriers) {
+QList<Filter> FilterChips::build(const Filters& filters, const QList<std::shared_ptr<Device>>& barriers)
+{
     QList<Filter> chips;
     // The period's first letter is the Latin "c".
-    chips.append(
-        {0,
-         tr("c %1 по %2")
-             .arg(Helper::formatDisplayDate(filters.dateFrom()), Helper::formatDisplayDate(filters.dateTo())),
-         FilterType::date});
+    chips.append({0,
+                  tr("c %1 по %2")
+                      .arg(Helper::formatDisplayDate(filters.dateFrom()), Helper::formatDisplayDate(filters.dateTo())),
+                  FilterType::date});
     if (filters.directionOut())
         chips.append({0, tr("Выезд"), FilterType::directionOut});
     if (filters.directionInput())
@@ -41,7 +42,8 @@ QList<Filter> FilterChips::build(const Filters& filters, const QList<std::shared
     return chips;
 }
 
-void FilterChips::remove(Filters& filters, const Filter& filter) {
+void FilterChips::remove(Filters& filters, const Filter& filter)
+{
     switch (filter.type) {
     case FilterType::date:
         filters.setDateFrom(Helper::weekAgoDate());

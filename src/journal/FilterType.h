@@ -16,6 +16,7 @@ enum class FilterType {
     deviceID,
 };
 
-inline size_t qHash(FilterType type, size_t seed = 0) noexcept {
+inline size_t qHash(FilterType type, size_t seed = 0) noexcept
+{
     return ::qHash(static_cast<int>(type), seed);
 }

@@ -3,13 +3,15 @@
 #include "exchange/Helper.h"
 #include "kit/Clock.h"
 
-Filters::Filters() {
+Filters::Filters()
+{
     Filters::reset();
 }
 
 Filters::~Filters() = default;
 
-void Filters::reset() {
+void Filters::reset()
+{
     m_dateFrom = Helper::weekAgoDate();
     m_dateTo = todayText();
     m_deviceIDs.clear();
@@ -25,6 +27,7 @@ void Filters::reset() {
     m_offset = 0;
 }
 
-QString Filters::todayText() {
+QString Filters::todayText()
+{
     return kit::Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
 }

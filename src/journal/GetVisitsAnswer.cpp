@@ -3,7 +3,8 @@
 #include "exchange/Json.h"
 
 GetVisitsAnswer::GetVisitsAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body) {
+    : Answer(response, body)
+{
     const auto data = payloadObject();
     if (!data)
         return;

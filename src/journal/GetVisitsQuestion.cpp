@@ -6,13 +6,15 @@
 #include <QJsonArray>
 
 namespace {
-QDate day(const QString& text) {
+QDate day(const QString& text)
+{
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
 
 GetVisitsQuestion::GetVisitsQuestion(const std::shared_ptr<Filters>& filters)
-    : Question(QStringLiteral("visits")) {
+    : Question(QStringLiteral("visits"))
+{
     m_dateFrom = filters->dateFrom();
     m_dateTo = filters->dateTo();
     const QDate from = day(m_dateFrom);
@@ -35,7 +37,8 @@ GetVisitsQuestion::GetVisitsQuestion(const std::shared_ptr<Filters>& filters)
     m_offset = filters->offset();
 }
 
-QJsonObject GetVisitsQuestion::body() const {
+QJsonObject GetVisitsQuestion::body() const
+{
     QJsonObject params;
     params.insert(QStringLiteral("date"),
                   QJsonObject{{QStringLiteral("from"), m_dateFrom}, {QStringLiteral("to"), m_dateTo}});
@@ -51,7 +54,7 @@ QJsonObject GetVisitsQuestion::body() const {
         params.insert(QStringLiteral("source"), m_source);
     params.insert(QStringLiteral("limit"), m_limit);
     params.insert(QStringLiteral("offset"), m_offset);
-    params.insert(QStringLiteral("sort"), QJsonObject{{QStringLiteral("field"), QStringLiteral("date")},
-                                                      {QStringLiteral("asc"), false}});
+    params.insert(QStringLiteral("sort"),
+                  QJsonObject{{QStringLiteral("field"), QStringLiteral("date")}, {QStringLiteral("asc"), false}});
     return bodyWithParams(params);
 }

@@ -14,14 +14,16 @@ constexpr int kMaxSide = 4096;
 constexpr qint64 kMaxSourcePixels = qint64(8000) * 8000;
 } // namespace
 
-PhotoLoader& PhotoLoader::shared() {
+PhotoLoader& PhotoLoader::shared()
+{
     static PhotoLoader* loader = new PhotoLoader();
     return *loader;
 }
 
 PhotoLoader::PhotoLoader() = default;
 
-QImage PhotoLoader::cached(const QUrl& url, const QSize& size) {
+QImage PhotoLoader::cached(const QUrl& url, const QSize& size)
+{
     const Key key{url, size};
     auto it = m_cache.find(key);
     if (it == m_cache.end())
@@ -30,14 +32,14 @@ QImage PhotoLoader::cached(const QUrl& url, const QSize& size) {
     return it->image;
 }
 
-void PhotoLoader::load(const QUrl& url, const QSize& size, QObject* receiver, Done done) {
+void PhotoLoader::load(const QUrl& url, const QSize& size, QObject* receiver, Done done)
+{
     const QImage hit = cached(url, size);
     if (!hit.isNull()) {
-        kit::DispatchQueue::main().async(
-            [receiver = QPointer<QObject>(receiver), done = std::move(done), hit] {
-                if (receiver)
-                    done(hit);
-            });
+        kit::DispatchQueue::main().async([receiver = QPointer<QObject>(receiver), done = std::move(done), hit] {
+            if (receiver)
+                done(hit);
+        });
         return;
     }
     const Key key{url, size};
@@ -67,7 +69,8 @@ void PhotoLoader::load(const QUrl& url, const QSize& size, QObject* receiver, Do
     });
 }
 
-QImage PhotoLoader::decode(const QByteArray& data, const QSize& size) {
+QImage PhotoLoader::decode(const QByteArray& data, const QSize& size)
+{
     ++m_decodes;
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         ++m_mainThreadDecodes;
@@ -96,11 +99,11 @@ QImage PhotoLoader::decode(const QByteArray& data, const QSize& size) {
     QImage image = reader.read();
     if (image.isNull())
         return {};
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-void PhotoLoader::finish(const Key& key, const QImage& image) {
+void PhotoLoader::finish(const Key& key, const QImage& image)
+{
     if (!image.isNull())
         insert(key, image);
     const QList<Waiter> waiters = m_waiting.take(key);
@@ -110,7 +113,8 @@ void PhotoLoader::finish(const Key& key, const QImage& image) {
     }
 }
 
-void PhotoLoader::insert(const Key& key, const QImage& image) {
+void PhotoLoader::insert(const Key& key, const QImage& image)
+{
     const qint64 bytes = image.sizeInBytes();
     if (bytes > m_limit)
         return;
@@ -130,7 +134,8 @@ void PhotoLoader::insert(const Key& key, const QImage& image) {
     m_peak = std::max(m_peak, m_bytes);
 }
 
-void PhotoLoader::setCacheLimit(qint64 bytes) {
+void PhotoLoader::setCacheLimit(qint64 bytes)
+{
     m_limit = bytes;
     while (m_bytes > m_limit && !m_uses.empty()) {
         const Key oldest = m_uses.back();
@@ -139,7 +144,8 @@ void PhotoLoader::setCacheLimit(qint64 bytes) {
     }
 }
 
-void PhotoLoader::clear() {
+void PhotoLoader::clear()
+{
     m_cache.clear();
     m_uses.clear();
     m_bytes = 0;

@@ -50,7 +50,8 @@ private:
         QSize size;
         friend bool operator==(const Key& a, const Key& b) { return a.url == b.url && a.size == b.size; }
     };
-    friend size_t qHash(const Key& key, size_t seed) {
+    friend size_t qHash(const Key& key, size_t seed)
+    {
         return qHashMulti(seed, key.url, key.size.width(), key.size.height());
     }
     struct Waiter {

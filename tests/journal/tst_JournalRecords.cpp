@@ -19,34 +19,39 @@
 
 namespace {
 
-kit::HttpResponse http(int status = 200) {
+kit::HttpResponse http(int status = 200)
+{
     return kit::HttpResponse{status, {}, {}};
 }
 
-QJsonObject parseObject(const QByteArray& text) {
+QJsonObject parseObject(const QByteArray& text)
+{
     return QJsonDocument::fromJson(text).object();
 }
 
-void setSession(const QString& uid) {
-    StorageAuthentication::shared().setAuthentication(
-        std::make_shared<const Authentication>(QString("N"), uid));
+void setSession(const QString& uid)
+{
+    StorageAuthentication::shared().setAuthentication(std::make_shared<const Authentication>(QString("N"), uid));
 }
 
-std::shared_ptr<Device> device(qint64 id, const QString& name) {
+std::shared_ptr<Device> device(qint64 id, const QString& name)
+{
     auto d = std::make_shared<Device>();
     d->setID(id);
     d->setName(name);
     return d;
 }
 
-QStringList chipTexts(const QList<Filter>& chips) {
+QStringList chipTexts(const QList<Filter>& chips)
+{
     QStringList out;
     for (const Filter& f : chips)
         out.append(QString::number(int(f.type)) + ':' + f.value);
     return out;
 }
 
-QList<quint64> dates(const QList<std::shared_ptr<Visit>>& visits) {
+QList<quint64> dates(const QList<std::shared_ptr<Visit>>& visits)
+{
     QList<quint64> out;
     for (const auto& v : visits)
         out.append(v->date());
@@ -64,7 +69,8 @@ class TestJournalRecords : public QObject {
     TestSigningKey m_key;
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_dir.isValid());
         qputenv("KESTROVA_DEFAULTS_FILE", m_dir.filePath("defaults.conf").toLocal8Bit());
         Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
@@ -72,7 +78,8 @@ private Q_SLOTS:
         kit::Clock::setTimeZone(QTimeZone("Europe/Moscow"));
         kit::Clock::setFixedNow(QDateTime(QDate(2026, 12, 20), QTime(10, 0), QTimeZone("Europe/Moscow")));
     }
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         kit::Clock::setFixedNow(QDateTime());
         kit::Clock::setTimeZone(QTimeZone());
     }
@@ -80,7 +87,8 @@ private Q_SLOTS:
 
     // The record.
 
-    void freshRecord() {
+    void freshRecord()
+    {
         const Filters f;
         QCOMPARE(f.dateFrom(), QString("2026-12-13"));
         QCOMPARE(f.dateTo(), QString("2026-12-20"));
@@ -92,7 +100,8 @@ private Q_SLOTS:
         QCOMPARE(f.offset(), 0);
     }
 
-    void resetRestoresEverything() {
+    void resetRestoresEverything()
+    {
         Filters f;
         f.setDateFrom("2020-01-01");
         f.setDateTo("2020-01-02");
@@ -118,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(f.offset(), 0);
     }
 
-    void deviceIDsAddAndRemove() {
+    void deviceIDsAddAndRemove()
+    {
         Filters f;
         f.addDeviceID(5);
         f.addDeviceID(3);
@@ -130,7 +140,8 @@ private Q_SLOTS:
         QCOMPARE(f.deviceIDs(), QList<qint64>({3, 5}));
     }
 
-    void storageSharesOneRecord() {
+    void storageSharesOneRecord()
+    {
         const auto a = StorageFilters::shared().filters();
         a->setOffset(60);
         QCOMPARE(StorageFilters::shared().filters(), a);
@@ -144,7 +155,8 @@ private Q_SLOTS:
 
     // Chips.
 
-    void chips_data() {
+    void chips_data()
+    {
         QTest::addColumn<bool>("out");
         QTest::addColumn<bool>("in");
         QTest::addColumn<bool>("app");
@@ -152,11 +164,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("ids");
         QTest::addColumn<QStringList>("chips");
         const QList<qint64> none;
-        QTest::newRow("fresh record: the week")
-            << false << false << false << false << none << QStringList{weekChip};
-        QTest::newRow("all four switches")
-            << true << true << true << true << none
-            << QStringList{weekChip, "1:Выезд", "2:Въезд", "3:Приложение", "4:Шлагбаум"};
+        QTest::newRow("fresh record: the week") << false << false << false << false << none << QStringList{weekChip};
+        QTest::newRow("all four switches") << true << true << true << true << none
+                                           << QStringList{weekChip, "1:Выезд", "2:Въезд", "3:Приложение", "4:Шлагбаум"};
         QTest::newRow("entries and the barrier")
             << false << true << false << true << none << QStringList{weekChip, "2:Въезд", "4:Шлагбаум"};
         QTest::newRow("names in the order of the identifiers")
@@ -169,11 +179,11 @@ private Q_SLOTS:
             << false << false << false << false << QList<qint64>{3, 3} << QStringList{weekChip, "5:A;  A"};
         QTest::newRow("two barriers with one identifier")
             << false << false << false << false << QList<qint64>{8} << QStringList{weekChip, "5:C1;  C2"};
-        QTest::newRow("switches before the devices")
-            << true << false << true << false << QList<qint64>{3}
-            << QStringList{weekChip, "1:Выезд", "3:Приложение", "5:A"};
+        QTest::newRow("switches before the devices") << true << false << true << false << QList<qint64>{3}
+                                                     << QStringList{weekChip, "1:Выезд", "3:Приложение", "5:A"};
     }
-    void chips() {
+    void chips()
+    {
         QFETCH(bool, out);
         QFETCH(bool, in);
         QFETCH(bool, app);
@@ -185,22 +195,23 @@ private Q_SLOTS:
         f.setSourceApp(app);
         f.setSourceBarrier(barrier);
         f.setDeviceIDs(ids);
-        const QList<std::shared_ptr<Device>> barriers{device(3, "A"), device(5, "B"), device(8, "C1"),
-                                                      device(8, "C2")};
+        const QList<std::shared_ptr<Device>> barriers{device(3, "A"), device(5, "B"), device(8, "C1"), device(8, "C2")};
         const QList<Filter> list = FilterChips::build(f, barriers);
         QTEST(chipTexts(list), "chips");
         for (const Filter& chip : list)
             QCOMPARE(chip.ID, 0);
     }
 
-    void chipOfAChangedPeriod() {
+    void chipOfAChangedPeriod()
+    {
         Filters f;
         f.setDateFrom("2021-03-05");
         f.setDateTo("2021-02-01");
         QCOMPARE(FilterChips::build(f, {}).first().value, QString("c 05 мар. 2021 по 01 февр. 2021"));
     }
 
-    void removeChip_data() {
+    void removeChip_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("date: the week again")
@@ -222,14 +233,12 @@ private Q_SLOTS:
                                  << QStringList{"0:c 01 мар. 2021 по 10 мар. 2021", "1:Выезд", "2:Въезд",
                                                 "3:Приложение", "4:Шлагбаум"};
         QTest::newRow("a rule's barrier: nothing")
-            << int(FilterType::deviceID) << QStringList{"0:c 01 мар. 2021 по 10 мар. 2021",
-                                                        "1:Выезд",
-                                                        "2:Въезд",
-                                                        "3:Приложение",
-                                                        "4:Шлагбаум",
-                                                        "5:A"};
+            << int(FilterType::deviceID)
+            << QStringList{
+                   "0:c 01 мар. 2021 по 10 мар. 2021", "1:Выезд", "2:Въезд", "3:Приложение", "4:Шлагбаум", "5:A"};
     }
-    void removeChip() {
+    void removeChip()
+    {
         QFETCH(int, type);
         Filters f;
         f.setDateFrom("2021-03-01");
@@ -254,9 +263,9 @@ private Q_SLOTS:
 
     // Visit records.
 
-    void visitFields() {
-        const Visit v(
-            parseObject(R"({"device_id":7,"department_id":2,"date":1700000000,"device_type":"barrier",
+    void visitFields()
+    {
+        const Visit v(parseObject(R"({"device_id":7,"department_id":2,"date":1700000000,"device_type":"barrier",
             "source":"app","car_number":"А123ВС77","direction_out":true,"visitor_name":"Анна","department_name":"Отдел",
             "device_name":"Въезд 1","photo":"/photos/ab.jpg","photoExist":true})"));
         QCOMPARE(v.deviceID(), 7);
@@ -274,19 +283,21 @@ private Q_SLOTS:
         QCOMPARE(v.photoUrl(), std::optional<QUrl>(QUrl("https://api.example.ru:8443/photos/ab.jpg")));
     }
 
-    void visitDefaults_data() {
+    void visitDefaults_data()
+    {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("empty object") << QByteArray("{}");
         QTest::newRow("every key mistyped") << QByteArray(
             R"({"device_id":"7","department_id":true,"date":"1700000000","device_type":1,"source":["app"],
                 "car_number":{},"direction_out":"true","visitor_name":null,"department_name":5,"device_name":false,
                 "photo":7,"photoExist":"yes"})");
-        QTest::newRow("fractions and a negative date") << QByteArray(
-            R"({"device_id":7.5,"department_id":0.1,"date":-5,"direction_out":0.5,"photoExist":2})");
+        QTest::newRow("fractions and a negative date")
+            << QByteArray(R"({"device_id":7.5,"department_id":0.1,"date":-5,"direction_out":0.5,"photoExist":2})");
         QTest::newRow("fractional date") << QByteArray(R"({"date":1700000000.5})");
         QTest::newRow("photo flag in snake case") << QByteArray(R"({"photo_exist":true,"PhotoExist":true})");
     }
-    void visitDefaults() {
+    void visitDefaults()
+    {
         QFETCH(QByteArray, json);
         const Visit v(parseObject(json));
         QCOMPARE(v.deviceID(), 0);
@@ -304,7 +315,8 @@ private Q_SLOTS:
         QCOMPARE(v.photoUrl(), std::nullopt);
     }
 
-    void photoConfinement_data() {
+    void photoConfinement_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
         QTest::newRow("a path") << "/photos/ab.jpg"
@@ -313,9 +325,8 @@ private Q_SLOTS:
                                  << "https://api.example.ru:8443/p?id=5";
         QTest::newRow("dot segments stay on the host") << "/../x"
                                                        << "https://api.example.ru:8443/../x";
-        QTest::newRow("encoded slashes stay in the path")
-            << "/%2F%2Fevil.example/x"
-            << "https://api.example.ru:8443/%2F%2Fevil.example/x";
+        QTest::newRow("encoded slashes stay in the path") << "/%2F%2Fevil.example/x"
+                                                          << "https://api.example.ru:8443/%2F%2Fevil.example/x";
         QTest::newRow("nothing") << ""
                                  << "";
         QTest::newRow("user info") << "@evil.example/x"
@@ -344,7 +355,8 @@ private Q_SLOTS:
         QTest::newRow("a space") << "/a b"
                                  << "";
     }
-    void photoConfinement() {
+    void photoConfinement()
+    {
         QFETCH(QString, path);
         QFETCH(QString, url);
         QJsonObject o{{"photo", path}, {"photoExist", true}};
@@ -356,7 +368,8 @@ private Q_SLOTS:
         QCOMPARE(direct ? direct->toString() : QString(), url);
     }
 
-    void reorder_data() {
+    void reorder_data()
+    {
         QTest::addColumn<QList<int>>("in");
         QTest::addColumn<QList<int>>("out");
         QTest::newRow("undated last") << QList<int>{0, 20, 10} << QList<int>{20, 10, 0};
@@ -364,7 +377,8 @@ private Q_SLOTS:
         QTest::newRow("stable among the undated") << QList<int>{0, 5, 0, 7} << QList<int>{5, 7, 0, 0};
         QTest::newRow("empty") << QList<int>{} << QList<int>{};
     }
-    void reorder() {
+    void reorder()
+    {
         QFETCH(QList<int>, in);
         QFETCH(QList<int>, out);
         QList<QJsonObject> objects;
@@ -387,7 +401,8 @@ private Q_SLOTS:
 
     // The request.
 
-    void body_data() {
+    void body_data()
+    {
         QTest::addColumn<bool>("out");
         QTest::addColumn<bool>("in");
         QTest::addColumn<bool>("app");
@@ -402,8 +417,8 @@ private Q_SLOTS:
             << true << true << true << true << none << "{" + date + tail + "}";
         QTest::newRow("application only")
             << false << false << true << false << none << "{" + date + R"("source":"app",)" + tail + "}";
-        QTest::newRow("barrier only")
-            << false << false << false << true << none << "{" + date + R"("source":"barrier",)" + tail + "}";
+        QTest::newRow("barrier only") << false << false << false << true << none
+                                      << "{" + date + R"("source":"barrier",)" + tail + "}";
         QTest::newRow("exits only") << true << false << false << false << none
                                     << "{" + date + R"("direction_out":true,)" + tail + "}";
         QTest::newRow("entries only") << false << true << false << false << none
@@ -411,11 +426,11 @@ private Q_SLOTS:
         QTest::newRow("devices in order") << false << false << false << false << QList<qint64>{9, 2, 9}
                                           << "{" + date + R"("device_ids":[9,2,9],)" + tail + "}";
         QTest::newRow("everything") << false << true << true << false << QList<qint64>{4}
-                                    << "{" + date +
-                                           R"("device_ids":[4],"direction_out":false,"source":"app",)" +
-                                           tail + "}";
+                                    << "{" + date + R"("device_ids":[4],"direction_out":false,"source":"app",)" + tail +
+                                           "}";
     }
-    void body() {
+    void body()
+    {
         QFETCH(bool, out);
         QFETCH(bool, in);
         QFETCH(bool, app);
@@ -440,7 +455,8 @@ private Q_SLOTS:
         QCOMPARE(body.keys(), QStringList({"params", "user_uid"}));
     }
 
-    void periodSwapWrittenBack_data() {
+    void periodSwapWrittenBack_data()
+    {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("sentFrom");
@@ -462,7 +478,8 @@ private Q_SLOTS:
                                        << "2026-12-31"
                                        << "2027-01-01";
     }
-    void periodSwapWrittenBack() {
+    void periodSwapWrittenBack()
+    {
         QFETCH(QString, from);
         QFETCH(QString, to);
         const auto shared = StorageFilters::shared().filters();
@@ -472,8 +489,7 @@ private Q_SLOTS:
         const GetVisitsQuestion q(shared);
         QTEST(q.dateFrom(), "sentFrom");
         QTEST(q.dateTo(), "sentTo");
-        const QJsonObject date =
-            parseObject(Connector::buildRequest(q).body)["params"].toObject()["date"].toObject();
+        const QJsonObject date = parseObject(Connector::buildRequest(q).body)["params"].toObject()["date"].toObject();
         QTEST(date["from"].toString(), "sentFrom");
         QTEST(date["to"].toString(), "sentTo");
         QTEST(StorageFilters::shared().filters()->dateFrom(), "sentFrom");
@@ -481,7 +497,8 @@ private Q_SLOTS:
         shared->reset();
     }
 
-    void unreadableDayIsNotSent_data() {
+    void unreadableDayIsNotSent_data()
+    {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("result");
@@ -492,7 +509,8 @@ private Q_SLOTS:
         QTest::newRow("no such day") << "2021-02-30"
                                      << "2021-03-01" << int(KestrovaException::emptyDateFrom);
     }
-    void unreadableDayIsNotSent() {
+    void unreadableDayIsNotSent()
+    {
         QFETCH(QString, from);
         QFETCH(QString, to);
         auto f = std::make_shared<Filters>();
@@ -508,7 +526,8 @@ private Q_SLOTS:
         QCOMPARE(f->dateFrom(), from);
     }
 
-    void withoutSessionNoUserUID() {
+    void withoutSessionNoUserUID()
+    {
         setSession(QString());
         const GetVisitsQuestion q(std::make_shared<Filters>());
         const QJsonObject body = parseObject(Connector::buildRequest(q).body);
@@ -519,17 +538,16 @@ private Q_SLOTS:
 
     // The answer.
 
-    void answer_data() {
+    void answer_data()
+    {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QList<int>>("dates");
         QTest::newRow("a page") << QByteArray(R"({"count":45,"items":[{"date":3},{"date":0},{"date":1}]})")
                                 << qint64(45) << QList<int>{3, 1, 0};
         QTest::newRow("no count, three items")
-            << QByteArray(R"({"items":[{"date":3},{"date":2},{"date":1}]})") << qint64(0)
-            << QList<int>{3, 2, 1};
-        QTest::newRow("a count as text")
-            << QByteArray(R"({"count":"45","items":[]})") << qint64(0) << QList<int>{};
+            << QByteArray(R"({"items":[{"date":3},{"date":2},{"date":1}]})") << qint64(0) << QList<int>{3, 2, 1};
+        QTest::newRow("a count as text") << QByteArray(R"({"count":"45","items":[]})") << qint64(0) << QList<int>{};
         QTest::newRow("a fractional count")
             << QByteArray(R"({"count":4.5,"items":[{"date":1}]})") << qint64(0) << QList<int>{1};
         QTest::newRow("an item not an object empties the page")
@@ -539,7 +557,8 @@ private Q_SLOTS:
         QTest::newRow("no items") << QByteArray(R"({"count":45})") << qint64(45) << QList<int>{};
         QTest::newRow("a list payload") << QByteArray(R"([{"date":3}])") << qint64(0) << QList<int>{};
     }
-    void answer() {
+    void answer()
+    {
         QFETCH(QByteArray, payload);
         QFETCH(QList<int>, dates);
         const GetVisitsAnswer a(http(), Envelope::signedBody(m_key, payload));
@@ -551,16 +570,17 @@ private Q_SLOTS:
         QCOMPARE(::dates(a.visits()), expected);
     }
 
-    void answerUnsigned() {
+    void answerUnsigned()
+    {
         TestSigningKey other;
-        const GetVisitsAnswer a(
-            http(), Envelope::signedBody(other, QByteArray(R"({"count":3,"items":[{"date":1}]})")));
+        const GetVisitsAnswer a(http(), Envelope::signedBody(other, QByteArray(R"({"count":3,"items":[{"date":1}]})")));
         QVERIFY(!a.status());
         QCOMPARE(a.count(), 0);
         QVERIFY(a.visits().isEmpty());
     }
 
-    void answerTable() {
+    void answerTable()
+    {
         Connector connector;
         installAnswerTable(connector);
         const auto answer =

@@ -9,7 +9,8 @@
 
 namespace {
 
-QByteArray jpeg(int width, int height, QColor colour) {
+QByteArray jpeg(int width, int height, QColor colour)
+{
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -30,7 +31,8 @@ class TestPhotoLoader : public QObject {
     QUrl url(const QString& path) const { return QUrl("https://" + m_server->hostAndPort() + path); }
 
     // Loads and waits for the delivery; the image delivered (null for a failure).
-    QImage loadAndWait(const QUrl& u, const QSize& size, bool* delivered = nullptr) {
+    QImage loadAndWait(const QUrl& u, const QSize& size, bool* delivered = nullptr)
+    {
         QObject receiver;
         bool done = false;
         QImage got;
@@ -45,7 +47,8 @@ class TestPhotoLoader : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_server = new TestHttpsServer(m_tls, this);
         QVERIFY(m_server->listen());
         Configuration::current().setCaCertificates({m_tls.ca});
@@ -53,8 +56,7 @@ private Q_SLOTS:
             if (r.path.startsWith("/big/"))
                 return TestHttpsServer::Response{200, jpeg(1600, 1200, Qt::red), {}, 0, false};
             if (r.path == "/text")
-                return TestHttpsServer::Response{
-                    200, "<svg xmlns='http://www.w3.org/2000/svg'/>", {}, 0, false};
+                return TestHttpsServer::Response{200, "<svg xmlns='http://www.w3.org/2000/svg'/>", {}, 0, false};
             if (r.path == "/missing")
                 return TestHttpsServer::Response{404, "no", {}, 0, false};
             if (r.path == "/slow")
@@ -62,13 +64,15 @@ private Q_SLOTS:
             return TestHttpsServer::Response{200, jpeg(64, 48, Qt::green), {}, 0, false};
         });
     }
-    void init() {
+    void init()
+    {
         PhotoLoader::shared().clear();
         PhotoLoader::shared().setCacheLimit(32 * 1024 * 1024);
         m_server->clearRequests();
     }
 
-    void scaledToCoverTheThumbnail() {
+    void scaledToCoverTheThumbnail()
+    {
         const QImage image = loadAndWait(url("/big/1.jpg"), QSize(200, 200));
         QVERIFY(!image.isNull());
         // 1600 x 1200 covering 200 x 200 keeps the aspect: 267 x 200.
@@ -78,16 +82,17 @@ private Q_SLOTS:
         QCOMPARE(PhotoLoader::shared().decodesOnMainThread(), 0);
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests().first().method, QByteArray("GET"));
-        QCOMPARE(m_server->requests().first().headers.value("user-agent"),
-                 QByteArray("AppPacFromKestrovaAdminPanel"));
+        QCOMPARE(m_server->requests().first().headers.value("user-agent"), QByteArray("AppPacFromKestrovaAdminPanel"));
     }
 
-    void smallImagesAreNotEnlarged() {
+    void smallImagesAreNotEnlarged()
+    {
         const QImage image = loadAndWait(url("/small.jpg"), QSize(200, 200));
         QCOMPARE(image.size(), QSize(64, 48));
     }
 
-    void secondLoadComesFromTheCache() {
+    void secondLoadComesFromTheCache()
+    {
         QVERIFY(!loadAndWait(url("/big/1.jpg"), QSize(100, 100)).isNull());
         QVERIFY(!loadAndWait(url("/big/1.jpg"), QSize(100, 100)).isNull());
         QVERIFY(!PhotoLoader::shared().cached(url("/big/1.jpg"), QSize(100, 100)).isNull());
@@ -95,35 +100,36 @@ private Q_SLOTS:
         QCOMPARE(PhotoLoader::shared().fetches(), 1);
     }
 
-    void concurrentAsksShareOneFetch() {
+    void concurrentAsksShareOneFetch()
+    {
         QObject a, b;
         int delivered = 0;
-        PhotoLoader::shared().load(url("/slow"), QSize(50, 50), &a,
-                                   [&](const QImage& i) { delivered += !i.isNull(); });
-        PhotoLoader::shared().load(url("/slow"), QSize(50, 50), &b,
-                                   [&](const QImage& i) { delivered += !i.isNull(); });
+        PhotoLoader::shared().load(url("/slow"), QSize(50, 50), &a, [&](const QImage& i) { delivered += !i.isNull(); });
+        PhotoLoader::shared().load(url("/slow"), QSize(50, 50), &b, [&](const QImage& i) { delivered += !i.isNull(); });
         QTRY_COMPARE_WITH_TIMEOUT(delivered, 2, 20000);
         QCOMPARE(m_server->requests().size(), 1);
     }
 
-    void goneReceiverIsNotCalled() {
+    void goneReceiverIsNotCalled()
+    {
         bool called = false;
         {
             QObject receiver;
-            PhotoLoader::shared().load(url("/slow"), QSize(50, 50), &receiver,
-                                       [&](const QImage&) { called = true; });
+            PhotoLoader::shared().load(url("/slow"), QSize(50, 50), &receiver, [&](const QImage&) { called = true; });
         }
         QTRY_VERIFY_WITH_TIMEOUT(!PhotoLoader::shared().cached(url("/slow"), QSize(50, 50)).isNull(), 20000);
         QCoreApplication::processEvents();
         QVERIFY(!called);
     }
 
-    void failuresDeliverNothing_data() {
+    void failuresDeliverNothing_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::newRow("HTTP 404") << "/missing";
         QTest::newRow("not a bitmap") << "/text";
     }
-    void failuresDeliverNothing() {
+    void failuresDeliverNothing()
+    {
         QFETCH(QString, path);
         bool delivered = false;
         QVERIFY(loadAndWait(url(path), QSize(50, 50), &delivered).isNull());
@@ -131,18 +137,19 @@ private Q_SLOTS:
         QCOMPARE(PhotoLoader::shared().cacheBytes(), 0);
     }
 
-    void untrustedCertificateFails() {
+    void untrustedCertificateFails()
+    {
         const TestTls other = TestTls::make();
         TestHttpsServer stranger(other);
         QVERIFY(stranger.listen());
         stranger.respondWith(200, jpeg(10, 10, Qt::red));
         bool delivered = false;
-        QVERIFY(
-            loadAndWait(QUrl("https://" + stranger.hostAndPort() + "/x.jpg"), QSize(), &delivered).isNull());
+        QVERIFY(loadAndWait(QUrl("https://" + stranger.hostAndPort() + "/x.jpg"), QSize(), &delivered).isNull());
         QVERIFY(delivered);
     }
 
-    void cacheStaysWithinItsBound() {
+    void cacheStaysWithinItsBound()
+    {
         // Each 267 x 200 RGB32 image is about 209 KiB; room for four.
         const qint64 one = 267 * 200 * 4;
         PhotoLoader::shared().setCacheLimit(4 * one + one / 2);
@@ -154,8 +161,7 @@ private Q_SLOTS:
         QVERIFY(PhotoLoader::shared().cached(url("/big/0.jpg"), QSize(200, 200)).isNull());
         QVERIFY(PhotoLoader::shared().cached(url("/big/1.jpg"), QSize(200, 200)).isNull());
         for (int i = 2; i < 6; ++i)
-            QVERIFY(
-                !PhotoLoader::shared().cached(url(QString("/big/%1.jpg").arg(i)), QSize(200, 200)).isNull());
+            QVERIFY(!PhotoLoader::shared().cached(url(QString("/big/%1.jpg").arg(i)), QSize(200, 200)).isNull());
         // A use makes an entry recent: 2 stays when 6 comes, 3 goes.
         QVERIFY(!PhotoLoader::shared().cached(url("/big/2.jpg"), QSize(200, 200)).isNull());
         QVERIFY(!loadAndWait(url("/big/6.jpg"), QSize(200, 200)).isNull());
