@@ -56,7 +56,8 @@ void FilterToolBarViewCell::clearFilter()
 QSize FilterToolBarViewCell::sizeHint() const
 {
     const int text = QFontMetrics(m_txtFilterValue->font()).horizontalAdvance(m_filter ? m_filter->value : QString());
-    return QSize(std::min(m_maxWidth, kPadding + text + 4 + kButton + 4), kHeight);
+    // A little room over the measured advance, which is rounded down.
+    return QSize(std::min(m_maxWidth, kPadding + text + 3 + 4 + kButton + 4), kHeight);
 }
 
 void FilterToolBarViewCell::prepareForReuse()
