@@ -4,6 +4,7 @@
 #include "barriers/BarriersAnswer.h"
 #include "barriers/OpenBarrierAnswer.h"
 #include "exchange/KestrovaException.h"
+#include "journal/GetVisitsAnswer.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/DeleteCarNumberAnswer.h"
 #include "profile/GetProfileAnswer.h"
@@ -53,6 +54,8 @@ QString AnswerOutput::className(const Answer& answer)
         return QStringLiteral("UpdateCarNumberAnswer");
     if (t == typeid(DeleteCarNumberAnswer))
         return QStringLiteral("DeleteCarNumberAnswer");
+    if (t == typeid(GetVisitsAnswer))
+        return QStringLiteral("GetVisitsAnswer");
     return QStringLiteral("Answer");
 }
 
@@ -70,6 +73,13 @@ QJsonObject AnswerOutput::json(const Answer& answer)
         out.insert(QStringLiteral("visitor"), json(*profile->visitor()));
     if (const auto* number = dynamic_cast<const CarNumberAnswer*>(&answer))
         out.insert(QStringLiteral("carNumber"), json(*number->carNumber()));
+    if (const auto* journal = dynamic_cast<const GetVisitsAnswer*>(&answer)) {
+        QJsonArray visits;
+        for (const auto& v : journal->visits())
+            visits.append(json(*v));
+        out.insert(QStringLiteral("count"), journal->count());
+        out.insert(QStringLiteral("visits"), visits);
+    }
     if (const auto* list = dynamic_cast<const BarriersAnswer*>(&answer))
         out.insert(QStringLiteral("barriers"), devices(list->barriers()));
     // The user identifier and the service's key are credentials: they are kept out of the output.
@@ -112,5 +122,23 @@ QJsonObject AnswerOutput::json(const Device& device)
         {QStringLiteral("address"), device.address()},
         {QStringLiteral("isActive"), device.isActive()},
         {QStringLiteral("icon"), device.icon()},
+    };
+}
+
+QJsonObject AnswerOutput::json(const Visit& visit)
+{
+    return {
+        {QStringLiteral("deviceID"), visit.deviceID()},
+        {QStringLiteral("departmentID"), visit.departmentID()},
+        {QStringLiteral("date"), qint64(visit.date())},
+        {QStringLiteral("deviceType"), visit.deviceType()},
+        {QStringLiteral("source"), visit.source()},
+        {QStringLiteral("carNumber"), visit.carNumber()},
+        {QStringLiteral("directionOut"), visit.directionOut()},
+        {QStringLiteral("visitorName"), visit.visitorName()},
+        {QStringLiteral("departmentName"), visit.departmentName()},
+        {QStringLiteral("deviceName"), visit.deviceName()},
+        {QStringLiteral("photo"), visit.photo()},
+        {QStringLiteral("photoExist"), visit.photoExist()},
     };
 }

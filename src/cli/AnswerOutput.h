@@ -7,6 +7,7 @@ class Answer;
 class CarNumber;
 class Device;
 class KestrovaException;
+class Visit;
 class Visitor;
 
 // How kestrova-cli shows an answer: as one JSON object, and the records it holds.
@@ -25,4 +26,5 @@ public:
     static QJsonObject json(const Visitor& visitor);
     static QJsonObject json(const CarNumber& carNumber);
     static QJsonObject json(const Device& device);
+    static QJsonObject json(const Visit& visit);
 };

@@ -1,13 +1,30 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What kestrova-cli was asked to do: the global options, the command and its operands.
 class CommandLine {
 public:
     enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
-                         resetPassword };
+                         resetPassword, visits };
+
+    // The journal export's options.
+    struct VisitsOptions {
+        enum class Format { table, csv, json };
+        std::optional<QDate> from;
+        std::optional<QDate> to;
+        QList<qint64> deviceIDs;
+        std::optional<bool> directionOut; // true: exits, false: entries, none: both
+        QString source;                   // "app", "barrier" or empty for both
+        qint64 limit = 20;
+        bool all = false;
+        Format format = Format::table;
+        QString photoDir;
+    };
 
     // Reads the arguments (the first is the program). On a usage error command() is none and
     // error() says why.
@@ -22,12 +39,14 @@ public:
     QStringList operands() const { return m_operands; }
     // The car-number identifier of set and delete.
     qint64 carNumberID() const { return m_carNumberID; }
+    const VisitsOptions& visits() const { return m_visits; }
 
     static QString helpText();
 
 private:
     bool fail(const QString& why);
     bool readCommand(const QStringList& words);
+    bool readVisits(const QStringList& words);
 
     Command m_command = Command::none;
     QString m_error;
@@ -35,4 +54,5 @@ private:
     QString m_configFile;
     QStringList m_operands;
     qint64 m_carNumberID = 0;
+    VisitsOptions m_visits;
 };

@@ -3,11 +3,14 @@
 #include "cli/CommandLine.h"
 #include "exchange/Exchange.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class Visit;
 class Visitor;
 
 // Runs one kestrova-cli command over the shared connector and prints its outcome; the exit
@@ -32,6 +35,9 @@ private:
     int carNumberSet();
     int carNumberDelete();
     int resetPassword();
+    int visits();
+    // Saves the photographs of the visits into the folder; false when the folder cannot be used.
+    bool savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHash<const Visit*, QString>& files) const;
 
     // Checks (when asked) and sends the question, and waits for its outcome on this (the main) thread;
     // otherText is what an answer of another class than A comes to.
