@@ -5,7 +5,11 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run screenshots bench sanitize clean
+SHELL := /bin/bash
+# What an up-to-date build prints for every target.
+BUILD_NOISE := Built target |Automatic (MOC|UIC|RCC|MOC and UIC) for target |^Consolidate compiler generated dependencies
+
+.PHONY: all deps configure build test run screenshots bench sanitize fuzz clean
 
 all: build
 
@@ -15,8 +19,9 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKESTROVA_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 
+# The build's progress lines only for what is rebuilt; errors and warnings always.
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@set -o pipefail; cmake --build $(BUILD_DIR) -j $(JOBS) 2>&1 | { grep --line-buffered -Ev '$(BUILD_NOISE)' || true; }
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -32,6 +37,13 @@ bench: build
 
 sanitize:
 	@$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DKESTROVA_SANITIZE=ON
+
+# libFuzzer targets with all of the project's code instrumented (clang), each run FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_FUZZ=ON >/dev/null
+	@set -o pipefail; cmake --build build-fuzz -j $(JOBS) --target fuzz_targets 2>&1 | { grep --line-buffered -Ev '$(BUILD_NOISE)' || true; }
+	@scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -30,3 +30,11 @@ if(KESTROVA_SANITIZE)
   target_compile_options(kestrova_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kestrova_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(KESTROVA_FUZZ)
+  # The fuzz build instruments all of the project's code for coverage, not only the targets; the
+  # targets themselves link libFuzzer's main.
+  foreach(flags kestrova_flags kestrova_test_flags)
+    target_compile_options(${flags} INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(${flags} INTERFACE -fsanitize=address,undefined)
+  endforeach()
+endif()

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     parser.process(app);
 
     QString error;
-    if (!Configuration::current().loadFromArguments(QCoreApplication::arguments(), &error)) {
+    if (!Configuration::current().load(parser.value(options.config), &error)) {
         std::fprintf(stderr, "kestrova-admin-panel: %s\n", qPrintable(error));
         return 2;
     }

@@ -4,6 +4,13 @@
 #include "barriers/BarriersAnswer.h"
 #include "barriers/OpenBarrierAnswer.h"
 #include "exchange/KestrovaException.h"
+#include "guests/CreateGuestAnswer.h"
+#include "guests/CreateGuestRuleAnswer.h"
+#include "guests/DeleteGuestAnswer.h"
+#include "guests/DeleteGuestRuleAnswer.h"
+#include "guests/GetGuestRulesAnswer.h"
+#include "guests/GetGuestsAnswer.h"
+#include "guests/UpdateGuestAnswer.h"
 #include "journal/GetVisitsAnswer.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/DeleteCarNumberAnswer.h"
@@ -54,6 +61,20 @@ QString AnswerOutput::className(const Answer& answer)
         return QStringLiteral("UpdateCarNumberAnswer");
     if (t == typeid(DeleteCarNumberAnswer))
         return QStringLiteral("DeleteCarNumberAnswer");
+    if (t == typeid(GetGuestsAnswer))
+        return QStringLiteral("GetGuestsAnswer");
+    if (t == typeid(CreateGuestAnswer))
+        return QStringLiteral("CreateGuestAnswer");
+    if (t == typeid(UpdateGuestAnswer))
+        return QStringLiteral("UpdateGuestAnswer");
+    if (t == typeid(DeleteGuestAnswer))
+        return QStringLiteral("DeleteGuestAnswer");
+    if (t == typeid(GetGuestRulesAnswer))
+        return QStringLiteral("GetGuestRulesAnswer");
+    if (t == typeid(DeleteGuestRuleAnswer))
+        return QStringLiteral("DeleteGuestRuleAnswer");
+    if (t == typeid(CreateGuestRuleAnswer))
+        return QStringLiteral("CreateGuestRuleAnswer");
     if (t == typeid(GetVisitsAnswer))
         return QStringLiteral("GetVisitsAnswer");
     return QStringLiteral("Answer");
@@ -82,6 +103,21 @@ QJsonObject AnswerOutput::json(const Answer& answer)
     }
     if (const auto* list = dynamic_cast<const BarriersAnswer*>(&answer))
         out.insert(QStringLiteral("barriers"), devices(list->barriers()));
+    if (const auto* page = dynamic_cast<const GetGuestsAnswer*>(&answer)) {
+        out.insert(QStringLiteral("count"), page->count());
+        out.insert(QStringLiteral("guests"), json(page->guests()));
+    }
+    if (const auto* created = dynamic_cast<const CreateGuestAnswer*>(&answer)) {
+        out.insert(QStringLiteral("guest"), json(*created->guest()));
+        out.insert(QStringLiteral("guestRules"), json(created->guestRules()));
+        out.insert(QStringLiteral("existRules"), created->existRules());
+    }
+    if (const auto* updated = dynamic_cast<const UpdateGuestAnswer*>(&answer))
+        out.insert(QStringLiteral("guest"), json(*updated->guest()));
+    if (const auto* rules = dynamic_cast<const GetGuestRulesAnswer*>(&answer))
+        out.insert(QStringLiteral("rules"), json(rules->rules()));
+    if (const auto* rule = dynamic_cast<const CreateGuestRuleAnswer*>(&answer))
+        out.insert(QStringLiteral("rule"), json(*rule->rule()));
     // The user identifier and the service's key are credentials: they are kept out of the output.
     if (const auto* signIn = dynamic_cast<const AuthorizationAnswer*>(&answer))
         out.insert(QStringLiteral("userName"), signIn->userName());
@@ -125,6 +161,52 @@ QJsonObject AnswerOutput::json(const Device& device)
     };
 }
 
+QJsonObject AnswerOutput::json(const Guest& guest)
+{
+    return {
+        {QStringLiteral("ID"), guest.ID()},
+        {QStringLiteral("uid"), guest.uid()},
+        {QStringLiteral("name"), guest.name()},
+        {QStringLiteral("carNumber"), guest.carNumber()},
+        {QStringLiteral("rules"), json(guest.rules())},
+        {QStringLiteral("ruleInfo"),
+         QJsonObject{{QStringLiteral("amount"), guest.ruleInfo()->amount()},
+                     {QStringLiteral("rule"), json(*guest.ruleInfo()->rule())}}},
+    };
+}
+
+QJsonObject AnswerOutput::json(const GuestRule& rule)
+{
+    return {
+        {QStringLiteral("ID"), rule.ID()},
+        {QStringLiteral("guestID"), rule.guestID()},
+        {QStringLiteral("creatorType"), rule.creatorType()},
+        {QStringLiteral("creatorID"), rule.creatorID()},
+        {QStringLiteral("dateFrom"), rule.dateFrom()},
+        {QStringLiteral("timeFrom"), rule.timeFrom()},
+        {QStringLiteral("dateTo"), rule.dateTo()},
+        {QStringLiteral("timeTo"), rule.timeTo()},
+        {QStringLiteral("barrierIDs"), QJsonArray::fromStringList(rule.barrierIDs())},
+        {QStringLiteral("barriers"), QJsonArray::fromStringList(rule.barriers())},
+        {QStringLiteral("comment"), rule.comment()},
+    };
+}
+
+QJsonArray AnswerOutput::json(const QList<std::shared_ptr<Guest>>& guests)
+{
+    QJsonArray out;
+    for (const auto& g : guests)
+        out.append(json(*g));
+    return out;
+}
+
+QJsonArray AnswerOutput::json(const QList<std::shared_ptr<GuestRule>>& rules)
+{
+    QJsonArray out;
+    for (const auto& r : rules)
+        out.append(json(*r));
+    return out;
+}
 QJsonObject AnswerOutput::json(const Visit& visit)
 {
     return {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <memory>
 
 class Answer;
 class CarNumber;
 class Device;
+class Guest;
+class GuestRule;
 class KestrovaException;
 class Visit;
 class Visitor;
@@ -18,7 +23,8 @@ public:
     // The exact class of the answer; "Answer" for the connector's plain failure answers.
     static QString className(const Answer& answer);
     // "answer", "status", "message", "code", "error_code", "timestamp" (null when absent), and the
-    // records the answer read: "visitor", "carNumber", "barriers", "userName".
+    // records the answer read: "visitor", "carNumber", "barriers", "userName", "count" and "guests",
+    // "guest", "guestRules" and "existRules", "rules", "rule".
     static QJsonObject json(const Answer& answer);
     // {"error": case name, "message": its text}.
     static QJsonObject json(const KestrovaException& error);
@@ -26,5 +32,9 @@ public:
     static QJsonObject json(const Visitor& visitor);
     static QJsonObject json(const CarNumber& carNumber);
     static QJsonObject json(const Device& device);
+    static QJsonObject json(const Guest& guest);
+    static QJsonObject json(const GuestRule& rule);
+    static QJsonArray json(const QList<std::shared_ptr<Guest>>& guests);
+    static QJsonArray json(const QList<std::shared_ptr<GuestRule>>& rules);
     static QJsonObject json(const Visit& visit);
 };

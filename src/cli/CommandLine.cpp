@@ -102,7 +102,172 @@ bool CommandLine::readCommand(const QStringList& words)
     }
     if (name == QStringLiteral("visits"))
         return readVisits(rest);
+    if (name == QStringLiteral("guests"))
+        return readGuests(rest);
+    if (name == QStringLiteral("guest"))
+        return readGuestCommand(rest);
+    if (name == QStringLiteral("rules")) {
+        const QString usage = tr("использование: kestrova-cli rules ID_ГОСТЯ");
+        if (!readOptions(rest, {}, {}))
+            return false;
+        if (m_operands.size() != 1)
+            return fail(usage);
+        m_command = Command::rules;
+        return readIdentifier(m_operands.first(), m_guestID, tr("ID гостя"));
+    }
+    if (name == QStringLiteral("rule"))
+        return readRuleCommand(rest);
     return fail(tr("неизвестная команда: ") + name);
+}
+
+bool CommandLine::readOptions(const QStringList& words, const QStringList& valued, const QStringList& flags)
+{
+    m_operands.clear();
+    m_options.clear();
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& w = words.at(i);
+        if (w == QStringLiteral("--")) {
+            m_operands += words.mid(i + 1);
+            break;
+        }
+        if (!w.startsWith(QStringLiteral("--"))) {
+            m_operands.append(w);
+            continue;
+        }
+        const qsizetype equals = w.indexOf(u'=');
+        const QString name = w.mid(2, equals < 0 ? -1 : equals - 2);
+        if (name == QStringLiteral("json") && equals < 0) {
+            m_json = true;
+        } else if (flags.contains(name) && equals < 0) {
+            m_options.append({name, QString()});
+        } else if (valued.contains(name)) {
+            if (equals >= 0) {
+                m_options.append({name, w.mid(equals + 1)});
+            } else if (i + 1 < words.size()) {
+                m_options.append({name, words.at(++i)});
+            } else {
+                return fail(tr("после --%1 нужно значение").arg(name));
+            }
+        } else {
+            return fail(tr("неизвестный параметр: ") + w);
+        }
+    }
+    return true;
+}
+
+bool CommandLine::readIdentifier(const QString& text, qint64& into, const QString& what)
+{
+    bool ok = false;
+    into = text.toLongLong(&ok, 10);
+    if (!ok)
+        return fail(tr("%1 должен быть целым числом: %2").arg(what, text));
+    return true;
+}
+
+bool CommandLine::readGuests(const QStringList& words)
+{
+    const QString usage = tr("использование: kestrova-cli guests [--all | --page N] [--format table|json]");
+    if (!readOptions(words, {QStringLiteral("page"), QStringLiteral("format")}, {QStringLiteral("all")}))
+        return false;
+    if (!m_operands.isEmpty() || (flag(QStringLiteral("all")) && option(QStringLiteral("page"))))
+        return fail(usage);
+    if (const auto format = option(QStringLiteral("format"))) {
+        if (*format == QStringLiteral("json"))
+            m_json = true;
+        else if (*format != QStringLiteral("table"))
+            return fail(usage);
+    }
+    if (const auto page = option(QStringLiteral("page"))) {
+        bool ok = false;
+        if (page->toLongLong(&ok, 10) < 1 || !ok)
+            return fail(tr("номер страницы должен быть целым числом от 1: ") + *page);
+    }
+    m_command = Command::guests;
+    return true;
+}
+
+bool CommandLine::readGuestCommand(QStringList words)
+{
+    const QString sub = words.isEmpty() ? QString() : words.takeFirst();
+    const QString idText = tr("ID гостя");
+    if (sub == QStringLiteral("add")) {
+        if (!readOptions(words, {}, {}))
+            return false;
+        if (m_operands.size() != 2)
+            return fail(tr("использование: kestrova-cli guest add ФИО НОМЕР_АВТО"));
+        m_command = Command::guestAdd;
+        return true;
+    }
+    if (sub == QStringLiteral("set")) {
+        if (!readOptions(words, {QStringLiteral("name"), QStringLiteral("car-number")}, {}))
+            return false;
+        if (m_operands.size() != 1 || (!option(QStringLiteral("name")) && !option(QStringLiteral("car-number"))))
+            return fail(tr("использование: kestrova-cli guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]"));
+        m_command = Command::guestSet;
+        return readIdentifier(m_operands.first(), m_guestID, idText);
+    }
+    if (sub == QStringLiteral("delete")) {
+        if (!readOptions(words, {}, {}))
+            return false;
+        if (m_operands.size() != 1)
+            return fail(tr("использование: kestrova-cli guest delete ID"));
+        m_command = Command::guestDelete;
+        return readIdentifier(m_operands.first(), m_guestID, idText);
+    }
+    return fail(tr("использование: kestrova-cli guest add|set|delete ..."));
+}
+
+bool CommandLine::readRuleCommand(QStringList words)
+{
+    const QString sub = words.isEmpty() ? QString() : words.takeFirst();
+    if (sub == QStringLiteral("add")) {
+        const QStringList needed{QStringLiteral("from"),      QStringLiteral("to"),      QStringLiteral("time-from"),
+                                 QStringLiteral("time-to"),   QStringLiteral("barrier"), QStringLiteral("comment")};
+        if (!readOptions(words, needed, {}))
+            return false;
+        bool complete = m_operands.size() == 1;
+        for (const QString& n : needed)
+            complete = complete && option(n).has_value();
+        if (!complete)
+            return fail(tr("использование: kestrova-cli rule add ID_ГОСТЯ --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД "
+                           "--time-from ЧЧ:ММ --time-to ЧЧ:ММ --barrier ID [--barrier ID]... --comment ТЕКСТ"));
+        m_command = Command::ruleAdd;
+        return readIdentifier(m_operands.first(), m_guestID, tr("ID гостя"));
+    }
+    if (sub == QStringLiteral("delete")) {
+        if (!readOptions(words, {}, {}))
+            return false;
+        if (m_operands.size() != 2)
+            return fail(tr("использование: kestrova-cli rule delete ID_ГОСТЯ ID_ПРАВИЛА"));
+        m_command = Command::ruleDelete;
+        return readIdentifier(m_operands.at(0), m_guestID, tr("ID гостя"))
+            && readIdentifier(m_operands.at(1), m_ruleID, tr("ID правила"));
+    }
+    return fail(tr("использование: kestrova-cli rule add|delete ..."));
+}
+
+std::optional<QString> CommandLine::option(const QString& name) const
+{
+    for (auto it = m_options.crbegin(); it != m_options.crend(); ++it) {
+        if (it->first == name)
+            return it->second;
+    }
+    return std::nullopt;
+}
+
+QStringList CommandLine::options(const QString& name) const
+{
+    QStringList values;
+    for (const auto& [n, value] : m_options) {
+        if (n == name)
+            values.append(value);
+    }
+    return values;
+}
+
+bool CommandLine::flag(const QString& name) const
+{
+    return option(name).has_value();
 }
 
 bool CommandLine::readVisits(const QStringList& words)
@@ -222,11 +387,27 @@ QString CommandLine::helpText()
               "                             без него - таблица\n"
               "      --photo-dir ПАПКА      сохранить фотографии как ГГГГММДД-ЧЧММСС_ID.jpg (время UTC)\n"
               "\n"
+              "Гости и их правила проезда:\n"
+              "  guests [--all | --page N] [--format table|json]\n"
+              "                           гости по 20 на странице (без параметров первая страница);\n"
+              "                           --all все страницы подряд; --format json то же, что --json\n"
+              "  guest add ФИО НОМЕР_АВТО добавить гостя (номер: заглавные буквы, лишние символы убираются)\n"
+              "  guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]\n"
+              "                           изменить гостя; не заданное берётся из списка гостей\n"
+              "  guest delete ID          удалить гостя\n"
+              "  rules ID_ГОСТЯ           правила гостя\n"
+              "  rule add ID_ГОСТЯ --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД --time-from ЧЧ:ММ --time-to ЧЧ:ММ\n"
+              "           --barrier ID [--barrier ID]... --comment ТЕКСТ\n"
+              "                           добавить правило: дни, время, шлагбаумы в заданном порядке, комментарий;\n"
+              "                           нужны все параметры\n"
+              "  rule delete ID_ГОСТЯ ID_ПРАВИЛА\n"
+              "                           удалить правило; правило администратора удалить нельзя\n"
+              "\n"
               "Параметры:\n"
               "  --config ФАЙЛ  файл конфигурации приложения (иначе переменная KESTROVA_CONFIG)\n"
               "  --json         вывести ровно один объект JSON: \"answer\", \"status\", \"message\", \"code\",\n"
               "                 \"error_code\", \"timestamp\" и прочитанные записи; при отказе локальной\n"
-              "                 проверки {\"error\", \"message\"}\n"
+              "                 проверки {\"error\", \"message\"}; у команд гостей и правил можно и после команды\n"
               "  -h, --help     эта справка\n"
               "\n"
               "Коды завершения:\n"

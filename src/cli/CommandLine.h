@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <optional>
 
@@ -10,7 +12,7 @@
 class CommandLine {
 public:
     enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
-                         resetPassword, visits };
+                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete, visits };
 
     // The journal export's options.
     struct VisitsOptions {
@@ -40,6 +42,15 @@ public:
     // The car-number identifier of set and delete.
     qint64 carNumberID() const { return m_carNumberID; }
     const VisitsOptions& visits() const { return m_visits; }
+    // The guest identifier of the guest and rule commands, and the rule identifier of rule delete.
+    qint64 guestID() const { return m_guestID; }
+    qint64 ruleID() const { return m_ruleID; }
+    // The last value of an option given after the command ("name" for --name), or none.
+    std::optional<QString> option(const QString& name) const;
+    // Every value of a repeatable option, in the order given.
+    QStringList options(const QString& name) const;
+    // An option without a value ("all" for --all) was given.
+    bool flag(const QString& name) const;
 
     static QString helpText();
 
@@ -47,6 +58,13 @@ private:
     bool fail(const QString& why);
     bool readCommand(const QStringList& words);
     bool readVisits(const QStringList& words);
+    // Splits the words after a command into operands and options: "--NAME VALUE" or "--NAME=VALUE" for
+    // the names in `valued`, "--NAME" for those in `flags`; "--" ends the options.
+    bool readOptions(const QStringList& words, const QStringList& valued, const QStringList& flags);
+    bool readGuests(const QStringList& words);
+    bool readGuestCommand(QStringList words);
+    bool readRuleCommand(QStringList words);
+    bool readIdentifier(const QString& text, qint64& into, const QString& what);
 
     Command m_command = Command::none;
     QString m_error;
@@ -55,4 +73,7 @@ private:
     QStringList m_operands;
     qint64 m_carNumberID = 0;
     VisitsOptions m_visits;
+    qint64 m_guestID = 0;
+    qint64 m_ruleID = 0;
+    QList<QPair<QString, QString>> m_options;
 };

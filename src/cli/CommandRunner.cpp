@@ -19,6 +19,20 @@
 #include "journal/GetVisitsAnswer.h"
 #include "journal/GetVisitsQuestion.h"
 #include "journal/Visit.h"
+#include "guests/CreateGuestAnswer.h"
+#include "guests/CreateGuestQuestion.h"
+#include "guests/CreateGuestRuleAnswer.h"
+#include "guests/CreateGuestRuleQuestion.h"
+#include "guests/DeleteGuestAnswer.h"
+#include "guests/DeleteGuestQuestion.h"
+#include "guests/DeleteGuestRuleAnswer.h"
+#include "guests/DeleteGuestRuleQuestion.h"
+#include "guests/GetGuestRulesAnswer.h"
+#include "guests/GetGuestsAnswer.h"
+#include "guests/GetGuestsQuestion.h"
+#include "guests/GetGuestsRulesQuestion.h"
+#include "guests/UpdateGuestAnswer.h"
+#include "guests/UpdateGuestQuestion.h"
 #include "kit/DispatchQueue.h"
 #include "kit/UrlSession.h"
 #include "profile/CreateCarNumberAnswer.h"
@@ -60,6 +74,25 @@ QString normalisedNumber(const QString& typed)
     return Helper::filterCarNumber(typed.toUpper());
 }
 
+// The guest list's page size.
+constexpr qint64 kGuestPageSize = 20;
+
+// The screens' texts for an answer of another class.
+QString guestsOtherText()
+{
+    return tr("Ошибка преобразования ответа при загрузке гостей");
+}
+
+QString deletionOtherText()
+{
+    return tr("Неизвестная ошибка");
+}
+
+QString idText(qint64 id)
+{
+    return QStringLiteral(" (ID ") + QString::number(id) + u')';
+}
+
 } // namespace
 
 int CommandRunner::main(const QStringList& arguments)
@@ -74,13 +107,24 @@ int CommandRunner::main(const QStringList& arguments)
                             + tr("Подробнее: kestrova-cli --help") + u'\n');
         return usageError;
     }
-    QStringList configArguments{arguments.value(0)};
-    if (!line.configFile().isEmpty())
-        configArguments << QStringLiteral("--config") << line.configFile();
     QString error;
-    if (!Configuration::current().loadFromArguments(configArguments, &error)) {
+    if (!Configuration::current().load(line.configFile(), &error)) {
         writeTo(stderr, QStringLiteral("kestrova-cli: ") + error + u'\n');
         return usageError;
+    }
+    // Without a file and without a key built in, the service's answers cannot be trusted: say so
+    // before the command fails. Sign-out needs no service.
+    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey()
+        && line.command() != CommandLine::Command::signOut) {
+        const QString prefix = QStringLiteral("kestrova-cli: ");
+        writeTo(stderr, prefix
+                            + tr("конфигурация не задана (нет ни --config ФАЙЛ, ни KESTROVA_CONFIG), а ключа сервиса "
+                                 "в сборке нет: запрос уйдёт на %1, и ни один ответ с данными не будет принят")
+                                  .arg(Configuration::current().apiHost())
+                            + u'\n' + prefix
+                            + tr("укажите файл конфигурации: kestrova-cli --config ФАЙЛ ... или KESTROVA_CONFIG=ФАЙЛ; "
+                                 "make run записывает его в .run/client.json в папке проекта")
+                            + u'\n');
     }
     installAnswerTable(Connector::shared());
     return CommandRunner(line).run();
@@ -109,6 +153,20 @@ int CommandRunner::run()
         return resetPassword();
     case CommandLine::Command::visits:
         return visits();
+    case CommandLine::Command::guests:
+        return guests();
+    case CommandLine::Command::guestAdd:
+        return guestAdd();
+    case CommandLine::Command::guestSet:
+        return guestSet();
+    case CommandLine::Command::guestDelete:
+        return guestDelete();
+    case CommandLine::Command::rules:
+        return rules();
+    case CommandLine::Command::ruleAdd:
+        return ruleAdd();
+    case CommandLine::Command::ruleDelete:
+        return ruleDelete();
     case CommandLine::Command::help:
     case CommandLine::Command::none:
         break;
@@ -119,11 +177,17 @@ int CommandRunner::run()
 template <class A>
 Outcome<A> CommandRunner::exchange(std::shared_ptr<Question> question, Exchange::Check check, const QString& otherText)
 {
+    return exchange<A>([&question] { return std::move(question); }, check, otherText);
+}
+
+template <class A>
+Outcome<A> CommandRunner::exchange(const Exchange::Build& build, Exchange::Check check, const QString& otherText)
+{
     std::optional<Outcome<A>> outcome;
     QEventLoop loop;
     // The outcome comes on the network thread (or at once, when nothing was sent); it is taken over
     // on this one.
-    Exchange::ask<A>([&question] { return std::move(question); }, check, otherText,
+    Exchange::ask<A>(build, check, otherText,
                      [&outcome, &loop](Outcome<A> result) {
                          kit::DispatchQueue::main().async([&outcome, &loop, result] {
                              outcome = result;
@@ -395,6 +459,188 @@ bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHas
         files.insert(v.get(), name);
     }
     return true;
+}
+
+Outcome<GetGuestsAnswer> CommandRunner::guestPage(qint64 page)
+{
+    // The list is sent without a check: with no session it goes without "user_uid".
+    return exchange<GetGuestsAnswer>(
+        std::make_shared<GetGuestsQuestion>(std::nullopt, kGuestPageSize, page * kGuestPageSize),
+        Exchange::Check::none, guestsOtherText());
+}
+
+int CommandRunner::guests()
+{
+    const bool all = m_line.flag(QStringLiteral("all"));
+    const qint64 first = m_line.option(QStringLiteral("page")).value_or(QStringLiteral("1")).toLongLong() - 1;
+    QList<std::shared_ptr<Guest>> listed;
+    std::optional<Outcome<GetGuestsAnswer>> last;
+    // One page, or every page until the service's count is reached or a page comes back empty.
+    for (qint64 page = first;; ++page) {
+        last = guestPage(page);
+        if (!last->isAccepted())
+            return report<GetGuestsAnswer>(*last, {});
+        const auto received = last->accepted()->guests();
+        listed += received;
+        if (!all || received.isEmpty() || (page + 1) * kGuestPageSize >= last->accepted()->count())
+            break;
+    }
+    const qint64 count = last->accepted()->count();
+    if (m_line.json()) {
+        QJsonObject out = AnswerOutput::json(*last->answer());
+        out.insert(QStringLiteral("guests"), AnswerOutput::json(listed));
+        printJson(out);
+        return success;
+    }
+    QString text;
+    for (const auto& g : listed)
+        text += guestLine(*g) + u'\n';
+    if (listed.isEmpty())
+        text += tr("Гостей нет") + u'\n';
+    const qint64 from = first * kGuestPageSize;
+    if (all || listed.isEmpty())
+        text += tr("Всего гостей: %1").arg(count);
+    else
+        text += tr("Показаны %1–%2 из %3").arg(from + 1).arg(from + listed.size()).arg(count);
+    if (!all && from + listed.size() < count)
+        text += tr("; дальше: --page %1, все: --all").arg(first + 2);
+    print(text);
+    return success;
+}
+
+int CommandRunner::guestAdd()
+{
+    auto guest = std::make_shared<Guest>();
+    guest->setName(m_line.operands().at(0));
+    guest->setCarNumber(normalisedNumber(m_line.operands().at(1)));
+    return ask<CreateGuestAnswer>(
+        std::make_shared<CreateGuestQuestion>(guest), Exchange::Check::validate,
+        [guest](const CreateGuestAnswer& a) -> QString {
+            const Guest& shown = a.guest()->ID() != 0 ? *a.guest() : *guest;
+            return tr("Гость добавлен: ") + guestLine(shown);
+        },
+        guestsOtherText());
+}
+
+int CommandRunner::guestSet()
+{
+    // The values not given are the guest's as the service lists it, so the list is paged through first.
+    std::shared_ptr<Guest> guest;
+    for (qint64 page = 0; !guest; ++page) {
+        const Outcome<GetGuestsAnswer> loaded = guestPage(page);
+        if (!loaded.isAccepted())
+            return report<GetGuestsAnswer>(loaded, {});
+        const auto received = loaded.accepted()->guests();
+        for (const auto& g : received) {
+            if (g->ID() == m_line.guestID()) {
+                guest = g;
+                break;
+            }
+        }
+        if (!guest && (received.isEmpty() || (page + 1) * kGuestPageSize >= loaded.accepted()->count()))
+            return refuse(QStringLiteral("guestNotFound"), tr("Гость с ID %1 не найден").arg(m_line.guestID()));
+    }
+    if (const auto name = m_line.option(QStringLiteral("name")))
+        guest->setName(*name);
+    if (const auto carNumber = m_line.option(QStringLiteral("car-number")))
+        guest->setCarNumber(normalisedNumber(*carNumber));
+    return ask<UpdateGuestAnswer>(
+        std::make_shared<UpdateGuestQuestion>(guest), Exchange::Check::validate,
+        [guest](const UpdateGuestAnswer&) -> QString { return tr("Гость изменён: ") + guestLine(*guest); },
+        guestsOtherText());
+}
+
+int CommandRunner::guestDelete()
+{
+    auto guest = std::make_shared<Guest>();
+    guest->setID(m_line.guestID());
+    return ask<DeleteGuestAnswer>(
+        std::make_shared<DeleteGuestQuestion>(guest), Exchange::Check::none,
+        [guest](const DeleteGuestAnswer&) -> QString { return tr("Гость удалён") + idText(guest->ID()); },
+        deletionOtherText());
+}
+
+int CommandRunner::rules()
+{
+    auto guest = std::make_shared<Guest>();
+    guest->setID(m_line.guestID());
+    return ask<GetGuestRulesAnswer>(
+        std::make_shared<GetGuestsRulesQuestion>(guest), Exchange::Check::none,
+        [](const GetGuestRulesAnswer& a) -> QString {
+            QStringList lines;
+            for (const auto& r : a.rules())
+                lines.append(ruleLine(*r));
+            return lines.isEmpty() ? tr("Правил нет") : lines.join(u'\n');
+        },
+        guestsOtherText());
+}
+
+int CommandRunner::ruleAdd()
+{
+    auto rule = std::make_shared<GuestRule>();
+    rule->setGuestID(m_line.guestID());
+    rule->setDateFrom(*m_line.option(QStringLiteral("from")));
+    rule->setTimeFrom(*m_line.option(QStringLiteral("time-from")));
+    rule->setDateTo(*m_line.option(QStringLiteral("to")));
+    rule->setTimeTo(*m_line.option(QStringLiteral("time-to")));
+    rule->setBarrierIDs(m_line.options(QStringLiteral("barrier")));
+    rule->setComment(*m_line.option(QStringLiteral("comment")));
+    // The question checks itself when it is built; a failed check sends nothing.
+    const Outcome<CreateGuestRuleAnswer> outcome = exchange<CreateGuestRuleAnswer>(
+        [rule]() -> std::shared_ptr<Question> { return std::make_shared<CreateGuestRuleQuestion>(rule); },
+        Exchange::Check::none, tr("Ошибка преобразования ответа"));
+    return report<CreateGuestRuleAnswer>(outcome, [](const CreateGuestRuleAnswer& a) -> QString {
+        return tr("Правило добавлено: ") + ruleLine(*a.rule());
+    });
+}
+
+int CommandRunner::ruleDelete()
+{
+    // As the detail screen: only a rule the user made is deleted, so the guest's rules are loaded first.
+    auto guest = std::make_shared<Guest>();
+    guest->setID(m_line.guestID());
+    const Outcome<GetGuestRulesAnswer> loaded = exchange<GetGuestRulesAnswer>(
+        std::make_shared<GetGuestsRulesQuestion>(guest), Exchange::Check::none, guestsOtherText());
+    if (!loaded.isAccepted())
+        return report<GetGuestRulesAnswer>(loaded, {});
+    std::shared_ptr<GuestRule> rule;
+    for (const auto& r : loaded.accepted()->rules()) {
+        if (r->ID() == m_line.ruleID()) {
+            rule = r;
+            break;
+        }
+    }
+    if (!rule)
+        return refuse(QStringLiteral("ruleNotFound"),
+                      tr("Правило с ID %1 не найдено у гостя %2").arg(m_line.ruleID()).arg(m_line.guestID()));
+    if (rule->creatorType() != GuestRule::visitorCreatorType())
+        return refuse(QStringLiteral("administratorRule"), tr("Нельзя удалить правило созданное администратором"));
+    return ask<DeleteGuestRuleAnswer>(
+        std::make_shared<DeleteGuestRuleQuestion>(rule), Exchange::Check::none,
+        [rule](const DeleteGuestRuleAnswer&) -> QString { return tr("Правило удалено") + idText(rule->ID()); },
+        deletionOtherText());
+}
+
+QString CommandRunner::guestLine(const Guest& guest)
+{
+    // The list row's texts for what is missing; names are not cut here.
+    const QString name = guest.name().isEmpty() ? tr("Имя не указано") : guest.name();
+    const QString number = guest.carNumber().isEmpty() ? tr("Номер не указан") : normalisedNumber(guest.carNumber());
+    return QString::number(guest.ID()) + QStringLiteral("  ") + name + QStringLiteral("  ") + number
+        + QStringLiteral("  ") + tr("правил: %1").arg(guest.ruleInfo()->amount());
+}
+
+QString CommandRunner::ruleLine(const GuestRule& rule)
+{
+    const QString timeFrom = rule.timeFrom().isEmpty() ? tr("Время начала не указано") : rule.timeFrom();
+    const QString timeTo = rule.timeTo().isEmpty() ? tr("Время окончания не указано") : rule.timeTo();
+    const QString comment = rule.comment().isEmpty() ? tr("Комментарий отсутсвует") : rule.comment();
+    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + rule.dateFrom() + u' ' + timeFrom
+        + QStringLiteral(" — ") + rule.dateTo() + u' ' + timeTo + QStringLiteral("  ")
+        + rule.barriers().join(QStringLiteral("; ")) + QStringLiteral("  ") + comment;
+    if (rule.creatorType() != GuestRule::visitorCreatorType())
+        line += QStringLiteral("  (") + tr("администратор") + u')';
+    return line;
 }
 
 QString CommandRunner::profileText(const Visitor& visitor)

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+class Guest;
+class GuestRule;
+class GetGuestsAnswer;
 class Visit;
 class Visitor;
 
@@ -35,6 +38,13 @@ private:
     int carNumberSet();
     int carNumberDelete();
     int resetPassword();
+    int guests();
+    int guestAdd();
+    int guestSet();
+    int guestDelete();
+    int rules();
+    int ruleAdd();
+    int ruleDelete();
     int visits();
     // Saves the photographs of the visits into the folder; false when the folder cannot be used.
     bool savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHash<const Visit*, QString>& files) const;
@@ -43,6 +53,9 @@ private:
     // otherText is what an answer of another class than A comes to.
     template <class A>
     static Outcome<A> exchange(std::shared_ptr<Question> question, Exchange::Check check, const QString& otherText);
+    // The same for a question whose building may throw (the rule creation checks itself when built).
+    template <class A>
+    static Outcome<A> exchange(const Exchange::Build& build, Exchange::Check check, const QString& otherText);
     // exchange(), then report().
     template <class A>
     int ask(std::shared_ptr<Question> question, Exchange::Check check, const std::function<QString(const A&)>& successText,
@@ -55,6 +68,10 @@ private:
     int refuse(const QString& errorName, const QString& message);
 
     static QString profileText(const Visitor& visitor);
+    // One page of the guest list, as the list screen asks for it.
+    static Outcome<GetGuestsAnswer> guestPage(qint64 page);
+    static QString guestLine(const Guest& guest);
+    static QString ruleLine(const GuestRule& rule);
     void print(const QString& text) const;
     void printJson(const QJsonObject& object) const;
 

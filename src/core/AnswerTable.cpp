@@ -8,6 +8,20 @@
 #include "barriers/OpenBarrierQuestion.h"
 #include "exchange/Connector.h"
 #include "exchange/StorageAuthentication.h"
+#include "guests/CreateGuestAnswer.h"
+#include "guests/CreateGuestQuestion.h"
+#include "guests/CreateGuestRuleAnswer.h"
+#include "guests/CreateGuestRuleQuestion.h"
+#include "guests/DeleteGuestAnswer.h"
+#include "guests/DeleteGuestQuestion.h"
+#include "guests/DeleteGuestRuleAnswer.h"
+#include "guests/DeleteGuestRuleQuestion.h"
+#include "guests/GetGuestRulesAnswer.h"
+#include "guests/GetGuestsAnswer.h"
+#include "guests/GetGuestsQuestion.h"
+#include "guests/GetGuestsRulesQuestion.h"
+#include "guests/UpdateGuestAnswer.h"
+#include "guests/UpdateGuestQuestion.h"
 #include "journal/GetVisitsAnswer.h"
 #include "journal/GetVisitsQuestion.h"
 #include "profile/CreateCarNumberAnswer.h"
@@ -49,5 +63,12 @@ void installAnswerTable(Connector& connector)
     connector.registerAnswer<CreateCarNumberQuestion, CreateCarNumberAnswer>();
     connector.registerAnswer<DeleteCarNumberQuestion, DeleteCarNumberAnswer>();
     connector.registerAnswer<UpdateCarNumberQuestion, UpdateCarNumberAnswer>();
+    connector.registerAnswer<GetGuestsQuestion, GetGuestsAnswer>();
+    connector.registerAnswer<DeleteGuestQuestion, DeleteGuestAnswer>();
+    connector.registerAnswer<DeleteGuestRuleQuestion, DeleteGuestRuleAnswer>();
+    connector.registerAnswer<GetGuestsRulesQuestion, GetGuestRulesAnswer>();
+    connector.registerAnswer<CreateGuestQuestion, CreateGuestAnswer>();
+    connector.registerAnswer<UpdateGuestQuestion, UpdateGuestAnswer>();
+    connector.registerAnswer<CreateGuestRuleQuestion, CreateGuestRuleAnswer>();
     connector.registerAnswer<GetVisitsQuestion, GetVisitsAnswer>();
 }

@@ -6,7 +6,9 @@
 #include "kit/SecKey.h"
 #include "kit/UrlSession.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -14,11 +16,24 @@
 namespace {
 constexpr qint64 kMaxConfigBytes = 1024 * 1024;
 
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Configuration", text);
+}
+
 bool validHost(const QString& host)
 {
-    // host or host:port, nothing that could change the path of the URL.
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-    return re.match(host).hasMatch();
+    // host or host:port (1 to 65535), nothing that could change the path of the URL; the whole text,
+    // a trailing line break included.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:[A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?")));
+    const QRegularExpressionMatch match = re.match(host);
+    if (!match.hasMatch())
+        return false;
+    if (match.capturedLength(1) == 0)
+        return true;
+    const int port = match.captured(1).toInt();
+    return port >= 1 && port <= 65535;
 }
 } // namespace
 
@@ -46,43 +61,49 @@ void Configuration::reset()
     kit::UrlSession::shared().setExtraCaCertificates({});
 }
 
-bool Configuration::loadFromArguments(const QStringList& arguments, QString* error)
+QString Configuration::chosenFile(const QString& given)
 {
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QStringLiteral("--config")) {
-            if (i + 1 >= arguments.size()) {
-                if (error)
-                    *error = QStringLiteral("--config needs a file name");
-                return false;
-            }
-            return loadFile(arguments.at(i + 1), error);
-        }
-        if (a.startsWith(QStringLiteral("--config=")))
-            return loadFile(a.mid(9), error);
-    }
-    const QByteArray env = qgetenv("KESTROVA_CONFIG");
-    if (!env.isEmpty())
-        return loadFile(QString::fromLocal8Bit(env), error);
-    return true;
+    if (!given.isEmpty())
+        return given;
+    return QString::fromLocal8Bit(qgetenv("KESTROVA_CONFIG"));
+}
+
+bool Configuration::load(const QString& given, QString* error)
+{
+    const QString file = chosenFile(given);
+    return file.isEmpty() || loadFile(file, error);
 }
 
 bool Configuration::loadFile(const QString& path, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("configuration %1: %2").arg(path, why);
+            *error = tr("конфигурация %1: %2").arg(path, why);
         return false;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    if (!QFileInfo::exists(path))
+        return fail(tr("файл не найден"));
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return fail(tr("файл не читается"));
     if (file.size() > kMaxConfigBytes)
-        return fail(QStringLiteral("file too large"));
+        return fail(tr("файл больше 1 МБ"));
+    return loadContent(file.read(kMaxConfigBytes + 1), path, error);
+}
+
+bool Configuration::loadContent(const QByteArray& content, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = tr("конфигурация %1: %2").arg(path, why);
+        return false;
+    };
+    if (content.size() > kMaxConfigBytes)
+        return fail(tr("файл больше 1 МБ"));
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
     if (!doc.isObject())
-        return fail(QStringLiteral("not a JSON object"));
+        return fail(tr("это не объект JSON"));
     const QJsonObject o = doc.object();
 
     QString host = Constants::defaultApiHost();
@@ -91,14 +112,14 @@ bool Configuration::loadFile(const QString& path, QString* error)
     if (o.contains(QStringLiteral("api_host"))) {
         host = o.value(QStringLiteral("api_host")).toString();
         if (!validHost(host))
-            return fail(QStringLiteral("\"api_host\" must be host or host:port"));
+            return fail(tr("\"api_host\" должен иметь вид хост или хост:порт"));
     }
     if (o.contains(QStringLiteral("public_key_pem")))
         pem = o.value(QStringLiteral("public_key_pem")).toString();
     if (o.contains(QStringLiteral("ca_certificate_pem"))) {
         cas = QSslCertificate::fromData(o.value(QStringLiteral("ca_certificate_pem")).toString().toUtf8(), QSsl::Pem);
         if (cas.isEmpty())
-            return fail(QStringLiteral("\"ca_certificate_pem\" holds no certificate"));
+            return fail(tr("в \"ca_certificate_pem\" нет сертификата"));
     }
     setApiHost(host);
     setPublicKeyPEM(pem);

@@ -17,10 +17,14 @@ class Configuration {
 public:
     static Configuration& current();
 
-    // Reads --config FILE from the arguments, else the file named by KESTROVA_CONFIG, if any.
-    // Returns false with a reason when a named file cannot be used.
-    bool loadFromArguments(const QStringList& arguments, QString* error);
+    // The file to read: the one given on the command line (--config), else the one KESTROVA_CONFIG
+    // names; empty when neither is given.
+    static QString chosenFile(const QString& given);
+    // Reads chosenFile(given), if there is one. Returns false with a reason when it cannot be used.
+    bool load(const QString& given, QString* error);
     bool loadFile(const QString& path, QString* error);
+    // The same for the text of a file; `path` only names it in the reason.
+    bool loadContent(const QByteArray& content, const QString& path, QString* error);
     // Back to the compiled-in defaults.
     void reset();
 

@@ -61,6 +61,18 @@ kit::UrlRequest Connector::buildRequest(const Question& question)
     return request;
 }
 
+double Connector::requestTimeoutSeconds() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_timeoutSeconds;
+}
+
+void Connector::setRequestTimeoutSeconds(double seconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_timeoutSeconds = seconds;
+}
+
 void Connector::send(std::shared_ptr<Question> question, Completion completion)
 {
     if (!question)
@@ -69,7 +81,8 @@ void Connector::send(std::shared_ptr<Question> question, Completion completion)
         QMutexLocker lock(&m_mutex);
         m_question = question;
     }
-    const kit::UrlRequest request = buildRequest(*question);
+    kit::UrlRequest request = buildRequest(*question);
+    request.timeoutSeconds = requestTimeoutSeconds();
     // The task keeps its own question, whatever the field holds when the response arrives.
     kit::UrlSession::shared().dataTask(
         request, [this, question, completion = std::move(completion)](std::optional<QByteArray> data,
@@ -114,4 +127,27 @@ std::shared_ptr<Answer> Connector::makeAnswer(const Question& question, const ki
     if (row.after)
         row.after(*answer);
     return answer;
+}
+
+std::vector<std::type_index> Connector::questionClasses() const
+{
+    QMutexLocker lock(&m_mutex);
+    std::vector<std::type_index> classes;
+    for (const auto& row : m_table)
+        classes.push_back(row.first);
+    return classes;
+}
+
+std::shared_ptr<Answer> Connector::parseAs(std::type_index questionClass, const kit::HttpResponse& response,
+                                           const QByteArray& body) const
+{
+    AnswerFactory factory;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_table.find(questionClass);
+        if (it == m_table.end())
+            return std::make_shared<Answer>(unknownRequestMessage());
+        factory = it->second.factory;
+    }
+    return factory(response, body);
 }

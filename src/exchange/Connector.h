@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/Answer.h"
+#include "exchange/Constants.h"
 #include "exchange/Question.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 // The single way out to the service: sends a question, turns the response into the answer class
 // that belongs to the question's class and calls the completion once, on the network thread.
@@ -44,6 +46,15 @@ public:
     }
     void registerAnswer(std::type_index questionClass, AnswerFactory factory, AfterParse after = {});
     bool hasAnswerFor(const Question& question) const;
+    // The question classes the table holds, and the answer of one class read from a response without
+    // the row's after-parse step (for tools that go through the whole table).
+    std::vector<std::type_index> questionClasses() const;
+    std::shared_ptr<Answer> parseAs(std::type_index questionClass, const kit::HttpResponse& response,
+                                    const QByteArray& body) const;
+
+    // The idle time-out of each request send starts; Constants::requestTimeoutSeconds unless set.
+    double requestTimeoutSeconds() const;
+    void setRequestTimeoutSeconds(double seconds);
 
     // The request that send builds for a question (URL, method, headers, body).
     static kit::UrlRequest buildRequest(const Question& question);
@@ -59,5 +70,6 @@ private:
 
     mutable QMutex m_mutex;
     std::shared_ptr<Question> m_question;
+    double m_timeoutSeconds = Constants::requestTimeoutSeconds;
     std::unordered_map<std::type_index, Row> m_table;
 };

@@ -122,6 +122,24 @@ QString textOrNumberAsText(const QJsonObject& object, const QString& key)
     return QString();
 }
 
+qint64 integerFromTextOrNumber(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isString()) {
+        const QString text = v.toString();
+        // toLongLong alone would also take surrounding white space.
+        const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+        bool digitsOnly = text.size() > digitsFrom;
+        for (qsizetype i = digitsFrom; i < text.size() && digitsOnly; ++i)
+            digitsOnly = text.at(i) >= u'0' && text.at(i) <= u'9';
+        bool ok = false;
+        const qint64 n = digitsOnly ? text.toLongLong(&ok, 10) : 0;
+        if (ok)
+            return n;
+    }
+    return exactInteger(v).value_or(0);
+}
+
 bool isSerialisable(const QJsonObject& object)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {

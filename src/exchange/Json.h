@@ -32,6 +32,9 @@ std::optional<QList<QJsonObject>> objectList(const QJsonObject& object, const QS
 std::optional<QJsonObject> object(const QJsonObject& object, const QString& key);
 // An identifier sent either as a text or as a whole number; a number gives its decimal text.
 QString textOrNumberAsText(const QJsonObject& object, const QString& key);
+// A text that is a complete decimal integer (optional sign, ASCII digits, in range) gives that integer;
+// otherwise a whole number (as exactInteger) gives itself; anything else 0.
+qint64 integerFromTextOrNumber(const QJsonObject& object, const QString& key);
 
 // True when every text in the value (keys included) is well-formed UTF-16 and every number is finite,
 // that is when the value can be written as JSON without altering it.

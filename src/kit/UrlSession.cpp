@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QHostAddress>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
 #include <memory>
@@ -16,6 +18,21 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
         && a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) == b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
+}
+
+// The errors Qt sets for a 4xx or 5xx status. Those are responses; every other error concerns the transfer.
+bool isStatusError(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || e == QNetworkReply::ProtocolInvalidOperationError || e == QNetworkReply::ProxyAuthenticationRequiredError
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+bool endedEarly(QNetworkReply::NetworkError e, int status)
+{
+    if (e == QNetworkReply::NoError)
+        return false;
+    return status < 400 || !isStatusError(e);
 }
 
 // One running request: collects the answer and makes sure the completion runs once.
@@ -33,6 +50,40 @@ struct Task {
             fn(std::move(data), std::move(response), std::move(error));
     }
 };
+
+// With subject alternative names present only they name the certificate's hosts (a DNS name with a
+// wildcard only as its whole left-most label, an IP address exactly); the common name counts only
+// without them, and Qt's own verification has matched it then.
+bool certificateNamesHost(const QSslCertificate& certificate, const QString& host)
+{
+    const auto names = certificate.subjectAlternativeNames();
+    const QStringList dns = names.values(QSsl::DnsEntry);
+    const QStringList ips = names.values(QSsl::IpAddressEntry);
+    if (dns.isEmpty() && ips.isEmpty())
+        return true;
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        for (const QString& ip : ips)
+            if (QHostAddress(ip) == address)
+                return true;
+        return false;
+    }
+    QString name = host.toLower();
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    for (QString entry : dns) {
+        entry = entry.toLower();
+        if (entry == name)
+            return true;
+        if (entry.startsWith(QStringLiteral("*."))) {
+            const QString rest = entry.mid(1);
+            const QString first = name.left(name.size() - rest.size());
+            if (name.endsWith(rest) && !first.isEmpty() && !first.contains(u'.'))
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -113,6 +164,14 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
     QNetworkReply* reply = manager()->sendCustomRequest(req, request.method, request.body);
     const QUrl origin = request.url;
 
+    // When the certificate names its hosts, only those names count, never its common name.
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, origin, task] {
+        if (!certificateNamesHost(reply->sslConfiguration().peerCertificate(), origin.host())) {
+            task->forcedError = TransportError{QNetworkReply::SslHandshakeFailedError,
+                                               QStringLiteral("the certificate's names do not include the host")};
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, task](const QUrl& target) {
         if (sameOrigin(origin, target)) {
             Q_EMIT reply->redirectAllowed();
@@ -136,6 +195,13 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
+            task->finish(std::nullopt, std::nullopt,
+                         TransportError{static_cast<int>(reply->error()), reply->errorString()});
+            return;
+        }
+        // After the headers: a body that ended early (connection closed before the announced length
+        // or the last chunk, idle time-out) is a failure, whatever part of it arrived.
+        if (endedEarly(reply->error(), status.toInt())) {
             task->finish(std::nullopt, std::nullopt,
                          TransportError{static_cast<int>(reply->error()), reply->errorString()});
             return;

@@ -36,7 +36,7 @@ struct TransportError {
 
 // One network thread with one QNetworkAccessManager. Completions run on that thread.
 // TLS peer verification is always on (system CAs plus the configured extra CAs).
-// HTTP 4xx and 5xx are responses; only failures to get a response are transport errors.
+// HTTP 4xx and 5xx are responses; failures to get a response, or all of its body, are transport errors.
 class UrlSession {
 public:
     using Completion = std::function<void(std::optional<QByteArray> data, std::optional<HttpResponse> response,

@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kit {
 
 QString UserDefaults::standardPath()
@@ -27,13 +31,20 @@ UserDefaults& UserDefaults::standard()
 UserDefaults::UserDefaults(const QString& path) : m_path(path)
 {
     const QFileInfo info(path);
-    QDir dir = info.absoluteDir();
+    const QDir dir = info.absoluteDir();
     if (!dir.exists()) {
-        dir.mkpath(QStringLiteral("."));
-        QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The folder the store lives in is made owner-only from the start; its parents are the user's.
+        QDir().mkpath(QFileInfo(dir.absolutePath()).absolutePath());
+        ::mkdir(QFile::encodeName(dir.absolutePath()).constData(), S_IRWXU);
     }
-    m_settings = std::make_unique<QSettings>(path, QSettings::NativeFormat);
+    // QSettings writes through a new file that takes the old one's permissions, and 0644 when there
+    // was none: an owner-only empty file made here first means no write is ever readable by others.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
     secureFile();
+    m_settings = std::make_unique<QSettings>(path, QSettings::NativeFormat);
 }
 
 UserDefaults::~UserDefaults() = default;

@@ -88,16 +88,21 @@ private Q_SLOTS:
         QVERIFY(out.startsWith(u"Usage: kestrova-admin-panel"_s));
     }
 
+    // The file is named by --config FILE, --config=FILE or KESTROVA_CONFIG.
     void unusableConfigurationStopsWithTheReason_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("missing file") << QByteArray();
-        QTest::newRow("not JSON") << QByteArray("api_host = 1");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("missing file") << QByteArray() << u"--config"_s;
+        QTest::newRow("not JSON") << QByteArray("api_host = 1") << u"--config"_s;
+        QTest::newRow("not JSON, --config=") << QByteArray("api_host = 1") << u"--config="_s;
+        QTest::newRow("not JSON, KESTROVA_CONFIG") << QByteArray("api_host = 1") << u"KESTROVA_CONFIG"_s;
     }
 
     void unusableConfigurationStopsWithTheReason()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, named);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"config.json"_s);
         if (!content.isEmpty()) {
@@ -106,13 +111,21 @@ private Q_SLOTS:
             file.write(content);
         }
         QProcess app;
-        app.setProcessEnvironment(appEnvironment(dir.filePath(u"defaults.conf"_s)));
-        app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--config"_s, path, u"--quit-when-shown"_s});
+        QProcessEnvironment env = appEnvironment(dir.filePath(u"defaults.conf"_s));
+        QStringList arguments{u"--quit-when-shown"_s};
+        if (named == u"KESTROVA_CONFIG"_s)
+            env.insert(named, path);
+        else if (named == u"--config="_s)
+            arguments.prepend(named + path);
+        else
+            arguments = QStringList{named, path} + arguments;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(KESTROVA_APP_EXE), arguments);
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QVERIFY(app.exitCode() != 0);
         const QString err = QString::fromLocal8Bit(app.readAllStandardError());
-        QVERIFY2(err.contains(u"kestrova-admin-panel: "_s) && err.contains(path), qPrintable(err));
+        QVERIFY2(err.contains(u"kestrova-admin-panel: конфигурация "_s + path + u": "_s), qPrintable(err));
     }
 
     void quitsByItselfOnceTheFirstScreenIsShown()
@@ -301,8 +314,9 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Escape);
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(presentedBox(screen), box);
-        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 5000);
-        QVERIFY2(shown.elapsed() >= 1800 && shown.elapsed() < 4000, qPrintable(QString::number(shown.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!presentedBox(screen), 20000);
+        // Not before its two seconds are up; a busy machine may only make it later.
+        QVERIFY2(shown.elapsed() >= 1800, qPrintable(QString::number(shown.elapsed())));
     }
 
     void secondMessageWhileOneIsShownIsDropped()

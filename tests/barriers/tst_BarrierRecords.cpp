@@ -1,3 +1,4 @@
+#include "RecordTesting.h"
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
 #include "core/AnswerTable.h"
@@ -22,32 +23,6 @@
 
 namespace {
 
-kit::HttpResponse http(int status = 200)
-{
-    return kit::HttpResponse{status, {}, {}};
-}
-
-QJsonObject parseObject(const QByteArray& text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-void setSession(const QString& uid)
-{
-    StorageAuthentication::shared().setAuthentication(std::make_shared<const Authentication>("Тест", uid));
-}
-
-// The case a check throws, or -1 when it passes.
-int checkResult(const Question& q)
-{
-    try {
-        q.validate();
-        return -1;
-    } catch (const KestrovaException& e) {
-        return e.kind();
-    }
-}
-
 QStringList names(const QList<std::shared_ptr<Device>>& devices)
 {
     QStringList out;
@@ -71,18 +46,12 @@ QJsonArray deviceList(const QStringList& marks)
 // Devices, their order, the open command and the barrier list request.
 class TestBarrierRecords : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
     TestSigningKey m_key;
     TestSigningKey m_otherKey;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("KESTROVA_DEFAULTS_FILE", m_dir.filePath("defaults.conf").toLocal8Bit());
-        Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
-    }
-    void init() { setSession(QString()); }
+    void initTestCase() { prepareRecordTests(m_key); }
+    void init() { resetRecordTest(m_key); }
 
     void deviceFromJSON_data()
     {
@@ -330,8 +299,6 @@ private Q_SLOTS:
         QCOMPARE(r.path, QByteArray("/api/mobileVisitorApp/v1.0/barrier/open"));
         QCOMPARE(r.headers.value("content-type"), QByteArray("application/json"));
         QCOMPARE(parseObject(r.body), parseObject(R"({"user_uid":"u-42","params":{"barrier_uid":"b-9"}})"));
-        Configuration::current().reset();
-        Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
     }
 };
 

@@ -319,40 +319,30 @@ private Q_SLOTS:
 
     void openCommandOutcomes_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<TestHttpsServer::Response>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("accepted") << 0 << u"Шлагбаум получил команду на открытие"_s;
-        QTest::newRow("refused with a message") << 1 << u"Шлагбаум на обслуживании"_s;
-        QTest::newRow("refused with a known code") << 2 << u"Устройство деактивированно"_s;
-        QTest::newRow("connection dropped") << 3 << u"Шлагбаум недоступен"_s;
-        QTest::newRow("not JSON") << 4 << u"Шлагбаум недоступен"_s;
-        QTest::newRow("payload with a bad signature") << 5 << u"Ответ от сервера ненадёжен"_s;
-        QTest::newRow("verified payload of the wrong shape") << 6 << u"Шлагбаум недоступен"_s;
+        const TestSigningKey other;
+        QTest::newRow("accepted") << ScreenHarness::bare(true) << u"Шлагбаум получил команду на открытие"_s;
+        QTest::newRow("refused with a message") << ScreenHarness::bare(false, u"Шлагбаум на обслуживании"_s)
+                                                << u"Шлагбаум на обслуживании"_s;
+        QTest::newRow("refused with a known code")
+            << ScreenHarness::bare(false, u"deactivated"_s, u"DEVICE_DEACTIVATED"_s) << u"Устройство деактивированно"_s;
+        QTest::newRow("connection dropped") << ScreenHarness::dropped() << u"Шлагбаум недоступен"_s;
+        QTest::newRow("not JSON") << ScreenHarness::raw(200, "<html>") << u"Шлагбаум недоступен"_s;
+        QTest::newRow("payload with a bad signature")
+            << ScreenHarness::raw(200, Envelope::signedBody(other, QByteArray("{}"), 5)) << u"Ответ от сервера ненадёжен"_s;
+        QTest::newRow("verified payload of the wrong shape")
+            << ScreenHarness::raw(200, Envelope::signedBody(testSigningKey(), QByteArray("7"), 5))
+            << u"Шлагбаум недоступен"_s;
     }
 
     void openCommandOutcomes()
     {
-        QFETCH(int, kind);
+        QFETCH(TestHttpsServer::Response, reply);
         QFETCH(QString, message);
         ScreenHarness app;
-        app.on(openWay, [kind](const TestHttpsServer::Request&) {
-            TestHttpsServer::Response r;
-            switch (kind) {
-            case 0: r = ScreenHarness::bare(true); break;
-            case 1: r = ScreenHarness::bare(false, u"Шлагбаум на обслуживании"_s); break;
-            case 2: r = ScreenHarness::bare(false, u"deactivated"_s, u"DEVICE_DEACTIVATED"_s); break;
-            case 3: r = ScreenHarness::dropped(); break;
-            case 4: r = ScreenHarness::raw(200, "<html>"); break;
-            case 5: {
-                TestSigningKey other;
-                r = ScreenHarness::raw(200, Envelope::signedBody(other, QByteArray("{}"), 5));
-                break;
-            }
-            default: r = ScreenHarness::raw(200, Envelope::signedBody(testSigningKey(), QByteArray("7"), 5));
-            }
-            r.delayMs = 200;
-            return r;
-        });
+        reply.delayMs = 200;
+        app.on(openWay, [reply](const TestHttpsServer::Request&) { return reply; });
         MainViewController* screen = openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s}});
         QVERIFY(screen);
         DeviceViewCell* card = visibleCards(screen).value(0);
@@ -387,29 +377,22 @@ private Q_SLOTS:
 
     void profileFailures_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<TestHttpsServer::Response>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused") << 0 << u"Профиль заблокирован"_s;
-        QTest::newRow("refused with a code") << 1 << u"Пользователь(-и) не найдены"_s;
-        QTest::newRow("connection dropped") << 2 << unavailable;
-        QTest::newRow("not JSON") << 3 << unavailable;
-        QTest::newRow("no barriers: no message") << 4 << QString();
+        QTest::newRow("refused") << ScreenHarness::bare(false, u"Профиль заблокирован"_s) << u"Профиль заблокирован"_s;
+        QTest::newRow("refused with a code") << ScreenHarness::bare(false, u"x"_s, u"VISITOR_NOT_FOUND"_s)
+                                             << u"Пользователь(-и) не найдены"_s;
+        QTest::newRow("connection dropped") << ScreenHarness::dropped() << unavailable;
+        QTest::newRow("not JSON") << ScreenHarness::raw(200, "{broken") << unavailable;
+        QTest::newRow("no barriers: no message") << ScreenHarness::envelope(profilePayload({})) << QString();
     }
 
     void profileFailures()
     {
-        QFETCH(int, kind);
+        QFETCH(TestHttpsServer::Response, reply);
         QFETCH(QString, message);
         ScreenHarness app;
-        app.on(profileWay, [kind](const TestHttpsServer::Request&) {
-            switch (kind) {
-            case 0: return ScreenHarness::bare(false, u"Профиль заблокирован"_s);
-            case 1: return ScreenHarness::bare(false, u"x"_s, u"VISITOR_NOT_FOUND"_s);
-            case 2: return ScreenHarness::dropped();
-            case 3: return ScreenHarness::raw(200, "{broken");
-            default: return ScreenHarness::envelope(profilePayload({}));
-            }
-        });
+        app.on(profileWay, [reply](const TestHttpsServer::Request&) { return reply; });
         ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
         QVERIFY(app.launch());
         QTRY_VERIFY(app.topAs<MainViewController>());

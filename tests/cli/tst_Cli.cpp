@@ -1,5 +1,7 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
+#include "exchange/Constants.h"
+#include "exchange/Helper.h"
 #include "kit/UserDefaults.h"
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +59,26 @@ const QString kProfileText = "ФИО: Анна Петрова\n"
                              "  a  A — ул. Первая, 1  (неактивен)\n"
                              "  c  Имя не указано — ул. Третья, 3  (неактивен)";
 
+// A page of two guests, the second one with nothing filled in, and the rules of guest 17: one of the
+// user's, one of the administrator's, one without a creator type.
+const QByteArray kGuestPage = R"({"count":2,"items":[
+    {"id":17,"uid":"g-17","name":"Иван Петров","car_number":"а123вс77","rule_info":{"amount":2,"data":{}}},
+    {"id":"18","name":"","car_number":""}]})";
+const QString kGuestPageText = "17  Иван Петров  А123ВС77  правил: 2\n"
+                               "18  Имя не указано  Номер не указан  правил: 0\n"
+                               "Показаны 1–2 из 2";
+const QByteArray kRules = R"([
+    {"id":5,"guest_id":17,"creator_type":"visitor","date_from":"2026-12-01","time_from":"08:00",
+     "date_to":"2026-12-31","time_to":"17:30","barrier_ids":["1","2"],"barriers":["Въезд","Выезд"],"comment":"Курьер"},
+    {"id":6,"guest_id":17,"creator_type":"administrator","date_from":"2026-12-01","time_from":"",
+     "date_to":"2026-12-02","time_to":"","barrier_ids":["1"],"barriers":["Въезд"],"comment":""},
+    {"id":8,"guest_id":17,"date_from":"2026-12-03","time_from":"09:00","date_to":"2026-12-04","time_to":"10:00",
+     "barrier_ids":[],"barriers":[],"comment":"Без автора"}])";
+const QString kRulesText = "5  2026-12-01 08:00 — 2026-12-31 17:30  Въезд; Выезд  Курьер\n"
+                           "6  2026-12-01 Время начала не указано — 2026-12-02 Время окончания не указано  Въезд  "
+                           "Комментарий отсутсвует  (администратор)\n"
+                           "8  2026-12-03 09:00 — 2026-12-04 10:00    Без автора  (администратор)";
+
 } // namespace
 
 // The command-line program, run as a separate process the way a script runs it.
@@ -66,6 +90,10 @@ class TestCli : public QObject {
     std::unique_ptr<TestHttpsServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_lookupProfile; // what a profile request is answered with when the command is a deletion
+    // What the look-ups of the guest commands are answered with: the guest list, the rules of guest 17.
+    QHash<QByteArray, QByteArray> m_lookups;
+    QProcessEnvironment m_environment;                                    // what run() starts the program with
+    QProcess::ProcessChannelMode m_channels = QProcess::SeparateChannels; // merged: all of it in out
 
     struct Run {
         int exitCode = -1;
@@ -114,7 +142,8 @@ class TestCli : public QObject {
     Run run(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& stdinFile = QString())
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(m_environment);
+        process.setProcessChannelMode(m_channels);
         process.setProgram(KESTROVA_CLI_PATH);
         process.setArguments(arguments);
         if (!stdinFile.isEmpty())
@@ -140,7 +169,8 @@ class TestCli : public QObject {
         Run r;
         r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
+        if (m_channels != QProcess::MergedChannels)
+            r.err = process.readAllStandardError();
         return r;
     }
 
@@ -191,9 +221,12 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         writeConfig(m_server->hostAndPort());
+        m_environment = environment();
+        m_channels = QProcess::SeparateChannels;
         m_server->clearRequests();
         m_server->respondWith(500, "{}");
         m_lookupProfile = kProfile;
+        m_lookups = {{(kBase + "guest").toUtf8(), kGuestPage}, {(kBase + "guest/17/rule").toUtf8(), kRules}};
     }
 
     // Every command against every kind of answer: exit status, the human line and the JSON object,
@@ -243,6 +276,37 @@ private Q_SLOTS:
             {"reset-password", {"reset-password", "anna@example.ru"}, {}, false, "{}", "ResetPasswordAnswer",
              "Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль",
              "Ошибка восстановления пароля", "resetPassword", "POST", R"({"params":{"email":"anna@example.ru"}})"},
+            {"guests", {"guests"}, {}, false, kGuestPage, "GetGuestsAnswer", kGuestPageText,
+             "Ошибка преобразования ответа при загрузке гостей", "guest", "POST",
+             R"({"params":{"is_deleted":false,"limit":20,"offset":0}})"},
+            {"guests, third page as a table", {"guests", "--page", "3", "--format", "table"}, {}, true,
+             R"({"count":41,"items":[{"id":41,"name":"Гость","car_number":"Х1"}]})", "GetGuestsAnswer",
+             "41  Гость  Х1  правил: 0\nПоказаны 41–41 из 41", "Ошибка преобразования ответа при загрузке гостей",
+             "guest", "POST", R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":40}})"},
+            {"guest add", {"guest", "add", "Сидоров Пётр", "е777кх 77"}, {}, true,
+             R"({"id":31,"name":"Сидоров Пётр","car_number":"Е777КХ77","rules":[]})", "CreateGuestAnswer",
+             "Гость добавлен: 31  Сидоров Пётр  Е777КХ77  правил: 0", "Ошибка преобразования ответа при загрузке гостей",
+             "guest", "PUT", R"({"user_uid":"u-1","params":{"car_number":"Е777КХ77","name":"Сидоров Пётр"}})"},
+            {"guest set", {"guest", "set", "17", "--car-number", "в222вв-799"}, {}, true,
+             R"({"id":17,"name":"Иван Петров","car_number":"В222ВВ799"})", "UpdateGuestAnswer",
+             "Гость изменён: 17  Иван Петров  В222ВВ799  правил: 2", "Ошибка преобразования ответа при загрузке гостей",
+             "guest/17", "PATCH", R"({"user_uid":"u-1","params":{"car_number":"В222ВВ799","name":"Иван Петров"}})"},
+            {"guest delete", {"guest", "delete", "17"}, {}, false, R"({"id":17})", "DeleteGuestAnswer",
+             "Гость удалён (ID 17)", "Неизвестная ошибка", "guest/17", "DELETE", "{}"},
+            {"rules", {"rules", "17"}, {}, true, kRules, "GetGuestRulesAnswer", kRulesText,
+             "Ошибка преобразования ответа при загрузке гостей", "guest/17/rule", "POST", R"({"user_uid":"u-1"})"},
+            {"rule add", {"rule", "add", "17", "--from", "2026-12-20", "--to=2026-12-21", "--time-from", "08:00",
+                          "--time-to", "17:00", "--barrier", "5", "--barrier", "3", "--comment", "К"},
+             {}, true,
+             R"({"id":7,"guest_id":17,"creator_type":"visitor","date_from":"2026-12-20","time_from":"08:00",
+                 "date_to":"2026-12-21","time_to":"17:00","barrier_ids":["5","3"],"barriers":["Выезд","Въезд"],
+                 "comment":"К"})",
+             "CreateGuestRuleAnswer", "Правило добавлено: 7  2026-12-20 08:00 — 2026-12-21 17:00  Выезд; Въезд  К",
+             "Ошибка преобразования ответа", "guest/17/rule", "PUT",
+             R"({"user_uid":"u-1","params":{"date_from":"2026-12-20","time_from":"08:00","date_to":"2026-12-21",
+                 "time_to":"17:00","barrier_ids":["5","3"],"comment":"К"}})"},
+            {"rule delete", {"rule", "delete", "17", "5"}, {}, false, R"({"id":5})", "DeleteGuestRuleAnswer",
+             "Правило удалено (ID 5)", "Неизвестная ошибка", "guest/17/rule/5", "DELETE", "{}"},
             {"sign-in", {"sign-in", "anna@example.ru"}, kPassword + "\n", false,
              R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})", "AuthorizationAnswer",
              "Вход выполнен: Анна Петрова", "Ошибка авторизации", "authorization", "POST",
@@ -281,8 +345,8 @@ private Q_SLOTS:
 
         const QByteArray path = (kBase + way).toUtf8();
         m_server->setHandler([&](const TestHttpsServer::Request& r) {
-            if (r.path != path) // the profile that a deletion looks its record up in
-                return respond(ok, m_lookupProfile);
+            if (r.path != path) // the profile or the guest list or rules a command looks its record up in
+                return respond(ok, m_lookups.value(r.path, m_lookupProfile));
             return respond(Outcome(outcome), payload);
         });
 
@@ -400,6 +464,111 @@ private Q_SLOTS:
         QVERIFY(!signIn.out.contains("k-secret"));
     }
 
+    // Guests and rules in --json, with the records' own field names; the texts as received.
+    void guestJsonRecords()
+    {
+        storeSession("Анна", "u-1");
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            return respond(ok, m_lookups.value(r.path));
+        });
+        const Run page = run({"guests", "--format", "json"});
+        QCOMPARE(page.exitCode, 0);
+        const QJsonObject listed = onlyObject(page.out);
+        QCOMPARE(listed.value("answer").toString(), QString("GetGuestsAnswer"));
+        QCOMPARE(listed.value("count").toInteger(), 2);
+        const QJsonArray guests = listed.value("guests").toArray();
+        QCOMPARE(guests.size(), 2);
+        const QJsonObject emptyRule{{"ID", 0},          {"guestID", 0},       {"creatorType", ""}, {"creatorID", 0},
+                                    {"dateFrom", ""},   {"timeFrom", ""},     {"dateTo", ""},      {"timeTo", ""},
+                                    {"barrierIDs", QJsonArray()}, {"barriers", QJsonArray()}, {"comment", ""}};
+        QCOMPARE(guests.at(0).toObject(), (QJsonObject{{"ID", 17},
+                                                        {"uid", "g-17"},
+                                                        {"name", "Иван Петров"},
+                                                        {"carNumber", "а123вс77"},
+                                                        {"rules", QJsonArray()},
+                                                        {"ruleInfo", QJsonObject{{"amount", 2}, {"rule", emptyRule}}}}));
+        // No summary at all: the empty rule, made by the user.
+        QCOMPARE(guests.at(1).toObject().value("ruleInfo").toObject().value("rule").toObject().value("creatorType"),
+                 QJsonValue("visitor"));
+        QCOMPARE(guests.at(1).toObject().value("ID").toInteger(), 18);
+
+        const Run rules = run({"rules", "17", "--json"});
+        QCOMPARE(rules.exitCode, 0);
+        const QJsonArray list = onlyObject(rules.out).value("rules").toArray();
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.at(0).toObject(), (QJsonObject{{"ID", 5},
+                                                     {"guestID", 17},
+                                                     {"creatorType", "visitor"},
+                                                     {"creatorID", 0},
+                                                     {"dateFrom", "2026-12-01"},
+                                                     {"timeFrom", "08:00"},
+                                                     {"dateTo", "2026-12-31"},
+                                                     {"timeTo", "17:30"},
+                                                     {"barrierIDs", QJsonArray{"1", "2"}},
+                                                     {"barriers", QJsonArray{"Въезд", "Выезд"}},
+                                                     {"comment", "Курьер"}}));
+        QCOMPARE(list.at(2).toObject().value("creatorType").toString(), QString());
+    }
+
+    // Against a list of 45 guests: --all pages through it twenty at a time, and a change looks the
+    // guest up page by page before it sends the update.
+    void guestListIsPaged()
+    {
+        storeSession("Анна", "u-1");
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            if (r.method != "POST")
+                return respond(ok, R"({"id":30,"name":"Новое","car_number":"Т030ТТ30"})");
+            const QJsonObject params = parseObject(r.body).value("params").toObject();
+            QJsonArray items;
+            const qint64 offset = params.value("offset").toInteger();
+            for (qint64 id = offset + 1; id <= qMin<qint64>(45, offset + params.value("limit").toInteger()); ++id)
+                items.append(QJsonObject{{"id", id}, {"name", QString("Гость %1").arg(id)},
+                                         {"car_number", QString("Т%1ТТ30").arg(id, 3, 10, QChar('0'))}});
+            return respond(ok, QJsonDocument(QJsonObject{{"count", 45}, {"items", items}}).toJson());
+        });
+        auto offsets = [this] {
+            QList<qint64> out;
+            for (const auto& r : m_server->requests())
+                if (r.method == "POST")
+                    out.append(parseObject(r.body).value("params").toObject().value("offset").toInteger());
+            return out;
+        };
+
+        const Run all = run({"--json", "guests", "--all"});
+        QCOMPARE(all.exitCode, 0);
+        const QJsonArray guests = onlyObject(all.out).value("guests").toArray();
+        QCOMPARE(guests.size(), 45);
+        QCOMPARE(guests.first().toObject().value("ID").toInteger(), 1);
+        QCOMPARE(guests.last().toObject().value("ID").toInteger(), 45);
+        QCOMPARE(offsets(), QList<qint64>({0, 20, 40}));
+
+        m_server->clearRequests();
+        const Run human = run({"guests", "--all"});
+        QCOMPARE(human.exitCode, 0);
+        QVERIFY(human.out.endsWith(QString("45  Гость 45  Т045ТТ30  правил: 0\nВсего гостей: 45\n").toUtf8()));
+
+        m_server->clearRequests();
+        const Run second = run({"guests", "--page", "2"});
+        QVERIFY(second.out.endsWith(QString("Показаны 21–40 из 45; дальше: --page 3, все: --all\n").toUtf8()));
+        QCOMPARE(offsets(), QList<qint64>({20}));
+
+        m_server->clearRequests();
+        const Run changed = run({"guest", "set", "30", "--name", "Новое"});
+        QCOMPARE(changed.exitCode, 0);
+        QCOMPARE(offsets(), QList<qint64>({0, 20}));
+        const TestHttpsServer::Request update = m_server->requests().last();
+        QCOMPARE(update.method, QByteArray("PATCH"));
+        QCOMPARE(update.path, (kBase + "guest/30").toUtf8());
+        QCOMPARE(parseObject(update.body).value("params").toObject(),
+                 (QJsonObject{{"name", "Новое"}, {"car_number", "Т030ТТ30"}}));
+
+        // Not on any page: nothing but the list goes out.
+        m_server->clearRequests();
+        QCOMPARE(run({"guest", "set", "46", "--name", "X"}).exitCode, 2);
+        QCOMPARE(offsets(), QList<qint64>({0, 20, 40}));
+        QCOMPARE(m_server->requests().size(), 3);
+    }
+
     // A local check that fails prints its case and sends nothing (a deletion has looked the
     // profile up first).
     void localChecks_data()
@@ -431,6 +600,53 @@ private Q_SLOTS:
                                                     << "carNumberNotFound" << "Номер с ID 99 не найден в профиле" << 1;
         QTest::newRow("delete, empty number in the profile") << QStringList{"car-number", "delete", "7"} << QByteArray()
                                                              << true << "emptyCarNumber" << "Заполните номер" << 1;
+        QTest::newRow("guest add, no session") << QStringList{"guest", "add", "Иван", "А1"} << QByteArray() << false
+                                               << "badUserUID" << badUserUID << 0;
+        QTest::newRow("guest add, nothing: the name first") << QStringList{"guest", "add", "", ""} << QByteArray()
+                                                            << true << "emptyName" << "Заполните ФИО" << 0;
+        QTest::newRow("guest add, nothing left of the number") << QStringList{"guest", "add", "Иван", " .-ёЁ"}
+                                                               << QByteArray() << true << "emptyCarNumber"
+                                                               << "Заполните номер" << 0;
+        QTest::newRow("guest set, not in the list") << QStringList{"guest", "set", "99", "--name", "X"} << QByteArray()
+                                                    << true << "guestNotFound" << "Гость с ID 99 не найден" << 1;
+        QTest::newRow("guest set, name emptied") << QStringList{"guest", "set", "17", "--name", ""} << QByteArray()
+                                                 << true << "emptyName" << "Заполните ФИО" << 1;
+        QTest::newRow("guest set, the listed guest has no number") << QStringList{"guest", "set", "18", "--name", "Я"}
+                                                                   << QByteArray() << true << "emptyCarNumber"
+                                                                   << "Заполните номер" << 1;
+        QTest::newRow("guest set, no session") << QStringList{"guest", "set", "17", "--name", "X"} << QByteArray()
+                                               << false << "badUserUID" << badUserUID << 1;
+        const QStringList ruleAdd{"rule",     "add",       "17",    "--from",    "2026-12-20", "--to",
+                                  "2026-12-21", "--time-from", "08:00", "--time-to", "17:00",      "--barrier",
+                                  "3",        "--comment", "К"};
+        auto ruleWith = [&](const QString& option, const QString& value) {
+            QStringList args = ruleAdd;
+            args.append({"--" + option, value}); // the last value given counts
+            return args;
+        };
+        QTest::newRow("rule add, no session") << ruleAdd << QByteArray() << false << "badUserUID" << badUserUID << 0;
+        QTest::newRow("rule add, no session and no comment")
+            << ruleWith("comment", "") << QByteArray() << false << "badUserUID" << badUserUID << 0;
+        QTest::newRow("rule add, no first day") << ruleWith("from", "") << QByteArray() << true << "emptyDateFrom"
+                                                << "Заполните Дату начала" << 0;
+        QTest::newRow("rule add, no end time") << ruleWith("time-to", "") << QByteArray() << true << "emptyTimeTo"
+                                               << "Заполните Время окончания" << 0;
+        QTest::newRow("rule add, no comment") << ruleWith("comment", "") << QByteArray() << true << "emptyComment"
+                                              << "Заполните комментарий" << 0;
+        QStringList everythingEmpty{"rule", "add", "17"};
+        for (const char* option : {"from", "to", "time-from", "time-to", "barrier", "comment"})
+            everythingEmpty << QString("--") + option << "";
+        QTest::newRow("rule add, everything empty: the first day first")
+            << everythingEmpty << QByteArray() << true << "emptyDateFrom" << "Заполните Дату начала" << 0;
+        QTest::newRow("rule delete, the administrator's") << QStringList{"rule", "delete", "17", "6"} << QByteArray()
+                                                          << true << "administratorRule"
+                                                          << "Нельзя удалить правило созданное администратором" << 1;
+        QTest::newRow("rule delete, no creator type") << QStringList{"rule", "delete", "17", "8"} << QByteArray() << true
+                                                      << "administratorRule"
+                                                      << "Нельзя удалить правило созданное администратором" << 1;
+        QTest::newRow("rule delete, not among the rules") << QStringList{"rule", "delete", "17", "9"} << QByteArray()
+                                                          << true << "ruleNotFound"
+                                                          << "Правило с ID 9 не найдено у гостя 17" << 1;
         QTest::newRow("reset, empty login") << QStringList{"reset-password", ""} << QByteArray() << false << "emptyEmail"
                                             << "Введите логин" << 0;
         QTest::newRow("sign-in, empty login") << QStringList{"sign-in", ""} << kPassword + "\n" << false
@@ -454,6 +670,8 @@ private Q_SLOTS:
         m_server->setHandler([this](const TestHttpsServer::Request& r) {
             if (r.path.endsWith("/profile"))
                 return respond(ok, m_lookupProfile);
+            if (m_lookups.contains(r.path))
+                return respond(ok, m_lookups.value(r.path));
             return respond(ok, "{}");
         });
         for (const bool json : {false, true}) {
@@ -469,8 +687,11 @@ private Q_SLOTS:
             else
                 QCOMPARE(QString::fromUtf8(r.out), message + '\n');
             QCOMPARE(m_server->requests().size(), requests);
-            for (const auto& sent : m_server->requests())
-                QVERIFY(sent.path.endsWith("/profile"));
+            // Only the look-ups went out.
+            for (const auto& sent : m_server->requests()) {
+                QVERIFY(sent.path.endsWith("/profile") || m_lookups.contains(sent.path));
+                QCOMPARE(sent.method, QByteArray("POST"));
+            }
         }
     }
 
@@ -492,6 +713,28 @@ private Q_SLOTS:
         QTest::newRow("delete, ID fractional") << QStringList{"car-number", "delete", "1.5"};
         QTest::newRow("sign-in without login") << QStringList{"sign-in"};
         QTest::newRow("password on the command line") << QStringList{"sign-in", "anna@example.ru", QString(kPassword)};
+        QTest::newRow("guests with an operand") << QStringList{"guests", "all"};
+        QTest::newRow("guests, all and a page") << QStringList{"guests", "--all", "--page", "2"};
+        QTest::newRow("guests, page 0") << QStringList{"guests", "--page", "0"};
+        QTest::newRow("guests, page not a number") << QStringList{"guests", "--page", "two"};
+        QTest::newRow("guests, unknown format") << QStringList{"guests", "--format", "xml"};
+        QTest::newRow("guests, format without value") << QStringList{"guests", "--format"};
+        QTest::newRow("guest alone") << QStringList{"guest"};
+        QTest::newRow("guest add without number") << QStringList{"guest", "add", "Иван"};
+        QTest::newRow("guest set without a value") << QStringList{"guest", "set", "17"};
+        QTest::newRow("guest set, ID not a number") << QStringList{"guest", "set", "x", "--name", "Y"};
+        QTest::newRow("guest set, unknown option") << QStringList{"guest", "set", "17", "--nickname", "Y"};
+        QTest::newRow("guest delete without ID") << QStringList{"guest", "delete"};
+        QTest::newRow("rules without ID") << QStringList{"rules"};
+        QTest::newRow("rules, ID fractional") << QStringList{"rules", "1.5"};
+        QTest::newRow("rule add, comment missing")
+            << QStringList{"rule",  "add",       "17",    "--from",    "2026-12-20", "--to",     "2026-12-21",
+                           "--time-from", "08:00", "--time-to", "17:00", "--barrier", "3"};
+        QTest::newRow("rule add, no barrier")
+            << QStringList{"rule", "add", "17", "--from", "2026-12-20", "--to", "2026-12-21", "--time-from", "08:00",
+                           "--time-to", "17:00", "--comment", "К"};
+        QTest::newRow("rule delete without rule") << QStringList{"rule", "delete", "17"};
+        QTest::newRow("rule delete, rule not a number") << QStringList{"rule", "delete", "17", "x"};
         QTest::newRow("--config without file") << QStringList{"--config"};
         QTest::newRow("--config missing file") << QStringList{"--config", "/nonexistent/kestrova.json", "profile"};
         QTest::newRow("visits, no such day") << QStringList{"visits", "--from", "2021-02-30"};
@@ -525,8 +768,11 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         const QString text = QString::fromUtf8(r.out);
         for (const char* word : {"sign-in ЛОГИН", "sign-out", "profile", "open UID_ШЛАГБАУМА", "car-number add НОМЕР",
-                                 "car-number set ID НОМЕР", "car-number delete ID", "reset-password ЛОГИН", "visits", "--all",
-                                 "--photo-dir", "--json",
+                                 "car-number set ID НОМЕР", "car-number delete ID", "reset-password ЛОГИН",
+                                 "guests [--all | --page N] [--format table|json]", "guest add ФИО НОМЕР_АВТО",
+                                 "guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]", "guest delete ID",
+                                 "rules ID_ГОСТЯ", "rule add ID_ГОСТЯ --from", "--barrier ID [--barrier ID]",
+                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА", "visits", "--photo-dir", "--json",
                                  "--config ФАЙЛ", "64"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
         QCOMPARE(m_server->requests().size(), 0);
@@ -1019,6 +1265,187 @@ private Q_SLOTS:
         QFile defaults(defaultsPath());
         QVERIFY(defaults.open(QIODevice::ReadOnly));
         QVERIFY(!defaults.readAll().contains(secret));
+    }
+
+    // Guests and rules against the stand-in service, as a resident meets them: the demo account's 45
+    // guests, a guest added, changed and deleted, a rule added and deleted, an administrator's rule kept.
+    void guestsAgainstTheStandInService()
+    {
+        if (!QFileInfo::exists(KESTROVA_SERVICE_PATH))
+            QSKIP("kestrova-service is not built in this build tree");
+        const QString clientConfig = m_dir->filePath("client.json");
+        QProcess service;
+        service.setProcessChannelMode(QProcess::MergedChannels);
+        service.start(KESTROVA_SERVICE_PATH, {"--data", m_dir->filePath("service"), "--listen", "127.0.0.1:0", "--seed",
+                                              "demo", "--client-config", clientConfig});
+        QVERIFY(service.waitForStarted(10000));
+        auto stop = qScopeGuard([&service] {
+            service.terminate();
+            if (!service.waitForFinished(10000))
+                service.kill();
+        });
+        QByteArray log;
+        QString login;
+        QString password;
+        const QRegularExpression demo("demo login: (\\S+) password: (\\S+)");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                log += service.readAllStandardOutput();
+                const auto m = demo.match(QString::fromUtf8(log));
+                if (m.hasMatch()) {
+                    login = m.captured(1);
+                    password = m.captured(2);
+                }
+                return !login.isEmpty() && log.contains("listening on https://");
+            }(),
+            60000);
+        QFile::remove(configPath());
+        QVERIFY(QFile::copy(clientConfig, configPath()));
+        auto json = [&](const QStringList& arguments, int exitCode = 0) {
+            const Run r = run(QStringList{"--json"} + arguments);
+            [&] { QCOMPARE(r.exitCode, exitCode); }();
+            return onlyObject(r.out);
+        };
+        auto allGuests = [&] { return json({"guests", "--all"}).value("guests").toArray(); };
+        auto guestWith = [](const QJsonArray& guests, qint64 id) {
+            for (const QJsonValue& g : guests)
+                if (g.toObject().value("ID").toInteger() == id)
+                    return g.toObject();
+            return QJsonObject();
+        };
+
+        // Without a session the list goes out without "user_uid" and the service refuses it.
+        QCOMPARE(json({"guests"}, 1).value("error_code").toString(), QString("VISITOR_EMPTY_ID"));
+        QCOMPARE(run({"sign-in", login}, password.toUtf8() + "\n").exitCode, 0);
+
+        const QJsonObject first = json({"guests"});
+        QCOMPARE(first.value("count").toInteger(), 45);
+        QCOMPARE(first.value("guests").toArray().size(), 20);
+        const QJsonArray demoGuests = allGuests();
+        QCOMPARE(demoGuests.size(), 45);
+        QSet<qint64> ids;
+        for (const QJsonValue& g : demoGuests)
+            ids.insert(g.toObject().value("ID").toInteger());
+        QCOMPARE(ids.size(), 45);
+
+        const QJsonObject added = json({"guest", "add", "Тестов Тест", "a123bc77"});
+        QCOMPARE(added.value("answer").toString(), QString("CreateGuestAnswer"));
+        QCOMPARE(added.value("code").toInteger(), 201);
+        QVERIFY(added.value("existRules").toBool());
+        const qint64 id = added.value("guest").toObject().value("ID").toInteger();
+        QVERIFY(id > 0);
+        QCOMPARE(added.value("guest").toObject().value("carNumber").toString(), QString("A123BC77"));
+        const QString guestID = QString::number(id);
+
+        QVERIFY(json({"guest", "set", guestID, "--name", "Тестов Пётр"}).value("status").toBool());
+        const QJsonObject changed = guestWith(allGuests(), id);
+        QCOMPARE(changed.value("name").toString(), QString("Тестов Пётр"));
+        QCOMPARE(changed.value("carNumber").toString(), QString("A123BC77"));
+        QCOMPARE(json({"rules", guestID}).value("rules").toArray(), QJsonArray());
+
+        // Two of the account's barriers, the second one first.
+        const QJsonArray barriers = json({"profile"}).value("visitor").toObject().value("barriers").toArray();
+        QVERIFY(barriers.size() >= 2);
+        const QString one = QString::number(barriers.at(0).toObject().value("ID").toInteger());
+        const QString two = QString::number(barriers.at(1).toObject().value("ID").toInteger());
+        const QJsonObject rule = json({"rule", "add", guestID, "--from", "2026-12-20", "--to", "2026-12-21",
+                                       "--time-from", "08:00", "--time-to", "17:00", "--barrier", two, "--barrier", one,
+                                       "--comment", "Курьер"})
+                                     .value("rule")
+                                     .toObject();
+        QCOMPARE(rule.value("barrierIDs").toArray(), QJsonArray({two, one}));
+        QCOMPARE(rule.value("creatorType").toString(), QString("visitor"));
+        QCOMPARE(rule.value("guestID").toInteger(), id);
+        const QJsonArray rules = json({"rules", guestID}).value("rules").toArray();
+        QCOMPARE(rules.size(), 1);
+        QCOMPARE(rules.first().toObject(), rule);
+        QCOMPARE(guestWith(allGuests(), id).value("ruleInfo").toObject().value("amount").toInteger(), 1);
+
+        // An administrator's rule among the demo guests is refused before anything is sent.
+        QString adminGuest;
+        QString adminRule;
+        for (const QJsonValue& g : demoGuests) {
+            const QString gid = QString::number(g.toObject().value("ID").toInteger());
+            for (const QJsonValue& r : json({"rules", gid}).value("rules").toArray()) {
+                if (r.toObject().value("creatorType").toString() != "visitor" && adminRule.isEmpty()) {
+                    adminGuest = gid;
+                    adminRule = QString::number(r.toObject().value("ID").toInteger());
+                }
+            }
+            if (!adminRule.isEmpty())
+                break;
+        }
+        QVERIFY(!adminRule.isEmpty());
+        const Run refused = run({"rule", "delete", adminGuest, adminRule});
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(refused.out), QString("Нельзя удалить правило созданное администратором\n"));
+
+        const QString ruleID = QString::number(rule.value("ID").toInteger());
+        QCOMPARE(run({"rule", "delete", guestID, ruleID}).exitCode, 0);
+        QCOMPARE(json({"rules", guestID}).value("rules").toArray(), QJsonArray());
+        QCOMPARE(json({"rule", "delete", guestID, ruleID}, 2).value("error").toString(), QString("ruleNotFound"));
+
+        QCOMPARE(run({"guest", "delete", guestID}).exitCode, 0);
+        QVERIFY(guestWith(allGuests(), id).isEmpty());
+        QCOMPARE(json({"guest", "delete", guestID}, 1).value("message").toString(), QString("Гость не найден"));
+        QCOMPARE(json({"guest", "set", guestID, "--name", "X"}, 2).value("error").toString(), QString("guestNotFound"));
+    }
+
+    // With no configuration file and no key built in, the program says so, and how to give one,
+    // before the command fails; a file given either way is used without a word.
+    void configurationNotGiven_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // CONFIG stands for the test's configuration file
+        QTest::addColumn<bool>("environmentNamesFile");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("result");
+        const QString unavailable = "Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение";
+        QTest::newRow("none, profile") << QStringList{"profile"} << false << true << 1 << unavailable;
+        QTest::newRow("none, open") << QStringList{"open", "b-1"} << false << true << 1 << "Шлагбаум недоступен";
+        QTest::newRow("none, sign-out needs none") << QStringList{"sign-out"} << false << false << 0 << "Сеанс завершён";
+        QTest::newRow("--config") << QStringList{"--config", "CONFIG", "open", "b-1"} << false << false << 0
+                                  << "Шлагбаум получил команду на открытие";
+        QTest::newRow("KESTROVA_CONFIG") << QStringList{"open", "b-1"} << true << false << 0
+                                         << "Шлагбаум получил команду на открытие";
+    }
+    void configurationNotGiven()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, environmentNamesFile);
+        QFETCH(bool, note);
+        QFETCH(int, exitCode);
+        QFETCH(QString, result);
+        if (Helper::publicKeyFromPEM(Constants::defaultPublicKeyPEM()))
+            QSKIP("this build has a service key built in");
+        arguments.replaceInStrings(QRegularExpression("^CONFIG$"), configPath());
+        if (!environmentNamesFile)
+            m_environment.remove("KESTROVA_CONFIG");
+        m_channels = QProcess::MergedChannels;
+        m_server->setHandler([this](const TestHttpsServer::Request&) { return respond(ok, "{}"); });
+        storeSession("Анна", "u-1");
+
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, exitCode);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.endsWith(result + "\n"), qPrintable(out));
+        const qsizetype at = out.indexOf("kestrova-cli: конфигурация не задана");
+        QCOMPARE(at >= 0, note);
+        if (note) {
+            const QString told = out.left(out.size() - result.size() - 1);
+            for (const char* word : {"--config ФАЙЛ", "KESTROVA_CONFIG", ".run/client.json"})
+                QVERIFY2(told.contains(QString::fromUtf8(word)), qPrintable(out));
+            QCOMPARE(m_server->requests().size(), 0);
+        } else {
+            QCOMPARE(out, result + "\n");
+        }
+    }
+
+    void configurationErrorIsTold()
+    {
+        const Run r = run({"--config", "/nonexistent/kestrova.json", "profile"});
+        QCOMPARE(r.exitCode, 64);
+        QCOMPARE(QString::fromUtf8(r.err), "kestrova-cli: конфигурация /nonexistent/kestrova.json: файл не найден\n");
     }
 
     // Nothing listens on the configured port: the exchange fails in transport.

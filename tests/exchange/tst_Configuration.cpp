@@ -38,7 +38,7 @@ private Q_SLOTS:
                             {"ca_certificate_pem", QString::fromLatin1(tls.ca.toPem())}};
         const QString file = write("good.json", QJsonDocument(o).toJson());
         QString error;
-        QVERIFY2(Configuration::current().loadFromArguments({"app", "--config", file}, &error), qPrintable(error));
+        QVERIFY2(Configuration::current().load(file, &error), qPrintable(error));
         QCOMPARE(Configuration::current().apiHost(), QStringLiteral("127.0.0.1:9443"));
         QCOMPARE(Configuration::current().baseUrl(), QStringLiteral("https://127.0.0.1:9443/api/mobileVisitorApp/v1.0/"));
         QVERIFY(Configuration::current().publicKey());
@@ -50,33 +50,90 @@ private Q_SLOTS:
         const QString file = write("env.json", R"({"api_host":"localhost:1234"})");
         qputenv("KESTROVA_CONFIG", file.toLocal8Bit());
         QString error;
-        QVERIFY(Configuration::current().loadFromArguments({"app"}, &error));
+        QVERIFY(Configuration::current().load(QString(), &error));
         QCOMPARE(Configuration::current().apiHost(), QStringLiteral("localhost:1234"));
     }
 
+    void givenFileWinsOverEnvironment()
+    {
+        const QString given = write("given.json", R"({"api_host":"given:1"})");
+        qputenv("KESTROVA_CONFIG", write("env.json", R"({"api_host":"env:2"})").toLocal8Bit());
+        QString error;
+        QVERIFY2(Configuration::current().load(given, &error), qPrintable(error));
+        QCOMPARE(Configuration::current().apiHost(), QStringLiteral("given:1"));
+        QCOMPARE(Configuration::chosenFile(given), given);
+    }
+
+    void nothingGivenKeepsDefaults()
+    {
+        QCOMPARE(Configuration::chosenFile(QString()), QString());
+        QString error;
+        QVERIFY(Configuration::current().load(QString(), &error));
+        QCOMPARE(Configuration::current().apiHost(), Constants::defaultApiHost());
+    }
+
+    // The reasons reach the user (the app and the CLI print them), so they are Russian.
     void badFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not JSON") << QByteArray("api_host=x");
-        QTest::newRow("host with a path") << QByteArray(R"({"api_host":"evil.example/steal?"})");
-        QTest::newRow("host with user info") << QByteArray(R"({"api_host":"user@host"})");
-        QTest::newRow("CA without certificate") << QByteArray(R"({"ca_certificate_pem":"nothing"})");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not JSON") << QByteArray("api_host=x") << "это не объект JSON";
+        QTest::newRow("host with a path") << QByteArray(R"({"api_host":"evil.example/steal?"})")
+                                          << "\"api_host\" должен иметь вид хост или хост:порт";
+        QTest::newRow("host with user info") << QByteArray(R"({"api_host":"user@host"})")
+                                             << "\"api_host\" должен иметь вид хост или хост:порт";
+        const QString hostForm = "\"api_host\" должен иметь вид хост или хост:порт";
+        QTest::newRow("port above 65535") << QByteArray(R"({"api_host":"host:99999"})") << hostForm;
+        QTest::newRow("port 0") << QByteArray(R"({"api_host":"host:0"})") << hostForm;
+        QTest::newRow("port without a host") << QByteArray(R"({"api_host":":0"})") << hostForm;
+        QTest::newRow("host ending in a line break") << QByteArray(R"({"api_host":"host\n"})") << hostForm;
+        QTest::newRow("CA without certificate") << QByteArray(R"({"ca_certificate_pem":"nothing"})")
+                                                << "в \"ca_certificate_pem\" нет сертификата";
+        QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ') << "файл больше 1 МБ";
     }
     void badFiles()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         const QString file = write("bad.json", content);
         QString error;
         QVERIFY(!Configuration::current().loadFile(file, &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, "конфигурация " + file + ": " + reason);
         QCOMPARE(Configuration::current().apiHost(), Constants::defaultApiHost());
     }
 
-    void missingFileIsAnError()
+    void goodHosts_data()
     {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("name") << "service.example";
+        QTest::newRow("name and the highest port") << "service.example:65535";
+        QTest::newRow("address and port 1") << "127.0.0.1:1";
+        QTest::newRow("IPv6 and port") << "[::1]:8443";
+    }
+    void goodHosts()
+    {
+        QFETCH(QString, host);
         QString error;
-        QVERIFY(!Configuration::current().loadFromArguments({"app", "--config", m_dir.filePath("none.json")}, &error));
-        QVERIFY(!error.isEmpty());
+        const QString file = write("good.json", "{\"api_host\":\"" + host.toUtf8() + "\"}");
+        QVERIFY2(Configuration::current().loadFile(file, &error), qPrintable(error));
+        QCOMPARE(Configuration::current().apiHost(), host);
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "none.json" << "файл не найден";
+        QTest::newRow("a folder") << "." << "файл не читается";
+    }
+    void unreadableFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString file = m_dir.filePath(name);
+        QString error;
+        QVERIFY(!Configuration::current().load(file, &error));
+        QCOMPARE(error, "конфигурация " + file + ": " + reason);
     }
 
     // A key that does not load is reported once, and every later look gets no key.

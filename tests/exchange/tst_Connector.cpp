@@ -1,9 +1,11 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
+#include "TestRawTlsServer.h"
 #include "core/AnswerTable.h"
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
 #include "exchange/Configuration.h"
+#include "exchange/Constants.h"
 #include "exchange/Connector.h"
 #include "exchange/KestrovaException.h"
 #include "exchange/StorageAuthentication.h"
@@ -45,6 +47,8 @@ public:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(TestRawTlsServer::Then)
 
 class TestConnector : public QObject {
     Q_OBJECT
@@ -90,6 +94,8 @@ private Q_SLOTS:
     }
     void init()
     {
+        Configuration::current().setApiHost(m_server->hostAndPort());
+        Connector::shared().setRequestTimeoutSeconds(Constants::requestTimeoutSeconds);
         m_received.clear();
         m_server->clearRequests();
         StorageAuthentication::shared().setAuthentication(std::make_shared<const Authentication>("Анна", "uid-anna"));
@@ -269,6 +275,47 @@ private Q_SLOTS:
         Connector::shared().send(std::make_shared<PingQuestion>(), collect());
         QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 1, 20000);
         QCOMPARE(m_received.first().answer->message(), QStringLiteral("Ошибка обработки ответа от сервера"));
+    }
+
+    // A response that ends early is the plain failure answer, not one parsed from what arrived.
+    void bodyEndsEarly_data()
+    {
+        using Then = TestRawTlsServer::Then;
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<Then>("then");
+        QTest::addColumn<bool>("complete");
+        const QByteArray body = R"({"status":true})";
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+        const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\nf\r\n" + body + "\r\n";
+        QTest::newRow("whole") << head + "Content-Length: 15\r\n\r\n" + body << Then::close << true;
+        QTest::newRow("closed before Content-Length") << head + "Content-Length: 64\r\n\r\n" + body << Then::close
+                                                      << false;
+        QTest::newRow("chunked, closed before the last chunk") << chunked << Then::close << false;
+        QTest::newRow("stalled after the headers") << head + "Content-Length: 15\r\n\r\n" << Then::stall << false;
+    }
+    void bodyEndsEarly()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(TestRawTlsServer::Then, then);
+        QFETCH(bool, complete);
+        TestRawTlsServer raw(m_tls);
+        QVERIFY(raw.listen());
+        raw.setReply(reply, then);
+        Configuration::current().setApiHost(raw.hostAndPort());
+        Connector::shared().setRequestTimeoutSeconds(0.5);
+        Connector::shared().send(std::make_shared<PingQuestion>(), collect());
+        QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 1, 20000);
+        QCOMPARE(raw.requestCount(), 1);
+        const auto answer = m_received.first().answer;
+        if (complete) {
+            QVERIFY(dynamic_cast<PingAnswer*>(answer.get()));
+            QVERIFY(answer->status());
+        } else {
+            QCOMPARE(typeid(*answer), typeid(Answer));
+            QVERIFY(!answer->status());
+            QCOMPARE(answer->message(), QStringLiteral("Ошибка обработки ответа от сервера"));
+            QVERIFY(!answer->code());
+        }
     }
 
     void redirects()

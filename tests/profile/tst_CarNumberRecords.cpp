@@ -1,3 +1,4 @@
+#include "RecordTesting.h"
 #include "TestCrypto.h"
 #include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
@@ -21,21 +22,6 @@ namespace {
 
 enum Kind { Create, Update, Delete };
 
-kit::HttpResponse http(int status = 200)
-{
-    return kit::HttpResponse{status, {}, {}};
-}
-
-QJsonObject parseObject(const QByteArray& text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-void setSession(const QString& uid)
-{
-    StorageAuthentication::shared().setAuthentication(std::make_shared<const Authentication>("Тест", uid));
-}
-
 std::shared_ptr<CarNumber> record(qint64 id, const QString& number)
 {
     auto r = std::make_shared<CarNumber>();
@@ -56,33 +42,17 @@ std::shared_ptr<CarNumberQuestion> question(int kind, std::shared_ptr<CarNumber>
     }
 }
 
-int checkResult(const Question& q)
-{
-    try {
-        q.validate();
-        return -1;
-    } catch (const KestrovaException& e) {
-        return e.kind();
-    }
-}
-
 } // namespace
 
 // The car-number record, its three requests and their answers.
 class TestCarNumberRecords : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
     TestSigningKey m_key;
     TestSigningKey m_otherKey;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("KESTROVA_DEFAULTS_FILE", m_dir.filePath("defaults.conf").toLocal8Bit());
-        Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
-    }
-    void init() { setSession(QString()); }
+    void initTestCase() { prepareRecordTests(m_key); }
+    void init() { resetRecordTest(m_key); }
 
     void fromJSON_data()
     {

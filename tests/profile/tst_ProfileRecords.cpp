@@ -1,3 +1,4 @@
+#include "RecordTesting.h"
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
 #include "core/AnswerTable.h"
@@ -25,37 +26,6 @@
 
 namespace {
 
-kit::HttpResponse http(int status = 200)
-{
-    return kit::HttpResponse{status, {}, {}};
-}
-
-QJsonObject parseObject(const QByteArray& text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-void setSession(const QString& name, const QString& uid)
-{
-    StorageAuthentication::shared().setAuthentication(std::make_shared<const Authentication>(name, uid));
-}
-
-int checkResult(const Question& q)
-{
-    try {
-        q.validate();
-        return -1;
-    } catch (const KestrovaException& e) {
-        return e.kind();
-    }
-}
-
-// Lets the work posted to the main thread run.
-void runPosted()
-{
-    QCoreApplication::processEvents();
-}
-
 QStringList barrierNames(const Visitor& v)
 {
     QStringList out;
@@ -82,7 +52,6 @@ const QByteArray profilePayload = R"({"name":"Анна Петрова","phone":"
 // The profile record, its holder, the profile and password-reset requests and their answers.
 class TestProfileRecords : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
     TestSigningKey m_key;
     TestSigningKey m_otherKey;
 
@@ -102,16 +71,10 @@ class TestProfileRecords : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("KESTROVA_DEFAULTS_FILE", m_dir.filePath("defaults.conf").toLocal8Bit());
-        Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
-    }
+    void initTestCase() { prepareRecordTests(m_key); }
     void init()
     {
-        runPosted();
-        setSession(QString(), QString());
+        resetRecordTest(m_key);
         StorageVisitor::shared().setVisitor(nullptr);
     }
 
@@ -175,7 +138,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, session);
         QFETCH(QByteArray, body);
-        setSession("N", session);
+        setSession(session, "N");
         const GetProfileQuestion q;
         QCOMPARE(q.way(), QString("profile"));
         QCOMPARE(q.method(), QString("POST"));
@@ -209,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, newPassword);
         QFETCH(QString, repeat);
         QFETCH(QByteArray, body);
-        setSession("N", session);
+        setSession(session, "N");
         auto v = std::make_shared<Visitor>();
         v->setName("Анна");
         v->setPhone("79001234567");
@@ -269,7 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, current);
         QFETCH(QString, newPassword);
         QFETCH(QString, repeat);
-        setSession("N", session);
+        setSession(session, "N");
         auto v = std::make_shared<Visitor>();
         v->setPassword(current);
         v->setPasswordNew(newPassword);
@@ -296,7 +259,7 @@ private Q_SLOTS:
         QFETCH(QString, session);
         QFETCH(QString, email);
         QFETCH(QByteArray, body);
-        setSession("N", session);
+        setSession(session, "N");
         const ResetPasswordQuestion q(email);
         QCOMPARE(q.way(), QString("resetPassword"));
         QCOMPARE(q.method(), QString("POST"));
@@ -363,7 +326,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, writes);
         QFETCH(QString, name);
-        setSession("Старое", "u-7");
+        setSession("u-7", "Старое");
         StorageAuthentication::shared().save();
         const auto stored = storeVisitor();
         const auto carNumbers = stored->carNumbers();
@@ -434,7 +397,7 @@ private Q_SLOTS:
         Configuration::current().setApiHost(server.hostAndPort());
         Configuration::current().setCaCertificates({tls.ca});
         installAnswerTable(Connector::shared());
-        setSession("До", "u-7");
+        setSession("u-7", "До");
 
         auto sendAndLook = [](std::shared_ptr<Question> q, std::function<void(const Answer&)> look) {
             bool done = false;
@@ -477,8 +440,6 @@ private Q_SLOTS:
         QCOMPARE(server.requests().at(0).method, QByteArray("POST"));
         QCOMPARE(server.requests().at(1).path, QByteArray("/api/mobileVisitorApp/v1.0/profile"));
         QCOMPARE(server.requests().at(1).method, QByteArray("PATCH"));
-        Configuration::current().reset();
-        Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
     }
 };
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-EVP_PKEY* newRsaKey()
+EVP_PKEY* newRsaKey(int bits = 2048)
 {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
+    EVP_PKEY* key = EVP_RSA_gen(static_cast<unsigned int>(bits));
     if (!key)
         throw std::runtime_error("RSA key generation failed");
     return key;
@@ -56,7 +56,8 @@ void addExt(X509* cert, X509* issuer, int nid, const char* value)
     X509_EXTENSION_free(ext);
 }
 
-X509* makeCert(EVP_PKEY* subjectKey, const char* cn, X509* issuerCert, EVP_PKEY* issuerKey, long serial, bool isCa)
+X509* makeCert(EVP_PKEY* subjectKey, const char* cn, X509* issuerCert, EVP_PKEY* issuerKey, long serial, bool isCa,
+               const char* subjectAltNames = "IP:127.0.0.1,DNS:localhost")
 {
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -76,7 +77,8 @@ X509* makeCert(EVP_PKEY* subjectKey, const char* cn, X509* issuerCert, EVP_PKEY*
         addExt(cert, issuer, NID_basic_constraints, "critical,CA:FALSE");
         addExt(cert, issuer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         addExt(cert, issuer, NID_ext_key_usage, "serverAuth");
-        addExt(cert, issuer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        if (subjectAltNames && *subjectAltNames)
+            addExt(cert, issuer, NID_subject_alt_name, subjectAltNames);
         addExt(cert, issuer, NID_authority_key_identifier, "keyid:always");
     }
     X509_sign(cert, issuerKey, EVP_sha256());
@@ -86,6 +88,8 @@ X509* makeCert(EVP_PKEY* subjectKey, const char* cn, X509* issuerCert, EVP_PKEY*
 } // namespace
 
 TestSigningKey::TestSigningKey() : m_pkey(newRsaKey()) {}
+
+TestSigningKey::TestSigningKey(int bits) : m_pkey(newRsaKey(bits)) {}
 
 TestSigningKey::~TestSigningKey()
 {
@@ -117,10 +121,15 @@ QByteArray TestSigningKey::sign(const QByteArray& message) const
 
 TestTls TestTls::make()
 {
+    return make("127.0.0.1", "IP:127.0.0.1,DNS:localhost");
+}
+
+TestTls TestTls::make(const char* commonName, const char* subjectAltNames)
+{
     EVP_PKEY* caKey = newRsaKey();
     EVP_PKEY* serverKey = newRsaKey();
     X509* ca = makeCert(caKey, "Kestrova Test CA", nullptr, caKey, 1, true);
-    X509* server = makeCert(serverKey, "127.0.0.1", ca, caKey, 2, false);
+    X509* server = makeCert(serverKey, commonName, ca, caKey, 2, false, subjectAltNames);
     TestTls tls;
     tls.ca = QSslCertificate(certPem(ca), QSsl::Pem);
     tls.serverCertificate = QSslCertificate(certPem(server), QSsl::Pem);

@@ -12,6 +12,7 @@
 class TestSigningKey {
 public:
     TestSigningKey(); // a fresh RSA-2048 key
+    explicit TestSigningKey(int bits); // a smaller one signs faster (fuzzing)
     ~TestSigningKey();
     TestSigningKey(const TestSigningKey&) = delete;
     TestSigningKey& operator=(const TestSigningKey&) = delete;
@@ -30,6 +31,9 @@ struct TestTls {
     QSslKey serverKey;
     // A CA and server certificate signed by it, for 127.0.0.1 and localhost.
     static TestTls make();
+    // The same with the server certificate's common name and subject alternative names (OpenSSL's
+    // notation, "IP:127.0.0.1,DNS:localhost"; empty for none) chosen.
+    static TestTls make(const char* commonName, const char* subjectAltNames);
 };
 
 // Builds response envelopes the way the service does.

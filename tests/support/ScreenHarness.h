@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+// Replies can stand in a table of test cases.
+Q_DECLARE_METATYPE(TestHttpsServer::Response)
+
 class AppDelegate;
 class DeviceViewCell;
 class MainViewController;

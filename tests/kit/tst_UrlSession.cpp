@@ -1,0 +1,166 @@
+#include "TestCrypto.h"
+#include "TestRawTlsServer.h"
+#include "kit/UrlSession.h"
+
+#include <QTest>
+
+namespace {
+
+using Then = TestRawTlsServer::Then;
+
+const QByteArray kBody = R"({"status":true})"; // 15 bytes
+
+QByteArray head(const QByteArray& statusLine, const QByteArray& headers)
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\n" + headers + "Connection: close\r\n\r\n";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Then)
+
+// What the session makes of a response that ends early: a transport error, never the bytes that arrived.
+class TestUrlSession : public QObject {
+    Q_OBJECT
+    TestTls m_tls = TestTls::make();
+
+    struct Result {
+        bool done = false;
+        std::optional<QByteArray> data;
+        std::optional<kit::HttpResponse> response;
+        std::optional<kit::TransportError> error;
+    };
+
+private Q_SLOTS:
+    void initTestCase() { kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca}); }
+
+    void responseEnds_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<Then>("then");
+        QTest::addColumn<double>("timeoutSeconds");
+        QTest::addColumn<bool>("complete");
+
+        const QByteArray chunk = "f\r\n" + kBody + "\r\n";
+        const QByteArray chunked = head("200 OK", "Transfer-Encoding: chunked\r\n");
+
+        // Whole responses: the fixture itself delivers them.
+        QTest::newRow("whole, Content-Length")
+            << head("200 OK", "Content-Length: 15\r\n") + kBody << Then::close << 30.0 << true;
+        QTest::newRow("whole, chunked") << chunked + chunk + "0\r\n\r\n" << Then::close << 30.0 << true;
+        QTest::newRow("whole, ends with the connection")
+            << head("200 OK", QByteArray()) + kBody << Then::close << 30.0 << true;
+        QTest::newRow("whole 500") << head("500 Internal Server Error", "Content-Length: 15\r\n") + kBody << Then::close
+                                   << 30.0 << true;
+        QTest::newRow("whole 404") << head("404 Not Found", "Content-Length: 15\r\n") + kBody << Then::close << 30.0
+                                   << true;
+
+        // Cut after the headers.
+        QTest::newRow("closed before Content-Length")
+            << head("200 OK", "Content-Length: 40\r\n") + kBody << Then::close << 30.0 << false;
+        QTest::newRow("dropped before Content-Length")
+            << head("200 OK", "Content-Length: 40\r\n") + kBody << Then::drop << 30.0 << false;
+        QTest::newRow("closed before any of the body")
+            << head("200 OK", "Content-Length: 15\r\n") << Then::close << 30.0 << false;
+        QTest::newRow("500 closed before Content-Length")
+            << head("500 Internal Server Error", "Content-Length: 40\r\n") + kBody << Then::close << 30.0 << false;
+        QTest::newRow("chunked, closed before the last chunk") << chunked + chunk << Then::close << 30.0 << false;
+        QTest::newRow("chunked, dropped before the last chunk") << chunked + chunk << Then::drop << 30.0 << false;
+        QTest::newRow("chunked, closed inside a chunk") << chunked + "1e\r\n" + kBody << Then::close << 30.0 << false;
+        QTest::newRow("stalled after the headers")
+            << head("200 OK", "Content-Length: 15\r\n") << Then::stall << 0.5 << false;
+        QTest::newRow("stalled inside the body")
+            << head("200 OK", "Content-Length: 40\r\n") + kBody << Then::stall << 0.5 << false;
+        QTest::newRow("chunked, stalled before the last chunk") << chunked + chunk << Then::stall << 0.5 << false;
+    }
+    void responseEnds()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(Then, then);
+        QFETCH(double, timeoutSeconds);
+        QFETCH(bool, complete);
+
+        TestRawTlsServer server(m_tls);
+        QVERIFY(server.listen());
+        server.setReply(reply, then);
+
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1/ping").arg(server.hostAndPort()));
+        request.method = "POST";
+        request.body = "{}";
+        request.timeoutSeconds = timeoutSeconds;
+
+        auto result = std::make_shared<Result>();
+        kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
+                                                                   std::optional<kit::HttpResponse> response,
+                                                                   std::optional<kit::TransportError> error) {
+            QMetaObject::invokeMethod(
+                this,
+                [=] {
+                    *result = Result{true, data, response, error};
+                },
+                Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+        QCOMPARE(server.requestCount(), 1);
+
+        if (complete) {
+            QVERIFY2(!result->error, qPrintable(result->error ? result->error->description : QString()));
+            QVERIFY(result->response);
+            QCOMPARE(result->data, std::optional<QByteArray>(kBody));
+        } else {
+            QVERIFY2(result->error, result->data ? result->data->constData() : "no data");
+            QVERIFY(!result->data);
+            QVERIFY(!result->response);
+        }
+    }
+
+    // A certificate that lists its hosts is trusted for those only, whatever its common name says.
+    void certificateNames_data()
+    {
+        QTest::addColumn<QByteArray>("commonName");
+        QTest::addColumn<QByteArray>("altNames");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("address listed") << QByteArray("127.0.0.1") << QByteArray("IP:127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("name listed") << QByteArray("other") << QByteArray("DNS:localhost") << "localhost" << true;
+        QTest::newRow("common name is the address, names list another host")
+            << QByteArray("127.0.0.1") << QByteArray("DNS:other.example") << "127.0.0.1" << false;
+        QTest::newRow("common name is the name, names list another host")
+            << QByteArray("localhost") << QByteArray("DNS:other.example,IP:10.1.2.3") << "localhost" << false;
+        QTest::newRow("wildcard covers one label only")
+            << QByteArray("localhost") << QByteArray("DNS:*.localhost") << "localhost" << false;
+    }
+    void certificateNames()
+    {
+        QFETCH(QByteArray, commonName);
+        QFETCH(QByteArray, altNames);
+        QFETCH(QString, host);
+        QFETCH(bool, trusted);
+
+        const TestTls tls = TestTls::make(commonName.constData(), altNames.constData());
+        kit::UrlSession::shared().setExtraCaCertificates({tls.ca});
+        TestRawTlsServer server(tls);
+        QVERIFY(server.listen());
+        server.setReply(head("200 OK", "Content-Length: 15\r\n") + kBody, Then::close);
+
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1:%2/ping").arg(host, server.hostAndPort().section(u':', 1)));
+        request.method = "POST";
+        request.body = "{\"password\":\"secret\"}";
+        auto result = std::make_shared<Result>();
+        kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
+                                                                   std::optional<kit::HttpResponse> response,
+                                                                   std::optional<kit::TransportError> error) {
+            QMetaObject::invokeMethod(this, [=] { *result = Result{true, data, response, error}; }, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+        kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca});
+        QCOMPARE(!result->error, trusted);
+        // Nothing of the request reaches a host the certificate does not name.
+        QCOMPARE(server.requestCount(), trusted ? 1 : 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUrlSession)
+#include "tst_UrlSession.moc"
