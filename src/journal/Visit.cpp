@@ -3,6 +3,8 @@
 #include "exchange/Configuration.h"
 #include "exchange/Json.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 Visit::Visit()
@@ -62,8 +64,18 @@ QList<std::shared_ptr<Visit>> Visit::listFromJSON(const QList<QJsonObject>& obje
 {
     QList<std::shared_ptr<Visit>> visits;
     visits.reserve(objects.size());
-    for (const QJsonObject& o : objects)
-        visits.append(std::make_shared<Visit>(o));
+    // The names on a page repeat from visit to visit; equal texts share one copy.
+    QSet<QString> texts;
+    auto shared = [&texts](const QString& text) { return *texts.insert(text); };
+    for (const QJsonObject& o : objects) {
+        auto visit = std::make_shared<Visit>(o);
+        visit->m_deviceType = shared(visit->m_deviceType);
+        visit->m_source = shared(visit->m_source);
+        visit->m_visitorName = shared(visit->m_visitorName);
+        visit->m_departmentName = shared(visit->m_departmentName);
+        visit->m_deviceName = shared(visit->m_deviceName);
+        visits.append(std::move(visit));
+    }
     moveUndatedLast(visits);
     return visits;
 }
