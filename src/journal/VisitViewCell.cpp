@@ -68,6 +68,11 @@ VisitViewCell::~VisitViewCell()
         m_mediaZoom->deleteLater();
 }
 
+VisitsViewController* VisitViewCell::viewController() const
+{
+    return m_viewController;
+}
+
 void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewController* screen)
 {
     m_viewController = screen;
