@@ -7,24 +7,21 @@
 
 #include <algorithm>
 
-Visit::Visit()
-    : m_photo(serviceOrigin())
-{
-}
+Visit::Visit() : m_photo(serviceOrigin()) {}
 
 Visit::Visit(const QJsonObject& json)
-    : m_deviceID(json::integerOrZero(json, QStringLiteral("device_id")))
-    , m_departmentID(json::integerOrZero(json, QStringLiteral("department_id")))
-    , m_date(quint64(std::max<qint64>(0, json::integerOrZero(json, QStringLiteral("date")))))
-    , m_deviceType(json::textOrEmpty(json, QStringLiteral("device_type")))
-    , m_source(json::textOrEmpty(json, QStringLiteral("source")))
-    , m_carNumber(json::textOrEmpty(json, QStringLiteral("car_number")))
-    , m_directionOut(json::booleanOrFalse(json, QStringLiteral("direction_out")))
-    , m_photoExist(json::booleanOrFalse(json, QStringLiteral("photoExist")))
-    , m_visitorName(json::textOrEmpty(json, QStringLiteral("visitor_name")))
-    , m_departmentName(json::textOrEmpty(json, QStringLiteral("department_name")))
-    , m_deviceName(json::textOrEmpty(json, QStringLiteral("device_name")))
-    , m_photo(serviceOrigin() + json::textOrEmpty(json, QStringLiteral("photo")))
+    : m_deviceID(json::integerOrZero(json, QStringLiteral("device_id"))),
+      m_departmentID(json::integerOrZero(json, QStringLiteral("department_id"))),
+      m_date(quint64(std::max<qint64>(0, json::integerOrZero(json, QStringLiteral("date"))))),
+      m_deviceType(json::textOrEmpty(json, QStringLiteral("device_type"))),
+      m_source(json::textOrEmpty(json, QStringLiteral("source"))),
+      m_carNumber(json::textOrEmpty(json, QStringLiteral("car_number"))),
+      m_directionOut(json::booleanOrFalse(json, QStringLiteral("direction_out"))),
+      m_photoExist(json::booleanOrFalse(json, QStringLiteral("photoExist"))),
+      m_visitorName(json::textOrEmpty(json, QStringLiteral("visitor_name"))),
+      m_departmentName(json::textOrEmpty(json, QStringLiteral("department_name"))),
+      m_deviceName(json::textOrEmpty(json, QStringLiteral("device_name"))),
+      m_photo(serviceOrigin() + json::textOrEmpty(json, QStringLiteral("photo")))
 {
 }
 
