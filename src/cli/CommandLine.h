@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -11,7 +13,21 @@ class CommandLine {
 public:
     enum class Command { none, help, version, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
                          resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete,
-                         profileSet, passwordChange };
+                         profileSet, passwordChange, visits };
+
+    // The journal export's options.
+    struct VisitsOptions {
+        enum class Format { table, csv, json };
+        std::optional<QDate> from;
+        std::optional<QDate> to;
+        QList<qint64> deviceIDs;
+        std::optional<bool> directionOut; // true: exits, false: entries, none: both
+        QString source;                   // "app", "barrier" or empty for both
+        qint64 limit = 20;
+        bool all = false;
+        Format format = Format::table;
+        QString photoDir;
+    };
 
     // Reads the arguments (the first is the program). On a usage error command() is none and
     // error() says why.
@@ -26,6 +42,7 @@ public:
     QStringList operands() const { return m_operands; }
     // The car-number identifier of set and delete.
     qint64 carNumberID() const { return m_carNumberID; }
+    const VisitsOptions& visits() const { return m_visits; }
     // The guest identifier of the guest and rule commands, and the rule identifier of rule delete.
     qint64 guestID() const { return m_guestID; }
     qint64 ruleID() const { return m_ruleID; }
@@ -41,6 +58,7 @@ public:
 private:
     bool fail(const QString& why);
     bool readCommand(const QStringList& words);
+    bool readVisits(const QStringList& words);
     // Splits the words after a command into operands and options: "--NAME VALUE" or "--NAME=VALUE" for
     // the names in `valued`, "--NAME" for those in `flags`; "--" ends the options.
     bool readOptions(const QStringList& words, const QStringList& valued, const QStringList& flags);
@@ -55,6 +73,7 @@ private:
     QString m_configFile;
     QStringList m_operands;
     qint64 m_carNumberID = 0;
+    VisitsOptions m_visits;
     qint64 m_guestID = 0;
     qint64 m_ruleID = 0;
     QList<QPair<QString, QString>> m_options;

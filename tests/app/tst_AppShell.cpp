@@ -210,7 +210,6 @@ private Q_SLOTS:
         QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s << true;
         QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s << true;
         QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s << true;
-        QTest::newRow("visits") << u"VisitsViewController"_s << u"Журнал"_s << true;
         QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s << false;
         QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s << false;
         QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Сброс пароля"_s << false;
@@ -228,6 +227,20 @@ private Q_SLOTS:
         QCOMPARE(screen->objectName(), identifier);
         screen->loadViewIfNeeded();
         QCOMPARE(screen->navigationItem()->title(), title);
+    }
+
+    void storyboardGivesTheJournalScreens()
+    {
+        const QList<std::pair<QString, QString>> screens{{u"VisitsViewController"_s, u"Журнал"_s},
+                                                         {u"FiltersViewController"_s, u"Фильтры"_s},
+                                                         {u"FilterDevicesViewController"_s, u"Барьеры"_s}};
+        for (const auto& [identifier, title] : screens) {
+            std::unique_ptr<kit::ViewController> screen(kit::Storyboard::main().instantiateViewController(identifier));
+            QVERIFY(screen);
+            QCOMPARE(screen->metaObject()->className(), identifier.toLatin1());
+            QCOMPARE(screen->objectName(), identifier);
+            QCOMPARE(screen->title(), title);
+        }
     }
 
     void storyboardOpensOnTheSignInStack()
