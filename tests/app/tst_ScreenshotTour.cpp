@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(last->objectName(), VisitViewCell::loadingReuseIdentifier);
         QVERIFY(last->actIndicator()->isAnimating());
         const QImage image = m_app->window()->grab().toImage();
-        QVERIFY(image.save(QDir(m_output).filePath(u"11-journal-loading-row.png"_s)));
+        QVERIFY(image.save(QDir(m_output).filePath(u"13-journal-loading-row.png"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(screen->visits().size() > 20, 15000);
         screen->collectionView()->setContentOffset(QPointF(0, 0));
         QTRY_VERIFY_WITH_TIMEOUT(photoRows().size() >= 2, 15000);
