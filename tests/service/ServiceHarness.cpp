@@ -185,7 +185,7 @@ Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, co
     request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("User-Agent", "AppPacFromKestrovaAdminPanel");
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -203,7 +203,7 @@ Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, co
 QByteArray ServiceClient::get(const QString& path, int* http, QByteArray* contentType) {
     QNetworkRequest request(QUrl(u"https://127.0.0.1:%1"_s.arg(m_port) + path));
     request.setSslConfiguration(m_tls);
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_nam.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
