@@ -1,59 +1,73 @@
 #pragma once
 
+#include "Throttle.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
-#include <QSslServer>
+#include <QSslConfiguration>
+#include <QTcpServer>
 
 #include <functional>
+#include <list>
+#include <memory>
 
-class Api;
 class Credentials;
-class Store;
+class QSslSocket;
+class WorkerPool;
 struct Reply;
 
-// TLS listener that bounds what one connection may send for a request and closes idle connections.
-// The limit is checked as bytes arrive, before the HTTP layer buffers a whole oversized body.
-class BoundedSslServer : public QSslServer {
+// TLS listener that never stops accepting: each connection gets a deadline for its handshake, and
+// when too many are still shaking hands the oldest is closed. A connection is handed on once encrypted,
+// with a guard that bounds its requests (see ApiServer.cpp).
+class TlsListener : public QTcpServer {
     Q_OBJECT
 public:
-    BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer,
-                     QObject* parent = nullptr);
+    static constexpr int handshakeDeadlineMs = 10 * 1000;
+    static constexpr int maxHandshakes = 256;
 
-    QTcpSocket* nextPendingConnection() override;
+    TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, QObject* parent = nullptr);
 
-    // Called when a complete request has been read from `socket`: its count starts again.
-    static void requestDone(QTcpSocket* socket);
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
-    qint64 m_limit;
+    void forget(QSslSocket* socket);
+
+    QSslConfiguration m_tls;
     std::function<QByteArray()> m_tooLargeAnswer;
+    std::list<QSslSocket*> m_handshaking; // oldest first
 };
 
-// HTTPS front of the service: the API ways under the base path and the visit photographs.
+// HTTPS front of the service: the API ways under the base path and the visit photographs. The
+// connection thread only reads requests and writes answers; the database, password hashing and
+// signing of each request run on a worker pool, and each connection's answers leave in request order.
 class ApiServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    static constexpr qint64 requestLimit = 1024 * 1024 + 64 * 1024; // 1 MiB body plus headers
+    static constexpr qint64 bodyLimit = 1024 * 1024; // request body; larger ones get 413
+    static constexpr qint64 headLimit = 64 * 1024;   // request line and headers
+    static constexpr int headDeadlineMs = 10 * 1000; // from a request's first byte to the end of its head
 
-    ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir,
+    // `workers` threads, each with its own connection to the database at `databasePath`.
+    ApiServer(const Credentials& credentials, QString dataDir, QString databasePath, int workers,
               QObject* parent = nullptr);
+    ~ApiServer() override;
 
     // Returns the port listened on, 0 on failure (with `error` set).
     quint16 start(const QHostAddress& address, quint16 port, QString* error);
 
-    // The envelope of `reply`, signed when it carries a payload.
-    QByteArray envelope(const Reply& reply) const;
+    int workers() const;
+
+    // The envelope of `reply`, signed with `sign` when it carries a payload.
+    static QByteArray envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    void answer(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
-    bool servePhoto(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path);
-
-    Api& m_api;
-    Store& m_store;
     const Credentials& m_credentials;
-    QString m_photoDir;
+    QString m_dataDir;
+    Throttles m_throttles;
+    std::unique_ptr<WorkerPool> m_pool; // last: stopped first, while the rest still exists
 };

@@ -129,6 +129,13 @@ bool ServiceProcess::start(const QStringList& extra) {
     return !m_publicKeyPem.isEmpty() && !m_caPem.isEmpty();
 }
 
+void ServiceProcess::killHard() {
+    if (!running())
+        return;
+    m_process->kill();
+    m_process->waitForFinished(30000);
+}
+
 bool ServiceProcess::waitForCleanExit() {
     if (!m_process || !m_process->waitForFinished(60000))
         return false;

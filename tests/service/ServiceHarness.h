@@ -25,6 +25,8 @@ public:
     bool start(const QStringList& extra = {QStringLiteral("--seed"), QStringLiteral("demo")});
     // SIGTERM, then waits; true when the service exited normally with status 0.
     bool stop();
+    // SIGKILL, then waits for the process to end.
+    void killHard();
     // Waits for the service to end by itself; true when it exited normally with status 0.
     bool waitForCleanExit();
     bool running() const;

@@ -399,8 +399,13 @@ private Q_SLOTS:
         QVERIFY2(m.hasMatch(), qPrintable(text));
         const QString fresh = m.captured(1);
         QVERIFY(fresh.size() >= 10);
+        // Someone else asking for a reset does not lock the owner out: the old password keeps working
+        // beside the mailed one until the mailed one is first used.
+        const QString dave = m_client->signIn(u"dave@test"_s, davePassword);
+        QVERIFY(!dave.isEmpty());
+        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
         QVERIFY(m_client->signIn(u"dave@test"_s, davePassword).isEmpty());
-        QVERIFY(!m_client->signIn(u"dave@test"_s, fresh).isEmpty());
+        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
 
         // An unknown login is answered alike and sends nothing.
         const qint64 size = QFileInfo(outboxPath).size();
