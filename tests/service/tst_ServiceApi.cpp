@@ -1232,6 +1232,26 @@ private Q_SLOTS:
         QVERIFY(post(u"profile"_s, m_demo).status); // still serving
     }
 
+    void bodyLimitIsOneMebibyte_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("http");
+        QTest::newRow("exactly 1 MiB") << qint64(1024 * 1024) << 200;
+        QTest::newRow("1 MiB and one byte") << qint64(1024 * 1024 + 1) << 413;
+    }
+    void bodyLimitIsOneMebibyte() {
+        // The limit is on the body alone, whatever the head adds.
+        QFETCH(qint64, size);
+        QFETCH(int, http);
+        const QByteArray start = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"query\":\"";
+        const QByteArray end = "\",\"limit\":20,\"offset\":0}}";
+        const QByteArray body = start + QByteArray(size - start.size() - end.size(), 'q') + end;
+        QCOMPARE(body.size(), size);
+        const Envelope e = m_client->callRaw("POST", u"guest"_s, body);
+        QCOMPARE(e.http, http);
+        QCOMPARE(e.status, http == 200);
+        QVERIFY(post(u"profile"_s, m_demo).status);
+    }
+
     void announcedHugeBodyIsRefusedAtOnce() {
         // Only the headers are sent: the answer must not wait for a body of 100 MiB.
         QSslSocket socket;
