@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     // Photographs are drawn with QPainter, which needs a GUI application; no display is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One thread serves every connection: the plain UNIX event dispatcher costs less per socket event
+    // than GLib's.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kestrova-service"_s);
     QCoreApplication::setApplicationVersion(u"0.1"_s);

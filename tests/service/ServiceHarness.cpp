@@ -20,8 +20,10 @@ namespace {
 
 constexpr int startTimeoutMs = 180 * 1000;
 
+// The program built with the tests, or another one named by KESTROVA_SERVICE (to compare builds).
 QString servicePath() {
-    return QString::fromUtf8(KESTROVA_SERVICE_EXE);
+    const QString other = qEnvironmentVariable("KESTROVA_SERVICE");
+    return other.isEmpty() ? QString::fromUtf8(KESTROVA_SERVICE_EXE) : other;
 }
 
 } // namespace
