@@ -69,7 +69,7 @@ QByteArray post(const QString& way, const QJsonObject& body) {
 class Client : public QObject {
 public:
     struct Answer {
-        qint64 atNs;      // on the run's clock
+        qint64 atNs; // on the run's clock
         qint64 tookUs;
         bool isSigned;
     };
@@ -101,7 +101,8 @@ private:
                 return;
             }
             const qsizetype lineEnd = head.indexOf('\r', at);
-            const qint64 length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
+            const qint64 length =
+                head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
             if (m_buffer.size() < end + 4 + length)
                 return;
             const QByteArray body = m_buffer.mid(end + 4, length);
@@ -131,8 +132,8 @@ struct Group {
 
 // Runs every group's clients, each client on a thread of its own (so the clients are not what limits
 // the rate), for a warm-up and then `seconds`; counts what arrived within the measured window.
-double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vector<Group>& groups, double seconds,
-           int warmMs = 500) {
+double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vector<Group>& groups,
+           double seconds, int warmMs = 500) {
     QElapsedTimer runClock;
     runClock.start();
     const qint64 from = qint64(warmMs) * 1000000;
@@ -149,7 +150,8 @@ double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vec
             QThread* thread = QThread::create([port, tls, request, &runClock, out, to] {
                 QEventLoop loop;
                 Client client(port, tls, request, runClock);
-                QTimer::singleShot(int(to / 1000000) - int(runClock.elapsed()) + 50, &loop, &QEventLoop::quit);
+                QTimer::singleShot(int(to / 1000000) - int(runClock.elapsed()) + 50, &loop,
+                                   &QEventLoop::quit);
                 loop.exec();
                 *out = std::move(client.answers);
             });
@@ -201,7 +203,8 @@ int main(int argc, char** argv) {
     const int cores = QThread::idealThreadCount();
     const double perCore = signaturesPerSecond(std::min(seconds, 2.0));
     const double limit = perCore * cores;
-    std::printf("RSA-2048 signatures per second: %.0f on one thread, x %d cores = %.0f\n", perCore, cores, limit);
+    std::printf("RSA-2048 signatures per second: %.0f on one thread, x %d cores = %.0f\n", perCore, cores,
+                limit);
 
     QTemporaryDir root;
     ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
@@ -217,9 +220,11 @@ int main(int argc, char** argv) {
     }
     const QSslConfiguration tls = client.tls();
     const QByteArray profile = post(u"profile"_s, ServiceClient::body(uid));
-    const QByteArray guests = post(u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 20}, {u"offset"_s, 0}}));
+    const QByteArray guests =
+        post(u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 20}, {u"offset"_s, 0}}));
 
-    std::printf("\n%-8s %-12s %14s %18s %14s\n", "clients", "way", "answers/s", "share of limit", "median ms");
+    std::printf("\n%-8s %-12s %14s %18s %14s\n", "clients", "way", "answers/s", "share of limit",
+                "median ms");
     double at16 = 0;
     for (int count : {1, 4, 16}) {
         for (const auto& [name, request] : {std::pair{"profile", profile}, std::pair{"guest page", guests}}) {
@@ -228,8 +233,9 @@ int main(int argc, char** argv) {
             const double rate = double(groups[0].signedAnswers) / seconds;
             std::printf("%-8d %-12s %14.0f %18.3f %14.2f%s\n", count, name, rate, rate / limit,
                         medianMs(groups[0].latenciesUs),
-                        groups[0].otherAnswers ? qPrintable(u"  (%1 unsigned answers)"_s.arg(groups[0].otherAnswers))
-                                               : "");
+                        groups[0].otherAnswers
+                            ? qPrintable(u"  (%1 unsigned answers)"_s.arg(groups[0].otherAnswers))
+                            : "");
             std::fflush(stdout);
             if (count == 16)
                 at16 = std::max(at16, rate / limit);
@@ -237,10 +243,12 @@ int main(int argc, char** argv) {
     }
 
     // Sign-ins next to another user. Right passwords are never throttled, so they show the hashing alone.
-    const QByteArray rightSignIn = post(
-        u"authorization"_s, ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"bench-secret-1"_s}}));
-    const QByteArray wrongSignIn = post(
-        u"authorization"_s, ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"guess"_s}}));
+    const QByteArray rightSignIn =
+        post(u"authorization"_s,
+             ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"bench-secret-1"_s}}));
+    const QByteArray wrongSignIn =
+        post(u"authorization"_s,
+             ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"guess"_s}}));
     auto medianNextTo = [&](const QByteArray& load) {
         std::vector<Group> groups{Group(profile, 1)};
         if (!load.isEmpty())
@@ -252,9 +260,10 @@ int main(int argc, char** argv) {
     const double alone = medianNextTo({});
     const double nextToRight = medianNextTo(rightSignIn);
     const double nextToWrong = medianNextTo(wrongSignIn);
-    std::printf("\nmedian profile answer: alone %.2f ms; next to 4 clients signing in: %.2f ms (right password, "
-                "ratio %.2f), %.2f ms (wrong password, ratio %.2f)\n",
-                alone, nextToRight, nextToRight / alone, nextToWrong, nextToWrong / alone);
+    std::printf(
+        "\nmedian profile answer: alone %.2f ms; next to 4 clients signing in: %.2f ms (right password, "
+        "ratio %.2f), %.2f ms (wrong password, ratio %.2f)\n",
+        alone, nextToRight, nextToRight / alone, nextToWrong, nextToWrong / alone);
 
     // Requests on fresh connections while 200 silent TCP connections are held.
     {
@@ -280,8 +289,8 @@ int main(int argc, char** argv) {
         }
         std::printf("\nnew connection + profile while 200 silent connections are held: median %.2f ms, worst "
                     "%.2f ms, %lld not answered within 10 s\n",
-                    medianMs(us), us.empty() ? -1.0 : double(*std::max_element(us.begin(), us.end())) / 1000.0,
-                    unanswered);
+                    medianMs(us),
+                    us.empty() ? -1.0 : double(*std::max_element(us.begin(), us.end())) / 1000.0, unanswered);
     }
 
     service.stop();

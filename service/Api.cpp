@@ -367,7 +367,8 @@ Reply Api::resetPassword(const QJsonObject& params, const QString& client) {
     if (login.isEmpty())
         refuse(400, t("Введите логин"));
     // Same answer whether or not the login exists, and whether or not a throttle held the mail back.
-    const Reply sent = ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
+    const Reply sent =
+        ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
     const QString loginKey = login.toCaseFolded();
     if (m_throttles) {
         if (!m_throttles->resetByLogin.allowed(loginKey) || !m_throttles->resetByAddress.allowed(client))

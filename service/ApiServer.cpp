@@ -18,6 +18,16 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -212,7 +222,8 @@ private:
         m_socket->readAll();
         m_headDeadline.stop();
         m_rejected = reserve();
-        const qint64 left = m_headDone && m_bodyAnnounced >= 0 ? m_headSize + m_bodyAnnounced - m_received : -1;
+        const qint64 left =
+            m_headDone && m_bodyAnnounced >= 0 ? m_headSize + m_bodyAnnounced - m_received : -1;
         if (!expectsContinue && left >= 0 && left <= drainLimit) {
             // Read the announced body through, so the client is listening when the answer comes.
             m_state = State::Draining;
@@ -287,7 +298,8 @@ WorkerPool::Lane laneOf(const Task& task) {
     const QString way = task.path.mid(basePath.size());
     if (!task.path.startsWith(basePath))
         return WorkerPool::Lane::Quick;
-    if (way == u"authorization"_s || way == u"resetPassword"_s || (way == u"profile"_s && task.method == u"PATCH"_s))
+    if (way == u"authorization"_s || way == u"resetPassword"_s ||
+        (way == u"profile"_s && task.method == u"PATCH"_s))
         return WorkerPool::Lane::Slow;
     return WorkerPool::Lane::Quick;
 }
@@ -340,7 +352,8 @@ QByteArray apiAnswer(Worker* worker, const Task& task) {
         failure.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
         body = ApiServer::envelope(failure, {});
     }
-    return httpResponse(reply.http, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}}, body);
+    return httpResponse(reply.http, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
+                        body);
 }
 
 std::optional<QByteArray> photo(Worker* worker, const Task& task) {
@@ -423,38 +436,133 @@ void TlsListener::forget(QSslSocket* socket) {
     m_handshaking.remove(socket);
 }
 
-ApiServer::ApiServer(const Credentials& credentials, QString dataDir, QString databasePath, int workers,
-                     QObject* parent)
-    : QAbstractHttpServer(parent), m_credentials(credentials), m_dataDir(std::move(dataDir)) {
+ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent)
+    : QAbstractHttpServer(parent), m_tls(tls), m_pool(pool) {}
+
+bool ApiServer::serve(qintptr descriptor, QString* error) {
+    auto* server = new TlsListener(
+        m_tls, [] { return envelope(Api::tooLarge(), {}); }, this);
+    if (!server->setSocketDescriptor(descriptor)) {
+        if (error)
+            *error = server->errorString();
+        delete server;
+        return false;
+    }
+    bind(server);
+    return true;
+}
+
+// One connection thread and the server living in it.
+struct ServiceFront::Front {
+    QThread thread;
+    QObject* context = nullptr; // lives in `thread`
+    ApiServer* server = nullptr;
+};
+
+namespace {
+
+// A listening TCP socket that shares its address with the other connection threads' sockets.
+int listeningSocket(const QHostAddress& address, quint16 port, QString* error) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        const Q_IPV6ADDR ip = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &ip, sizeof ip);
+        length = sizeof *a;
+    } else {
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(port);
+        a->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof *a;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, 1024) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+quint16 portOf(int fd) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+        return 0;
+    if (storage.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+}
+
+} // namespace
+
+ServiceFront::ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers)
+    : m_credentials(credentials), m_dataDir(std::move(dataDir)) {
     m_pool = std::make_unique<WorkerPool>(workers, [this, databasePath] {
         return std::make_unique<Worker>(m_credentials, m_dataDir, databasePath, m_throttles);
     });
 }
 
-ApiServer::~ApiServer() {
-    m_pool.reset();
+ServiceFront::~ServiceFront() {
+    // Workers first: after this nothing posts answers to a server any more.
+    m_pool->stop();
+    for (const auto& front : m_threads) {
+        QMetaObject::invokeMethod(
+            front->context, [&front] { delete front->server; }, Qt::BlockingQueuedConnection);
+        front->thread.quit();
+        front->thread.wait();
+        delete front->context;
+    }
 }
 
-int ApiServer::workers() const {
+int ServiceFront::workers() const {
     return m_pool->workers();
 }
 
-quint16 ApiServer::start(const QHostAddress& address, quint16 port, QString* error) {
+quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* error) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(m_credentials.serverCertificate());
     tls.setLocalCertificateChain({m_credentials.serverCertificate(), m_credentials.caCertificate()});
     tls.setPrivateKey(m_credentials.serverKey());
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
-    auto* server = new TlsListener(tls, [] { return envelope(Api::tooLarge(), {}); }, this);
-    if (!server->listen(address, port)) {
-        if (error)
-            *error = server->errorString();
-        delete server;
-        return 0;
+
+    // A quarter of the cores read and write connections, at most four.
+    const int count = std::clamp(QThread::idealThreadCount() / 4, 1, 4);
+    for (int i = 0; i < count; ++i) {
+        const int fd = listeningSocket(address, port, error);
+        if (fd < 0)
+            return 0;
+        port = portOf(fd);
+        auto front = std::make_unique<Front>();
+        front->thread.setObjectName(u"kestrova-connections-%1"_s.arg(i));
+        front->context = new QObject;
+        front->context->moveToThread(&front->thread);
+        front->thread.start();
+        bool served = false;
+        QMetaObject::invokeMethod(
+            front->context,
+            [&] {
+                front->server = new ApiServer(tls, *m_pool);
+                served = front->server->serve(fd, error);
+            },
+            Qt::BlockingQueuedConnection);
+        m_threads.push_back(std::move(front));
+        if (!served) {
+            ::close(fd);
+            return 0;
+        }
     }
-    bind(server);
-    return server->serverPort();
+    return port;
 }
 
 QByteArray ApiServer::envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign) {
@@ -487,7 +595,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     const WorkerPool::Lane lane = laneOf(task);
     const quint64 place = connection->reserve();
     QPointer<Connection> target(connection);
-    m_pool->submit(lane, [this, task = std::move(task), target, place](WorkerState* state) {
+    m_pool.submit(lane, [this, task = std::move(task), target, place](WorkerState* state) {
         QByteArray response = respond(static_cast<Worker*>(state), task);
         QMetaObject::invokeMethod(
             this,

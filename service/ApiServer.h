@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 class Credentials;
 class QSslSocket;
@@ -38,9 +39,9 @@ private:
     std::list<QSslSocket*> m_handshaking; // oldest first
 };
 
-// HTTPS front of the service: the API ways under the base path and the visit photographs. The
-// connection thread only reads requests and writes answers; the database, password hashing and
-// signing of each request run on a worker pool, and each connection's answers leave in request order.
+// HTTPS front on one connection thread: the API ways under the base path and the visit photographs.
+// The thread only reads requests and writes answers; the database, password hashing and signing of
+// each request run on the shared worker pool, and each connection's answers leave in request order.
 class ApiServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -48,15 +49,10 @@ public:
     static constexpr qint64 headLimit = 64 * 1024;   // request line and headers
     static constexpr int headDeadlineMs = 10 * 1000; // from a request's first byte to the end of its head
 
-    // `workers` threads, each with its own connection to the database at `databasePath`.
-    ApiServer(const Credentials& credentials, QString dataDir, QString databasePath, int workers,
-              QObject* parent = nullptr);
-    ~ApiServer() override;
+    ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent = nullptr);
 
-    // Returns the port listened on, 0 on failure (with `error` set).
-    quint16 start(const QHostAddress& address, quint16 port, QString* error);
-
-    int workers() const;
+    // Serves connections of `descriptor`, a listening socket. False on failure (with `error` set).
+    bool serve(qintptr descriptor, QString* error);
 
     // The envelope of `reply`, signed with `sign` when it carries a payload.
     static QByteArray envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign);
@@ -66,8 +62,32 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    QSslConfiguration m_tls;
+    WorkerPool& m_pool;
+};
+
+// The service's network side: a few connection threads, each accepting on its own socket bound to the
+// same address (the kernel spreads new connections among them), and one worker pool shared by all.
+class ServiceFront {
+public:
+    // `workers` threads, each with its own connection to the database at `databasePath`.
+    ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers);
+    ~ServiceFront();
+    ServiceFront(const ServiceFront&) = delete;
+    ServiceFront& operator=(const ServiceFront&) = delete;
+
+    // Returns the port listened on, 0 on failure (with `error` set).
+    quint16 start(const QHostAddress& address, quint16 port, QString* error);
+
+    int workers() const;
+    int connectionThreads() const { return int(m_threads.size()); }
+
+private:
+    struct Front;
+
     const Credentials& m_credentials;
     QString m_dataDir;
     Throttles m_throttles;
-    std::unique_ptr<WorkerPool> m_pool; // last: stopped first, while the rest still exists
+    std::unique_ptr<WorkerPool> m_pool;
+    std::vector<std::unique_ptr<Front>> m_threads;
 };

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +46,8 @@ public:
     Entry* take(const QString& sql) {
         auto it = m_cache.find(sql);
         if (it == m_cache.end()) {
-            auto entry = std::make_unique<Entry>(Entry{QSqlQuery(QSqlDatabase::database(m_connection, false))});
+            auto entry =
+                std::make_unique<Entry>(Entry{QSqlQuery(QSqlDatabase::database(m_connection, false))});
             entry->query.setForwardOnly(true);
             if (!entry->query.prepare(sql))
                 raise(u"prepare"_s, entry->query.lastError());
@@ -263,8 +266,13 @@ const QString deviceColumns = u"d.id, d.uid, d.kind, d.name, d.address, d.is_act
 
 } // namespace
 
+void Store::configureLibrary() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 Store::Store(const QString& path)
-    : m_connection(u"kestrova-store-"_s + Random::hex(8)), m_statements(std::make_unique<Statements>(m_connection)) {
+    : m_connection(u"kestrova-store-"_s + Random::hex(8)),
+      m_statements(std::make_unique<Statements>(m_connection)) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         db.setDatabaseName(path);
@@ -389,7 +397,7 @@ UserRecord Store::addUser(const QString& login, const QString& name, const QStri
     u.email = email;
     u.password = password;
     Query q(*m_statements, u"INSERT INTO users(uid, login, name, phone, email, password_salt, password_hash,"
-                          " password_iterations, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+                           " password_iterations, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.bind(u.uid).bind(login).bind(name).bind(phone).bind(email).bind(password.salt).bind(password.hash);
     q.bind(password.iterations).bind(now()).run();
     u.id = q.lastId();
@@ -408,8 +416,9 @@ void Store::setPassword(qint64 userId, const PasswordHash& password) {
 }
 
 void Store::setPendingPassword(qint64 userId, const PasswordHash& password, qint64 until) {
-    Query(*m_statements,
-          u"INSERT OR REPLACE INTO password_resets(user_id, salt, hash, iterations, until) VALUES(?, ?, ?, ?, ?)"_s)
+    Query(
+        *m_statements,
+        u"INSERT OR REPLACE INTO password_resets(user_id, salt, hash, iterations, until) VALUES(?, ?, ?, ?, ?)"_s)
         .bind(userId)
         .bind(password.salt)
         .bind(password.hash)
@@ -442,7 +451,8 @@ qint64 Store::addDevice(const DeviceRecord& d) {
 }
 
 void Store::grantDevice(qint64 userId, qint64 deviceId, int position) {
-    Query(*m_statements, u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
+    Query(*m_statements,
+          u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
         .bind(userId)
         .bind(deviceId)
         .bind(position)
@@ -451,8 +461,8 @@ void Store::grantDevice(qint64 userId, qint64 deviceId, int position) {
 
 QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
     Query q(*m_statements, u"SELECT "_s + deviceColumns +
-                              u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
-                              " WHERE ud.user_id = ? ORDER BY ud.position, d.id"_s);
+                               u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
+                               " WHERE ud.user_id = ? ORDER BY ud.position, d.id"_s);
     q.bind(userId).run();
     QList<DeviceRecord> out;
     while (q.next())
@@ -462,8 +472,8 @@ QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
 
 std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QString& uid) const {
     Query q(*m_statements, u"SELECT "_s + deviceColumns +
-                              u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
-                              " WHERE ud.user_id = ? AND d.uid = ?"_s);
+                               u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
+                               " WHERE ud.user_id = ? AND d.uid = ?"_s);
     q.bind(userId).bind(uid).run();
     if (!q.next())
         return std::nullopt;
@@ -525,16 +535,24 @@ Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 lim
         page.count = q.integer(0);
         if (q.value(1).isNull())
             continue;
-        QJsonObject guest{
-            {u"id"_s, q.integer(1)}, {u"uid"_s, q.text(2)}, {u"name"_s, q.text(3)}, {u"car_number"_s, q.text(4)}};
+        QJsonObject guest{{u"id"_s, q.integer(1)},
+                          {u"uid"_s, q.text(2)},
+                          {u"name"_s, q.text(3)},
+                          {u"car_number"_s, q.text(4)}};
         QJsonObject newest;
         if (!q.value(6).isNull()) {
-            newest = QJsonObject{
-                {u"id"_s, q.integer(6)},         {u"guest_id"_s, q.integer(7)}, {u"creator_type"_s, q.text(8)},
-                {u"creator_id"_s, q.integer(9)}, {u"date_from"_s, q.text(10)},  {u"time_from"_s, q.text(11)},
-                {u"date_to"_s, q.text(12)},      {u"time_to"_s, q.text(13)},    {u"comment"_s, q.text(14)},
-                {u"barrier_ids"_s, QJsonDocument::fromJson(q.value(15).toByteArray()).array()},
-                {u"barriers"_s, QJsonDocument::fromJson(q.value(16).toByteArray()).array()}};
+            newest =
+                QJsonObject{{u"id"_s, q.integer(6)},
+                            {u"guest_id"_s, q.integer(7)},
+                            {u"creator_type"_s, q.text(8)},
+                            {u"creator_id"_s, q.integer(9)},
+                            {u"date_from"_s, q.text(10)},
+                            {u"time_from"_s, q.text(11)},
+                            {u"date_to"_s, q.text(12)},
+                            {u"time_to"_s, q.text(13)},
+                            {u"comment"_s, q.text(14)},
+                            {u"barrier_ids"_s, QJsonDocument::fromJson(q.value(15).toByteArray()).array()},
+                            {u"barriers"_s, QJsonDocument::fromJson(q.value(16).toByteArray()).array()}};
         }
         guest.insert(u"rule_info"_s, QJsonObject{{u"amount"_s, q.integer(5)}, {u"data"_s, newest}});
         page.items.append(guest);
@@ -566,7 +584,7 @@ bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const {
 
 bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber) {
     Query q(*m_statements, u"UPDATE guests SET name = ?, car_number = ?, search_text = ?, updated_at = ?"
-                          " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+                           " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
     q.bind(name)
         .bind(carNumber)
         .bind(searchText(name, carNumber))

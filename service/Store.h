@@ -90,6 +90,10 @@ class Store {
 public:
     static constexpr int schemaVersion = 2;
 
+    // Process-wide SQLite settings; call once before the first Store. Without the allocation
+    // statistics, connections on different threads share no lock for their memory.
+    static void configureLibrary();
+
     explicit Store(const QString& path); // throws StoreError
     ~Store();
     Store(const Store&) = delete;

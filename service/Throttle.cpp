@@ -38,7 +38,8 @@ void Throttle::clear(const QString& key) {
 
 void Throttle::prune(Clock::time_point now) {
     m_entries.removeIf([&](const QHash<QString, Entry>::iterator it) {
-        return now - it->last >= std::max<std::chrono::milliseconds>(m_policy.forgetAfter, delayAfter(it->events));
+        return now - it->last >=
+               std::max<std::chrono::milliseconds>(m_policy.forgetAfter, delayAfter(it->events));
     });
     // Still full: the tenth quiet longest goes.
     if (m_entries.size() >= maxKeys) {

@@ -19,20 +19,28 @@ WorkerPool::WorkerPool(int workers, std::function<std::unique_ptr<WorkerState>()
 }
 
 WorkerPool::~WorkerPool() {
+    stop();
+    for (QThread* thread : m_threads)
+        delete thread;
+}
+
+void WorkerPool::stop() {
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
+        m_quick.clear();
+        m_slow.clear();
     }
     m_wake.notify_all();
-    for (QThread* thread : m_threads) {
+    for (QThread* thread : m_threads)
         thread->wait();
-        delete thread;
-    }
 }
 
 void WorkerPool::submit(Lane lane, Job job) {
     {
         const std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
         (lane == Lane::Slow ? m_slow : m_quick).push_back(std::move(job));
     }
     m_wake.notify_one();

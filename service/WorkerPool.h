@@ -28,7 +28,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Jobs submitted after stop() are dropped.
     void submit(Lane lane, Job job);
+    // Ends the workers (jobs still queued are dropped) and waits for them.
+    void stop();
     int workers() const { return int(m_threads.size()); }
 
 private:

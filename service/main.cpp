@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     try {
+        Store::configureLibrary();
         const QString databasePath = QDir(dataDir).filePath(u"kestrova.db"_s);
         Store store(databasePath);
 
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
         if (cli.isSet(seed))
             demo = seedDemo(store, dataDir);
 
-        ApiServer server(credentials, dataDir, databasePath, workerCount);
+        ServiceFront server(credentials, dataDir, databasePath, workerCount);
         QString error;
         const quint16 actualPort = server.start(address, port, &error);
         if (actualPort == 0)

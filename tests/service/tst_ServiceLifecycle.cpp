@@ -60,8 +60,10 @@ QString integrityOf(const QString& path) {
 // Adds guests one after another on one connection; every guest the service acknowledged is noted.
 class GuestWriter : public QObject {
 public:
-    GuestWriter(const ServiceClient& like, quint16 port, QString uid, QString tag, QMap<qint64, QString>& acknowledged)
-        : m_tls(like.tls()), m_port(port), m_uid(std::move(uid)), m_tag(std::move(tag)), m_acknowledged(acknowledged) {
+    GuestWriter(const ServiceClient& like, quint16 port, QString uid, QString tag,
+                QMap<qint64, QString>& acknowledged)
+        : m_tls(like.tls()), m_port(port), m_uid(std::move(uid)), m_tag(std::move(tag)),
+          m_acknowledged(acknowledged) {
         send();
     }
     ~GuestWriter() override {
@@ -78,7 +80,8 @@ private:
         request.setTransferTimeout(30000);
         const QString name = u"%1 %2"_s.arg(m_tag).arg(++m_sent);
         const QByteArray body =
-            QJsonDocument(ServiceClient::body(m_uid, {{u"name"_s, name}, {u"car_number"_s, u"А%1ВС77"_s.arg(m_sent)}}))
+            QJsonDocument(
+                ServiceClient::body(m_uid, {{u"name"_s, name}, {u"car_number"_s, u"А%1ВС77"_s.arg(m_sent)}}))
                 .toJson(QJsonDocument::Compact);
         m_reply = m_nam.sendCustomRequest(request, "PUT", body);
         connect(m_reply, &QNetworkReply::finished, this, [this, name] {
@@ -86,9 +89,9 @@ private:
             reply->deleteLater();
             const QJsonObject e = QJsonDocument::fromJson(reply->readAll()).object();
             if (e.value(u"status"_s).toBool()) {
-                const QJsonObject guest = QJsonDocument::fromJson(
-                                              QByteArray::fromBase64(e.value(u"data"_s).toString().toLatin1()))
-                                              .object();
+                const QJsonObject guest =
+                    QJsonDocument::fromJson(QByteArray::fromBase64(e.value(u"data"_s).toString().toLatin1()))
+                        .object();
                 if (guest.value(u"name"_s).toString() == name)
                     m_acknowledged.insert(guest.value(u"id"_s).toInteger(), name);
             }
@@ -357,13 +360,14 @@ private Q_SLOTS:
             {
                 std::vector<std::unique_ptr<GuestWriter>> writers;
                 for (int w = 0; w < 4; ++w)
-                    writers.push_back(std::make_unique<GuestWriter>(client, service.port(), uid,
-                                                                    u"r%1w%2"_s.arg(round).arg(w), acknowledged));
+                    writers.push_back(std::make_unique<GuestWriter>(
+                        client, service.port(), uid, u"r%1w%2"_s.arg(round).arg(w), acknowledged));
                 QTRY_VERIFY_WITH_TIMEOUT(acknowledged.size() >= before + 40, 60000);
                 service.killHard();
                 QVERIFY(!service.running());
             }
-            qInfo("round %d: %lld writes acknowledged before SIGKILL", round, qint64(acknowledged.size() - before));
+            qInfo("round %d: %lld writes acknowledged before SIGKILL", round,
+                  qint64(acknowledged.size() - before));
         }
         QVERIFY(service.start({}));
         ServiceClient client(service);
@@ -375,7 +379,8 @@ private Q_SLOTS:
             QVERIFY(e.status);
             total = e.object().value(u"count"_s).toInteger();
             for (const QJsonValue& v : e.object().value(u"items"_s).toArray())
-                stored.insert(v.toObject().value(u"id"_s).toInteger(), v.toObject().value(u"name"_s).toString());
+                stored.insert(v.toObject().value(u"id"_s).toInteger(),
+                              v.toObject().value(u"name"_s).toString());
         }
         for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
             QVERIFY2(stored.value(it.key()) == it.value(), qPrintable(u"lost: "_s + it.value()));
@@ -392,8 +397,10 @@ private Q_SLOTS:
         QString fresh;
         {
             ServiceClient client(service);
-            QVERIFY(client.call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"eve@test"_s}}))
-                        .status);
+            QVERIFY(
+                client
+                    .call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"eve@test"_s}}))
+                    .status);
             static const QRegularExpression line(u"login: eve@test\tnew password: (\\S+)\n"_s);
             const QRegularExpressionMatch m =
                 line.match(QString::fromUtf8(readAll(QDir(service.dataDir()).filePath(u"outbox.txt"_s))));

@@ -106,13 +106,14 @@ public:
 
 private:
     void send() {
-        QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/authorization"_s.arg(m_port)));
+        QNetworkRequest request(
+            QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/authorization"_s.arg(m_port)));
         request.setSslConfiguration(m_tls);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setTransferTimeout(60000);
-        const QByteArray body = QJsonDocument(ServiceClient::body(
-                                                  {}, {{u"email"_s, m_login}, {u"password"_s, m_password}}))
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray body =
+            QJsonDocument(ServiceClient::body({}, {{u"email"_s, m_login}, {u"password"_s, m_password}}))
+                .toJson(QJsonDocument::Compact);
         QNetworkReply* reply = m_nam.post(request, body);
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             reply->deleteLater();
@@ -141,8 +142,8 @@ private:
     bool startService(QTemporaryDir& root, std::unique_ptr<ServiceProcess>& service, QString* aliceUid,
                       const QStringList& options = {}) {
         service = std::make_unique<ServiceProcess>(QDir(root.path()).filePath(u"data"_s));
-        if (!service->addUser(u"alice@test"_s, alicePassword) || !service->addUser(u"bob@test"_s, bobPassword) ||
-            !service->start(options))
+        if (!service->addUser(u"alice@test"_s, alicePassword) ||
+            !service->addUser(u"bob@test"_s, bobPassword) || !service->start(options))
             return false;
         if (aliceUid) {
             ServiceClient client(*service);
@@ -153,8 +154,9 @@ private:
     }
 
     static QString refusal(ServiceClient& client, const QString& login, const QString& password, int* http) {
-        const Envelope e = client.call("POST", u"authorization"_s,
-                                       ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+        const Envelope e =
+            client.call("POST", u"authorization"_s,
+                        ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
         if (http)
             *http = e.http;
         if (e.status)
@@ -191,15 +193,16 @@ private Q_SLOTS:
             QTest::qWait(500); // let the flood reach the service before the first probe
             while (held.elapsed() < holdMs) {
                 const qint64 ms = probe(*service, uid);
-                QVERIFY2(ms >= 0, qPrintable(u"no answer within %1 ms while %2 connections were held, after %3 ms"_s
-                                                 .arg(answerBoundMs)
-                                                 .arg(count)
-                                                 .arg(held.elapsed())));
+                QVERIFY2(ms >= 0,
+                         qPrintable(u"no answer within %1 ms while %2 connections were held, after %3 ms"_s
+                                        .arg(answerBoundMs)
+                                        .arg(count)
+                                        .arg(held.elapsed())));
                 latencies.append(ms);
                 QTest::qWait(250);
             }
-            qInfo("held %d connections for %lld ms, %d of them reopened after the service dropped them", count,
-                  held.elapsed(), flood.reopened());
+            qInfo("held %d connections for %lld ms, %d of them reopened after the service dropped them",
+                  count, held.elapsed(), flood.reopened());
         }
         const qint64 after = probe(*service, uid);
         qInfo("probe latency while held: median %lld ms, worst %lld ms over %lld probes; after: %lld ms",
@@ -240,7 +243,10 @@ private Q_SLOTS:
         });
         drip.start();
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sockets.cbegin(), sockets.cend(),
-                                             [](QSslSocket* s) { return s->isEncrypted() || s->state() == QAbstractSocket::UnconnectedState; }),
+                                             [](QSslSocket* s) {
+                                                 return s->isEncrypted() ||
+                                                        s->state() == QAbstractSocket::UnconnectedState;
+                                             }),
                                  answerBoundMs);
         QElapsedTimer clock;
         clock.start();
@@ -275,10 +281,11 @@ private Q_SLOTS:
         {
             std::vector<std::unique_ptr<SignInLoop>> load;
             for (int i = 0; i < 4; ++i)
-                load.push_back(std::make_unique<SignInLoop>(client, service->port(), u"bob@test"_s, bobPassword));
-            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(load.cbegin(), load.cend(),
-                                                 [](const auto& l) { return l->answered() >= 1; }),
-                                     30000);
+                load.push_back(
+                    std::make_unique<SignInLoop>(client, service->port(), u"bob@test"_s, bobPassword));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::all_of(load.cbegin(), load.cend(), [](const auto& l) { return l->answered() >= 1; }),
+                30000);
             client.setTimeout(answerBoundMs);
             for (int i = 0; i < 12; ++i) {
                 QElapsedTimer clock;
@@ -288,11 +295,13 @@ private Q_SLOTS:
                 latencies.append(clock.elapsed());
             }
         }
-        // One sign-in is a slow hash; a profile answer next to four busy sign-in clients must not wait for them.
+        // One sign-in is a slow hash; a profile answer next to four busy sign-in clients must not wait for
+        // them.
         qInfo("sign-in alone: %lld ms; profile next to 4 sign-in clients: median %lld ms", signIn,
               median(latencies));
         QVERIFY2(median(latencies) * 2 < signIn,
-                 qPrintable(u"median profile answer %1 ms, one sign-in %2 ms"_s.arg(median(latencies)).arg(signIn)));
+                 qPrintable(
+                     u"median profile answer %1 ms, one sign-in %2 ms"_s.arg(median(latencies)).arg(signIn)));
         QVERIFY(service->stop());
     }
 
@@ -341,7 +350,8 @@ private Q_SLOTS:
         ServiceClient client(*service);
         const QString outbox = QDir(service->dataDir()).filePath(u"outbox.txt"_s);
         auto reset = [&] {
-            return client.call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"bob@test"_s}}));
+            return client.call("POST", u"resetPassword"_s,
+                               ServiceClient::body({}, {{u"email"_s, u"bob@test"_s}}));
         };
         const Envelope first = reset();
         QVERIFY(first.status);
