@@ -4,7 +4,8 @@
 // Then the median answer time of a profile request alone and next to four clients signing in (right and
 // wrong passwords), and of requests while 200 silent TCP connections are held.
 //
-//   service_load [--seconds S]   (default 3 per measurement; KESTROVA_SERVICE=PATH runs another build)
+//   service_load [--seconds S] [--hold H]   (S per measurement, default 3; H for the silent connections,
+//   default S; KESTROVA_SERVICE=PATH runs another build)
 #include "ServiceHarness.h"
 
 #include <QCoreApplication>
@@ -199,6 +200,10 @@ int main(int argc, char** argv) {
     const qsizetype at = args.indexOf(u"--seconds"_s);
     if (at >= 0 && at + 1 < args.size())
         seconds = std::clamp(args.at(at + 1).toDouble(), 0.5, 60.0);
+    double hold = seconds;
+    const qsizetype holdAt = args.indexOf(u"--hold"_s);
+    if (holdAt >= 0 && holdAt + 1 < args.size())
+        hold = std::clamp(args.at(holdAt + 1).toDouble(), 1.0, 120.0);
 
     const int cores = QThread::idealThreadCount();
     const double perCore = signaturesPerSecond(std::min(seconds, 2.0));
@@ -265,19 +270,32 @@ int main(int argc, char** argv) {
         "ratio %.2f), %.2f ms (wrong password, ratio %.2f)\n",
         alone, nextToRight, nextToRight / alone, nextToWrong, nextToWrong / alone);
 
-    // Requests on fresh connections while 200 silent TCP connections are held.
+    // Requests on fresh connections while 200 silent TCP connections are held; each one the service drops
+    // is opened again.
     {
         std::vector<std::unique_ptr<QTcpSocket>> silent;
+        int reopened = 0;
+        bool holding = true;
         for (int i = 0; i < 200; ++i) {
             silent.push_back(std::make_unique<QTcpSocket>());
-            silent.back()->connectToHost(u"127.0.0.1"_s, service.port());
+            QTcpSocket* socket = silent.back().get();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                             [socket, &reopened, &holding, &service] {
+                                 if (!holding)
+                                     return;
+                                 ++reopened;
+                                 QTimer::singleShot(50, socket, [socket, &service] {
+                                     socket->connectToHost(u"127.0.0.1"_s, service.port());
+                                 });
+                             });
+            socket->connectToHost(u"127.0.0.1"_s, service.port());
         }
         spin(500);
         std::vector<qint64> us;
         qint64 unanswered = 0;
         QElapsedTimer held;
         held.start();
-        while (held.elapsed() < seconds * 1000) {
+        while (held.elapsed() < hold * 1000) {
             ServiceClient fresh(service);
             fresh.setTimeout(10000);
             QElapsedTimer clock;
@@ -286,11 +304,23 @@ int main(int argc, char** argv) {
                 us.push_back(clock.nsecsElapsed() / 1000);
             else
                 ++unanswered;
+            spin(100);
         }
-        std::printf("\nnew connection + profile while 200 silent connections are held: median %.2f ms, worst "
-                    "%.2f ms, %lld not answered within 10 s\n",
-                    medianMs(us),
-                    us.empty() ? -1.0 : double(*std::max_element(us.begin(), us.end())) / 1000.0, unanswered);
+        holding = false;
+        silent.clear();
+        ServiceClient fresh(service);
+        fresh.setTimeout(10000);
+        QElapsedTimer clock;
+        clock.start();
+        const bool answeredAfter = fresh.call("POST", u"profile"_s, ServiceClient::body(uid)).status;
+        const double afterMs = double(clock.nsecsElapsed()) / 1e6;
+        std::printf(
+            "\nnew connection + profile while 200 silent connections are held for %.0f s (%d reopened after "
+            "the service dropped them): median %.2f ms, worst %.2f ms, %lld not answered within 10 s; "
+            "after they closed: %s\n",
+            hold, reopened, medianMs(us),
+            us.empty() ? -1.0 : double(*std::max_element(us.begin(), us.end())) / 1000.0, unanswered,
+            answeredAfter ? qPrintable(u"%1 ms"_s.arg(afterMs, 0, 'f', 2)) : "not answered");
     }
 
     service.stop();
