@@ -388,6 +388,11 @@ Reply Api::resetPassword(const QJsonObject& params, const QString& client) {
     } else {
         PasswordHash::burn(login);
     }
+    // Counted when it came in, waited for from when it is done.
+    if (m_throttles) {
+        m_throttles->resetByLogin.restart(loginKey);
+        m_throttles->resetByAddress.restart(client);
+    }
     return sent;
 }
 

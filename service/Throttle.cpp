@@ -31,6 +31,13 @@ void Throttle::record(const QString& key) {
     e.last = now;
 }
 
+void Throttle::restart(const QString& key) {
+    const std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(key);
+    if (it != m_entries.end())
+        it->last = Clock::now();
+}
+
 void Throttle::clear(const QString& key) {
     const std::lock_guard lock(m_mutex);
     m_entries.remove(key);

@@ -26,6 +26,8 @@ public:
     bool allowed(const QString& key) const;
     // Counts one event (a failed sign-in, a reset) for `key`.
     void record(const QString& key);
+    // The wait of `key` starts again now (its event's work is done).
+    void restart(const QString& key);
     // Forgets `key` (a successful sign-in).
     void clear(const QString& key);
 
