@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslSocket>
@@ -302,6 +303,47 @@ private Q_SLOTS:
         QVERIFY2(median(latencies) * 2 < signIn,
                  qPrintable(
                      u"median profile answer %1 ms, one sign-in %2 ms"_s.arg(median(latencies)).arg(signIn)));
+        QVERIFY(service->stop());
+    }
+
+    void answersKeepRequestOrder() {
+        // Requests sent at once on one connection: a slow sign-in, then two quick ones. The quick ones are
+        // done first on other workers, yet the answers leave in request order.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr));
+        const ServiceClient like(*service);
+        auto request = [](const QString& way, const QJsonObject& body) {
+            const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            return "POST /api/mobileVisitorApp/v1.0/" + way.toLatin1() +
+                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                   QByteArray::number(json.size()) + "\r\n\r\n" + json;
+        };
+        QSslSocket socket;
+        socket.setSslConfiguration(like.tls());
+        socket.connectToHostEncrypted(u"127.0.0.1"_s, service->port());
+        QVERIFY(socket.waitForEncrypted(answerBoundMs));
+        socket.write(request(u"authorization"_s, ServiceClient::body({}, {{u"email"_s, u"alice@test"_s},
+                                                                          {u"password"_s, alicePassword}})) +
+                     request(u"profile"_s, {}) + request(u"guest"_s, {}));
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (received.count("HTTP/1.1 ") < 3 || !received.endsWith('}')) {
+            QVERIFY(clock.elapsed() < 30000);
+            if (socket.waitForReadyRead(1000))
+                received += socket.readAll();
+        }
+        QList<QByteArray> statusLines;
+        for (qsizetype at = received.indexOf("HTTP/1.1 "); at >= 0;
+             at = received.indexOf("HTTP/1.1 ", at + 1))
+            statusLines.append(received.mid(at, received.indexOf("\r\n", at) - at));
+        QCOMPARE(statusLines, (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 401 Unauthorized",
+                                                 "HTTP/1.1 401 Unauthorized"}));
+        const qsizetype signIn = received.indexOf("\"data\":");
+        const qsizetype firstRefusal = received.indexOf("VISITOR_EMPTY_ID");
+        QVERIFY(signIn > 0);
+        QVERIFY(firstRefusal > signIn);
         QVERIFY(service->stop());
     }
 
