@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Random.h"
 #include "Store.h"
+#include "Throttle.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -133,6 +134,19 @@ std::optional<qint64> pathId(const QString& segment) {
     return segment.toLongLong();
 }
 
+enum class PasswordMatch { None, Current, Mailed };
+
+// Which of the account's passwords `password` is. Past a reset's grace time only the mailed one counts.
+PasswordMatch matchPassword(const UserRecord& user, const QString& password) {
+    const bool pending = user.pendingPassword.has_value();
+    const bool graceOver = pending && user.pendingUntil <= QDateTime::currentSecsSinceEpoch();
+    if (!graceOver && user.password.matches(password))
+        return PasswordMatch::Current;
+    if (pending && user.pendingPassword->matches(password))
+        return PasswordMatch::Mailed;
+    return PasswordMatch::None;
+}
+
 Reply methodNotAllowed() {
     Reply r;
     r.http = 405;
@@ -142,7 +156,8 @@ Reply methodNotAllowed() {
 
 } // namespace
 
-Api::Api(Store& store, QString dataDir) : m_store(store), m_dataDir(std::move(dataDir)) {}
+Api::Api(Store& store, QString dataDir, Throttles* throttles)
+    : m_store(store), m_dataDir(std::move(dataDir)), m_throttles(throttles) {}
 
 Reply Api::malformed() {
     Reply r;
@@ -165,9 +180,10 @@ Reply Api::tooLarge() {
     return r;
 }
 
-Reply Api::handle(const QString& method, const QStringList& way, const QByteArray& body) {
+Reply Api::handle(const QString& method, const QStringList& way, const QByteArray& body,
+                  const QString& client) {
     try {
-        return route(method, way, body);
+        return route(method, way, body, client);
     } catch (const Refusal& refusal) {
         return refusal.reply;
     } catch (const StoreError& e) {
@@ -182,7 +198,8 @@ Reply Api::handle(const QString& method, const QStringList& way, const QByteArra
     return r;
 }
 
-Reply Api::route(const QString& method, const QStringList& way, const QByteArray& body) {
+Reply Api::route(const QString& method, const QStringList& way, const QByteArray& body,
+                 const QString& client) {
     // Which handler, before anything else is looked at: unknown ways and methods are answered first.
     enum class Way {
         Authorization,
@@ -259,9 +276,9 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
     const QJsonObject params = paramsValue.toObject();
 
     if (*target == Way::Authorization)
-        return authorization(params);
+        return authorization(params, client);
     if (*target == Way::Reset)
-        return resetPassword(params);
+        return resetPassword(params, client);
 
     const QString uid = uidValue.toString();
     if (uid.isEmpty())
@@ -306,43 +323,77 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
     return unknownWay();
 }
 
-Reply Api::authorization(const QJsonObject& params) {
+Reply Api::authorization(const QJsonObject& params, const QString& client) {
     const QString login = textParam(params, u"email"_s);
     const QString password = textParam(params, u"password"_s);
     const QString wrong = t("Неверный логин или пароль");
     if (login.isEmpty() || password.isEmpty())
         refuse(401, wrong);
+    // A login or address waiting out its back-off is refused alike, without the hash.
+    const QString loginKey = login.toCaseFolded();
+    if (m_throttles &&
+        (!m_throttles->signInByLogin.allowed(loginKey) || !m_throttles->signInByAddress.allowed(client)))
+        refuse(401, wrong);
+    auto recordFailure = [&] {
+        if (m_throttles) {
+            m_throttles->signInByLogin.record(loginKey);
+            m_throttles->signInByAddress.record(client);
+        }
+    };
     const std::optional<UserRecord> user = m_store.userByLogin(login);
     if (!user) {
         // The same work as a real check, so the answer time does not tell which logins exist.
         PasswordHash::burn(password);
+        recordFailure();
         refuse(401, wrong);
     }
-    if (!user->password.matches(password))
+    const PasswordMatch match = matchPassword(*user, password);
+    if (match == PasswordMatch::None) {
+        recordFailure();
         refuse(401, wrong);
+    }
+    if (match == PasswordMatch::Mailed)
+        m_store.transaction([&] { m_store.setPassword(user->id, *user->pendingPassword); });
+    if (m_throttles)
+        m_throttles->signInByLogin.clear(loginKey);
     // The API key is not kept by the app and is not used by this service; it is fresh for each sign-in.
     return ok(200, t("Вход выполнен"),
               QJsonObject{
                   {u"api_key"_s, Random::hex(16)}, {u"user_name"_s, user->name}, {u"user_uid"_s, user->uid}});
 }
 
-Reply Api::resetPassword(const QJsonObject& params) {
+Reply Api::resetPassword(const QJsonObject& params, const QString& client) {
     const QString login = textParam(params, u"email"_s);
     if (login.isEmpty())
         refuse(400, t("Введите логин"));
+    // Same answer whether or not the login exists, and whether or not a throttle held the mail back.
+    const Reply sent =
+        ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
+    const QString loginKey = login.toCaseFolded();
+    if (m_throttles) {
+        if (!m_throttles->resetByLogin.allowed(loginKey) || !m_throttles->resetByAddress.allowed(client))
+            return sent;
+        m_throttles->resetByLogin.record(loginKey);
+        m_throttles->resetByAddress.record(client);
+    }
     const std::optional<UserRecord> user = m_store.userByLogin(login);
     if (user) {
+        // The old password keeps working until the mailed one is first used or the grace time passes.
         const QString password = Random::password();
         const PasswordHash hash = PasswordHash::make(password);
         m_store.transaction([&] {
-            m_store.setPassword(user->id, hash);
+            m_store.setPendingPassword(user->id, hash, QDateTime::currentSecsSinceEpoch() + resetGraceSecs);
             appendToOutbox(user->login, password);
         });
     } else {
         PasswordHash::burn(login);
     }
-    // Same answer whether or not the login exists.
-    return ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
+    // Counted when it came in, waited for from when it is done.
+    if (m_throttles) {
+        m_throttles->resetByLogin.restart(loginKey);
+        m_throttles->resetByAddress.restart(client);
+    }
+    return sent;
 }
 
 void Api::appendToOutbox(const QString& login, const QString& password) {
@@ -424,7 +475,7 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params) {
             refuse(400, t("Пароли не совпадают"));
         if (characters(password) < 6)
             refuse(400, t("Пароль должен состоять не менее, чем из 6 символов"));
-        if (!user.password.matches(current))
+        if (matchPassword(user, current) == PasswordMatch::None)
             refuse(403, t("Неверный текущий пароль"));
         newHash = PasswordHash::make(password);
     }

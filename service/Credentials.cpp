@@ -266,10 +266,12 @@ Credentials Credentials::loadOrCreate(const QString& dirPath) {
     return c;
 }
 
-QByteArray Credentials::sign(const QByteArray& message) const {
+namespace {
+
+QByteArray signWith(EVP_PKEY* key, const QByteArray& message) {
     std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, m_signingKey.get()) != 1 ||
+    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, key) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
         fail("cannot start signing");
     size_t len = 0;
@@ -282,4 +284,20 @@ QByteArray Credentials::sign(const QByteArray& message) const {
         fail("signing failed");
     sig.resize(static_cast<qsizetype>(len));
     return sig;
+}
+
+} // namespace
+
+QByteArray Credentials::sign(const QByteArray& message) const {
+    return signWith(m_signingKey.get(), message);
+}
+
+Credentials::Signer::Signer(const Credentials& credentials)
+    : m_key(EVP_PKEY_dup(credentials.m_signingKey.get()), EVP_PKEY_free) {
+    if (!m_key)
+        fail("cannot copy the signing key");
+}
+
+QByteArray Credentials::Signer::sign(const QByteArray& message) const {
+    return signWith(m_key.get(), message);
 }

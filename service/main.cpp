@@ -1,5 +1,4 @@
 // kestrova-service: a stand-in for the access-control service the app talks to.
-#include "Api.h"
 #include "ApiServer.h"
 #include "Credentials.h"
 #include "DemoSeed.h"
@@ -14,9 +13,11 @@
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,15 @@ bool parseListen(const QString& text, QString& host, QHostAddress& address, quin
     return true;
 }
 
+// Every connection is a descriptor: allow as many as the system lets this process have.
+void raiseFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 QString readPasswordFromStdin() {
     QTextStream in(stdin);
     return in.readLine();
@@ -74,6 +84,10 @@ int main(int argc, char** argv) {
     // Photographs are drawn with QPainter, which needs a GUI application; no display is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One thread serves every connection: the plain UNIX event dispatcher costs less per socket event
+    // than GLib's.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kestrova-service"_s);
     QCoreApplication::setApplicationVersion(u"0.1"_s);
@@ -99,7 +113,11 @@ int main(int argc, char** argv) {
         u"Create an account LOGIN with two barriers of its own, reading its password from the first line of "
         "standard input, and exit. Meant for tests and local work."_s,
         u"LOGIN"_s);
-    cli.addOptions({data, listen, seed, clientConfig, addUser});
+    const QCommandLineOption workers(
+        u"workers"_s,
+        u"Worker threads for the database, password hashing and signing (default: one per core, at least 2)."_s,
+        u"N"_s);
+    cli.addOptions({data, listen, seed, clientConfig, addUser, workers});
     cli.process(app);
 
     if (!cli.isSet(data))
@@ -112,13 +130,24 @@ int main(int argc, char** argv) {
     if (!parseListen(cli.value(listen), host, address, port))
         die(u"--listen expects HOST:PORT with an IP address or localhost, for example 127.0.0.1:0"_s);
 
+    int workerCount = std::max(2, QThread::idealThreadCount());
+    if (cli.isSet(workers)) {
+        bool ok = false;
+        workerCount = cli.value(workers).toInt(&ok);
+        if (!ok || workerCount < 2 || workerCount > 256)
+            die(u"--workers expects a number from 2 to 256"_s);
+    }
+    raiseFileLimit();
+
     const QString dataDir = QFileInfo(cli.value(data)).absoluteFilePath();
     if (!QDir().mkpath(dataDir))
         die(u"cannot create "_s + dataDir);
     QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     try {
-        Store store(QDir(dataDir).filePath(u"kestrova.db"_s));
+        Store::configureLibrary();
+        const QString databasePath = QDir(dataDir).filePath(u"kestrova.db"_s);
+        Store store(databasePath);
 
         if (cli.isSet(addUser)) {
             const QString login = cli.value(addUser);
@@ -132,8 +161,7 @@ int main(int argc, char** argv) {
         if (cli.isSet(seed))
             demo = seedDemo(store, dataDir);
 
-        Api api(store, dataDir);
-        ApiServer server(api, store, credentials, QDir(dataDir).filePath(u"photos"_s));
+        ServiceFront server(credentials, dataDir, databasePath, workerCount);
         QString error;
         const quint16 actualPort = server.start(address, port, &error);
         if (actualPort == 0)

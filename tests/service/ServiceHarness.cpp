@@ -20,8 +20,10 @@ namespace {
 
 constexpr int startTimeoutMs = 180 * 1000;
 
+// The program built with the tests, or another one named by KESTROVA_SERVICE (to compare builds).
 QString servicePath() {
-    return QString::fromUtf8(KESTROVA_SERVICE_EXE);
+    const QString other = qEnvironmentVariable("KESTROVA_SERVICE");
+    return other.isEmpty() ? QString::fromUtf8(KESTROVA_SERVICE_EXE) : other;
 }
 
 } // namespace
@@ -129,6 +131,13 @@ bool ServiceProcess::start(const QStringList& extra) {
     return !m_publicKeyPem.isEmpty() && !m_caPem.isEmpty();
 }
 
+void ServiceProcess::killHard() {
+    if (!running())
+        return;
+    m_process->kill();
+    m_process->waitForFinished(30000);
+}
+
 bool ServiceProcess::waitForCleanExit() {
     if (!m_process || !m_process->waitForFinished(60000))
         return false;
@@ -185,7 +194,7 @@ Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, co
     request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("User-Agent", "AppPacFromKestrovaAdminPanel");
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -203,7 +212,7 @@ Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, co
 QByteArray ServiceClient::get(const QString& path, int* http, QByteArray* contentType) {
     QNetworkRequest request(QUrl(u"https://127.0.0.1:%1"_s.arg(m_port) + path));
     request.setSslConfiguration(m_tls);
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_nam.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

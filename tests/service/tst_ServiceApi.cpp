@@ -419,8 +419,13 @@ private Q_SLOTS:
         QVERIFY2(m.hasMatch(), qPrintable(text));
         const QString fresh = m.captured(1);
         QVERIFY(fresh.size() >= 10);
+        // Someone else asking for a reset does not lock the owner out: the old password keeps working
+        // beside the mailed one until the mailed one is first used.
+        const QString dave = m_client->signIn(u"dave@test"_s, davePassword);
+        QVERIFY(!dave.isEmpty());
+        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
         QVERIFY(m_client->signIn(u"dave@test"_s, davePassword).isEmpty());
-        QVERIFY(!m_client->signIn(u"dave@test"_s, fresh).isEmpty());
+        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
 
         // An unknown login is answered alike and sends nothing.
         const qint64 size = QFileInfo(outboxPath).size();
@@ -1245,6 +1250,26 @@ private Q_SLOTS:
         QCOMPARE(e.status, false);
         QCOMPARE(e.message, u"Слишком большой запрос"_s);
         QVERIFY(post(u"profile"_s, m_demo).status); // still serving
+    }
+
+    void bodyLimitIsOneMebibyte_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("http");
+        QTest::newRow("exactly 1 MiB") << qint64(1024 * 1024) << 200;
+        QTest::newRow("1 MiB and one byte") << qint64(1024 * 1024 + 1) << 413;
+    }
+    void bodyLimitIsOneMebibyte() {
+        // The limit is on the body alone, whatever the head adds.
+        QFETCH(qint64, size);
+        QFETCH(int, http);
+        const QByteArray start = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"query\":\"";
+        const QByteArray end = "\",\"limit\":20,\"offset\":0}}";
+        const QByteArray body = start + QByteArray(size - start.size() - end.size(), 'q') + end;
+        QCOMPARE(body.size(), size);
+        const Envelope e = m_client->callRaw("POST", u"guest"_s, body);
+        QCOMPARE(e.http, http);
+        QCOMPARE(e.status, http == 200);
+        QVERIFY(post(u"profile"_s, m_demo).status);
     }
 
     void announcedHugeBodyIsRefusedAtOnce() {

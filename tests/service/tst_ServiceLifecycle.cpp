@@ -7,10 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 #include <csignal>
 #include <sys/types.h>
@@ -29,6 +39,77 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The answer to PRAGMA integrity_check of a database the service is not running on.
+QString integrityOf(const QString& path) {
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(u"PRAGMA integrity_check"_s) && q.next())
+                result = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+    return result;
+}
+
+// Adds guests one after another on one connection; every guest the service acknowledged is noted.
+class GuestWriter : public QObject {
+public:
+    GuestWriter(const ServiceClient& like, quint16 port, QString uid, QString tag,
+                QMap<qint64, QString>& acknowledged)
+        : m_tls(like.tls()), m_port(port), m_uid(std::move(uid)), m_tag(std::move(tag)),
+          m_acknowledged(acknowledged) {
+        send();
+    }
+    ~GuestWriter() override {
+        m_active = false;
+        if (m_reply)
+            m_reply->abort();
+    }
+
+private:
+    void send() {
+        QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/guest"_s.arg(m_port)));
+        request.setSslConfiguration(m_tls);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setTransferTimeout(30000);
+        const QString name = u"%1 %2"_s.arg(m_tag).arg(++m_sent);
+        const QByteArray body =
+            QJsonDocument(
+                ServiceClient::body(m_uid, {{u"name"_s, name}, {u"car_number"_s, u"А%1ВС77"_s.arg(m_sent)}}))
+                .toJson(QJsonDocument::Compact);
+        m_reply = m_nam.sendCustomRequest(request, "PUT", body);
+        connect(m_reply, &QNetworkReply::finished, this, [this, name] {
+            QNetworkReply* reply = std::exchange(m_reply, nullptr);
+            reply->deleteLater();
+            const QJsonObject e = QJsonDocument::fromJson(reply->readAll()).object();
+            if (e.value(u"status"_s).toBool()) {
+                const QJsonObject guest =
+                    QJsonDocument::fromJson(QByteArray::fromBase64(e.value(u"data"_s).toString().toLatin1()))
+                        .object();
+                if (guest.value(u"name"_s).toString() == name)
+                    m_acknowledged.insert(guest.value(u"id"_s).toInteger(), name);
+            }
+            if (m_active && reply->error() == QNetworkReply::NoError)
+                send();
+        });
+    }
+
+    QNetworkAccessManager m_nam;
+    QSslConfiguration m_tls;
+    quint16 m_port;
+    QString m_uid;
+    QString m_tag;
+    QMap<qint64, QString>& m_acknowledged;
+    QNetworkReply* m_reply = nullptr;
+    bool m_active = true;
+    int m_sent = 0;
+};
 
 } // namespace
 
@@ -258,6 +339,90 @@ private Q_SLOTS:
         QVERIFY(!client.signIn(u"eve@test"_s, u"first-password"_s).isEmpty());
         QVERIFY(client.signIn(u"eve@test"_s, u"second-password"_s).isEmpty());
         QVERIFY(client.signIn(u"frank@test"_s, QString()).isEmpty());
+        QVERIFY(service.stop());
+    }
+
+    void acknowledgedWritesSurviveSigkill() {
+        // Several clients add guests in bursts; the service is killed mid-burst and started again, three
+        // times. Every guest it acknowledged is there afterwards and the database is sound.
+        QTemporaryDir root;
+        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        QVERIFY(service.addUser(u"writer@test"_s, u"writer-secret-1"_s));
+        QMap<qint64, QString> acknowledged;
+        QString uid;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(service.start({}));
+            ServiceClient client(service);
+            if (uid.isEmpty())
+                uid = client.signIn(u"writer@test"_s, u"writer-secret-1"_s);
+            QVERIFY(!uid.isEmpty());
+            const qsizetype before = acknowledged.size();
+            {
+                std::vector<std::unique_ptr<GuestWriter>> writers;
+                for (int w = 0; w < 4; ++w)
+                    writers.push_back(std::make_unique<GuestWriter>(
+                        client, service.port(), uid, u"r%1w%2"_s.arg(round).arg(w), acknowledged));
+                QTRY_VERIFY_WITH_TIMEOUT(acknowledged.size() >= before + 40, 60000);
+                service.killHard();
+                QVERIFY(!service.running());
+            }
+            qInfo("round %d: %lld writes acknowledged before SIGKILL", round,
+                  qint64(acknowledged.size() - before));
+        }
+        QVERIFY(service.start({}));
+        ServiceClient client(service);
+        QMap<qint64, QString> stored;
+        qint64 total = -1;
+        for (qint64 offset = 0; total < 0 || offset < total; offset += 100) {
+            const Envelope e = client.call(
+                "POST", u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 100}, {u"offset"_s, offset}}));
+            QVERIFY(e.status);
+            total = e.object().value(u"count"_s).toInteger();
+            for (const QJsonValue& v : e.object().value(u"items"_s).toArray())
+                stored.insert(v.toObject().value(u"id"_s).toInteger(),
+                              v.toObject().value(u"name"_s).toString());
+        }
+        for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
+            QVERIFY2(stored.value(it.key()) == it.value(), qPrintable(u"lost: "_s + it.value()));
+        QVERIFY(service.stop());
+        QCOMPARE(integrityOf(QDir(service.dataDir()).filePath(u"kestrova.db"_s)), u"ok"_s);
+    }
+
+    void mailedPasswordTakesOverWhenGraceEnds() {
+        // A reset's mailed password waits beside the old one; once its time has passed, it alone counts.
+        QTemporaryDir root;
+        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        QVERIFY(service.addUser(u"eve@test"_s, u"eve-secret-1"_s));
+        QVERIFY(service.start({}));
+        QString fresh;
+        {
+            ServiceClient client(service);
+            QVERIFY(
+                client
+                    .call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"eve@test"_s}}))
+                    .status);
+            static const QRegularExpression line(u"login: eve@test\tnew password: (\\S+)\n"_s);
+            const QRegularExpressionMatch m =
+                line.match(QString::fromUtf8(readAll(QDir(service.dataDir()).filePath(u"outbox.txt"_s))));
+            QVERIFY(m.hasMatch());
+            fresh = m.captured(1);
+            QVERIFY(!client.signIn(u"eve@test"_s, u"eve-secret-1"_s).isEmpty());
+        }
+        QVERIFY(service.stop());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"age"_s);
+            db.setDatabaseName(QDir(service.dataDir()).filePath(u"kestrova.db"_s));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"UPDATE password_resets SET until = 1"_s));
+            QCOMPARE(q.numRowsAffected(), 1);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"age"_s);
+        QVERIFY(service.start({}));
+        ServiceClient client(service);
+        QVERIFY(client.signIn(u"eve@test"_s, u"eve-secret-1"_s).isEmpty());
+        QVERIFY(!client.signIn(u"eve@test"_s, fresh).isEmpty());
         QVERIFY(service.stop());
     }
 
