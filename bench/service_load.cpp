@@ -31,7 +31,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Signatures per second of one thread, over a payload of the size of a guest page.
-double signaturesPerSecond(double seconds) {
+double signaturesPerSecond(double seconds)
+{
     EVP_PKEY* key = EVP_RSA_gen(2048);
     const QByteArray message(2400, 'x');
     qint64 count = 0;
@@ -58,7 +59,8 @@ double signaturesPerSecond(double seconds) {
     return rate;
 }
 
-QByteArray post(const QString& way, const QJsonObject& body) {
+QByteArray post(const QString& way, const QJsonObject& body)
+{
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
     return "POST /api/mobileVisitorApp/v1.0/" + way.toLatin1() +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -76,7 +78,9 @@ public:
     };
 
     Client(quint16 port, const QSslConfiguration& tls, QByteArray request, const QElapsedTimer& runClock)
-        : m_request(std::move(request)), m_runClock(runClock) {
+        : m_request(std::move(request)),
+          m_runClock(runClock)
+    {
         m_socket.setSslConfiguration(tls);
         connect(&m_socket, &QSslSocket::encrypted, this, [this] { send(); });
         connect(&m_socket, &QSslSocket::readyRead, this, &Client::onReadyRead);
@@ -85,11 +89,13 @@ public:
     std::vector<Answer> answers;
 
 private:
-    void send() {
+    void send()
+    {
         m_sent.start();
         m_socket.write(m_request);
     }
-    void onReadyRead() {
+    void onReadyRead()
+    {
         m_buffer += m_socket.readAll();
         for (;;) {
             const qsizetype end = m_buffer.indexOf("\r\n\r\n");
@@ -102,8 +108,7 @@ private:
                 return;
             }
             const qsizetype lineEnd = head.indexOf('\r', at);
-            const qint64 length =
-                head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
+            const qint64 length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
             if (m_buffer.size() < end + 4 + length)
                 return;
             const QByteArray body = m_buffer.mid(end + 4, length);
@@ -133,8 +138,9 @@ struct Group {
 
 // Runs every group's clients, each client on a thread of its own (so the clients are not what limits
 // the rate), for a warm-up and then `seconds`; counts what arrived within the measured window.
-double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vector<Group>& groups,
-           double seconds, int warmMs = 500) {
+double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vector<Group>& groups, double seconds,
+           int warmMs = 500)
+{
     QElapsedTimer runClock;
     runClock.start();
     const qint64 from = qint64(warmMs) * 1000000;
@@ -151,8 +157,7 @@ double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vec
             QThread* thread = QThread::create([port, tls, request, &runClock, out, to] {
                 QEventLoop loop;
                 Client client(port, tls, request, runClock);
-                QTimer::singleShot(int(to / 1000000) - int(runClock.elapsed()) + 50, &loop,
-                                   &QEventLoop::quit);
+                QTimer::singleShot(int(to / 1000000) - int(runClock.elapsed()) + 50, &loop, &QEventLoop::quit);
                 loop.exec();
                 *out = std::move(client.answers);
             });
@@ -177,14 +182,16 @@ double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vec
     return seconds;
 }
 
-double medianMs(std::vector<qint64> us) {
+double medianMs(std::vector<qint64> us)
+{
     if (us.empty())
         return -1;
     std::sort(us.begin(), us.end());
     return double(us[us.size() / 2]) / 1000.0;
 }
 
-void spin(int ms) {
+void spin(int ms)
+{
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms)
@@ -193,7 +200,8 @@ void spin(int ms) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     double seconds = 3;
     const QStringList args = app.arguments();
@@ -208,8 +216,7 @@ int main(int argc, char** argv) {
     const int cores = QThread::idealThreadCount();
     const double perCore = signaturesPerSecond(std::min(seconds, 2.0));
     const double limit = perCore * cores;
-    std::printf("RSA-2048 signatures per second: %.0f on one thread, x %d cores = %.0f\n", perCore, cores,
-                limit);
+    std::printf("RSA-2048 signatures per second: %.0f on one thread, x %d cores = %.0f\n", perCore, cores, limit);
 
     QTemporaryDir root;
     ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
@@ -225,22 +232,18 @@ int main(int argc, char** argv) {
     }
     const QSslConfiguration tls = client.tls();
     const QByteArray profile = post(u"profile"_s, ServiceClient::body(uid));
-    const QByteArray guests =
-        post(u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 20}, {u"offset"_s, 0}}));
+    const QByteArray guests = post(u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 20}, {u"offset"_s, 0}}));
 
-    std::printf("\n%-8s %-12s %14s %18s %14s\n", "clients", "way", "answers/s", "share of limit",
-                "median ms");
+    std::printf("\n%-8s %-12s %14s %18s %14s\n", "clients", "way", "answers/s", "share of limit", "median ms");
     double at16 = 0;
     for (int count : {1, 4, 16}) {
         for (const auto& [name, request] : {std::pair{"profile", profile}, std::pair{"guest page", guests}}) {
             std::vector<Group> groups{Group(request, count)};
             run(service, tls, groups, seconds);
             const double rate = double(groups[0].signedAnswers) / seconds;
-            std::printf("%-8d %-12s %14.0f %18.3f %14.2f%s\n", count, name, rate, rate / limit,
-                        medianMs(groups[0].latenciesUs),
-                        groups[0].otherAnswers
-                            ? qPrintable(u"  (%1 unsigned answers)"_s.arg(groups[0].otherAnswers))
-                            : "");
+            std::printf(
+                "%-8d %-12s %14.0f %18.3f %14.2f%s\n", count, name, rate, rate / limit, medianMs(groups[0].latenciesUs),
+                groups[0].otherAnswers ? qPrintable(u"  (%1 unsigned answers)"_s.arg(groups[0].otherAnswers)) : "");
             std::fflush(stdout);
             if (count == 16)
                 at16 = std::max(at16, rate / limit);
@@ -252,8 +255,7 @@ int main(int argc, char** argv) {
         post(u"authorization"_s,
              ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"bench-secret-1"_s}}));
     const QByteArray wrongSignIn =
-        post(u"authorization"_s,
-             ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"guess"_s}}));
+        post(u"authorization"_s, ServiceClient::body({}, {{u"email"_s, u"bench@test"_s}, {u"password"_s, u"guess"_s}}));
     auto medianNextTo = [&](const QByteArray& load) {
         std::vector<Group> groups{Group(profile, 1)};
         if (!load.isEmpty())
@@ -265,10 +267,9 @@ int main(int argc, char** argv) {
     const double alone = medianNextTo({});
     const double nextToRight = medianNextTo(rightSignIn);
     const double nextToWrong = medianNextTo(wrongSignIn);
-    std::printf(
-        "\nmedian profile answer: alone %.2f ms; next to 4 clients signing in: %.2f ms (right password, "
-        "ratio %.2f), %.2f ms (wrong password, ratio %.2f)\n",
-        alone, nextToRight, nextToRight / alone, nextToWrong, nextToWrong / alone);
+    std::printf("\nmedian profile answer: alone %.2f ms; next to 4 clients signing in: %.2f ms (right password, "
+                "ratio %.2f), %.2f ms (wrong password, ratio %.2f)\n",
+                alone, nextToRight, nextToRight / alone, nextToWrong, nextToWrong / alone);
 
     // Requests on fresh connections while 200 silent TCP connections are held; each one the service drops
     // is opened again.
@@ -279,15 +280,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 200; ++i) {
             silent.push_back(std::make_unique<QTcpSocket>());
             QTcpSocket* socket = silent.back().get();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                             [socket, &reopened, &holding, &service] {
-                                 if (!holding)
-                                     return;
-                                 ++reopened;
-                                 QTimer::singleShot(50, socket, [socket, &service] {
-                                     socket->connectToHost(u"127.0.0.1"_s, service.port());
-                                 });
-                             });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, &reopened, &holding, &service] {
+                if (!holding)
+                    return;
+                ++reopened;
+                QTimer::singleShot(50, socket,
+                                   [socket, &service] { socket->connectToHost(u"127.0.0.1"_s, service.port()); });
+            });
             socket->connectToHost(u"127.0.0.1"_s, service.port());
         }
         spin(500);
@@ -314,13 +313,12 @@ int main(int argc, char** argv) {
         clock.start();
         const bool answeredAfter = fresh.call("POST", u"profile"_s, ServiceClient::body(uid)).status;
         const double afterMs = double(clock.nsecsElapsed()) / 1e6;
-        std::printf(
-            "\nnew connection + profile while 200 silent connections are held for %.0f s (%d reopened after "
-            "the service dropped them): median %.2f ms, worst %.2f ms, %lld not answered within 10 s; "
-            "after they closed: %s\n",
-            hold, reopened, medianMs(us),
-            us.empty() ? -1.0 : double(*std::max_element(us.begin(), us.end())) / 1000.0, unanswered,
-            answeredAfter ? qPrintable(u"%1 ms"_s.arg(afterMs, 0, 'f', 2)) : "not answered");
+        std::printf("\nnew connection + profile while 200 silent connections are held for %.0f s (%d reopened after "
+                    "the service dropped them): median %.2f ms, worst %.2f ms, %lld not answered within 10 s; "
+                    "after they closed: %s\n",
+                    hold, reopened, medianMs(us),
+                    us.empty() ? -1.0 : double(*std::max_element(us.begin(), us.end())) / 1000.0, unanswered,
+                    answeredAfter ? qPrintable(u"%1 ms"_s.arg(afterMs, 0, 'f', 2)) : "not answered");
     }
 
     service.stop();

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (at >= pattern.size())
             std::abort();
         const char32_t c = masked.at(i).isHighSurrogate() && i + 1 < masked.size()
-            ? QChar::surrogateToUcs4(masked.at(i), masked.at(i + 1))
-            : masked.at(i).unicode();
+                               ? QChar::surrogateToUcs4(masked.at(i), masked.at(i + 1))
+                               : masked.at(i).unicode();
         if (c > 0xffff)
             ++i;
         if (pattern.at(at) == u'#') {

@@ -30,8 +30,7 @@ public:
 
     // `way` is the path below the base path split at "/", `method` the HTTP method in capitals,
     // `client` the address the request came from.
-    Reply handle(const QString& method, const QStringList& way, const QByteArray& body,
-                 const QString& client = {});
+    Reply handle(const QString& method, const QStringList& way, const QByteArray& body, const QString& client = {});
 
     // How long a reset's mailed password waits beside the old one before it alone counts.
     static constexpr qint64 resetGraceSecs = 24 * 60 * 60;

@@ -41,7 +41,8 @@ constexpr int idleTimeoutMs = 120 * 1000;
 constexpr int rejectedIdleMs = 5 * 1000;
 constexpr qint64 drainLimit = 64LL * 1024 * 1024;
 
-QByteArray reasonPhrase(int status) {
+QByteArray reasonPhrase(int status)
+{
     switch (status) {
     case 200:
         return "OK";
@@ -70,8 +71,8 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-QByteArray httpResponse(int status, const QList<std::pair<QByteArray, QByteArray>>& headers,
-                        const QByteArray& body) {
+QByteArray httpResponse(int status, const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& body)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto& [name, value] : headers)
         out += name + ": " + value + "\r\n";
@@ -90,7 +91,10 @@ public:
     enum class After { KeepOpen, Close, IdleShort };
 
     Connection(QTcpSocket* socket, std::function<QByteArray()> tooLarge)
-        : QObject(socket), m_socket(socket), m_tooLarge(std::move(tooLarge)) {
+        : QObject(socket),
+          m_socket(socket),
+          m_tooLarge(std::move(tooLarge))
+    {
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeoutMs);
         connect(&m_idle, &QTimer::timeout, this, &Connection::cut);
@@ -104,7 +108,8 @@ public:
         connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     }
 
-    static Connection* of(QTcpSocket* socket) {
+    static Connection* of(QTcpSocket* socket)
+    {
         // No meta-object of its own, so it is found by its C++ type.
         for (QObject* child : socket->children())
             if (auto* c = dynamic_cast<Connection*>(child))
@@ -113,7 +118,8 @@ public:
     }
 
     // The HTTP layer has a complete request: the next one is counted from nothing.
-    void requestDone() {
+    void requestDone()
+    {
         m_received = 0;
         m_head.clear();
         m_headDone = false;
@@ -122,12 +128,14 @@ public:
         m_headDeadline.stop();
     }
 
-    quint64 reserve() {
+    quint64 reserve()
+    {
         m_answers.emplace_back();
         return m_firstAnswer + m_answers.size() - 1;
     }
 
-    void fill(quint64 place, QByteArray response, After after = After::KeepOpen) {
+    void fill(quint64 place, QByteArray response, After after = After::KeepOpen)
+    {
         if (place < m_firstAnswer || place - m_firstAnswer >= m_answers.size())
             return;
         m_answers[place - m_firstAnswer] = Answer{std::move(response), after};
@@ -145,12 +153,14 @@ private:
         After after;
     };
 
-    void cut() {
+    void cut()
+    {
         m_socket->abort();
         m_socket->deleteLater();
     }
 
-    void send(const Answer& a) {
+    void send(const Answer& a)
+    {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (a.after == After::Close) {
@@ -165,7 +175,8 @@ private:
         m_socket->write(a.bytes);
     }
 
-    void onReadyRead() {
+    void onReadyRead()
+    {
         m_idle.start();
         if (m_state != State::Reading) {
             const qint64 n = m_socket->readAll().size();
@@ -193,8 +204,7 @@ private:
                 m_headDeadline.stop();
                 m_headSize = end + 4;
                 const QByteArray head = m_head.left(end).toLower();
-                static const QRegularExpression length(
-                    u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
+                static const QRegularExpression length(u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
                 const QRegularExpressionMatch m = length.match(QString::fromLatin1(head));
                 if (m.hasMatch())
                     m_bodyAnnounced = m.captured(1).toLongLong();
@@ -213,7 +223,8 @@ private:
             reject(expectsContinue);
     }
 
-    void reject(bool expectsContinue) {
+    void reject(bool expectsContinue)
+    {
         // Take the socket away from the HTTP layer and drop what it has buffered of this request.
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
@@ -222,8 +233,7 @@ private:
         m_socket->readAll();
         m_headDeadline.stop();
         m_rejected = reserve();
-        const qint64 left =
-            m_headDone && m_bodyAnnounced >= 0 ? m_headSize + m_bodyAnnounced - m_received : -1;
+        const qint64 left = m_headDone && m_bodyAnnounced >= 0 ? m_headSize + m_bodyAnnounced - m_received : -1;
         if (!expectsContinue && left >= 0 && left <= drainLimit) {
             // Read the announced body through, so the client is listening when the answer comes.
             m_state = State::Draining;
@@ -238,7 +248,8 @@ private:
         answerTooLarge(After::IdleShort);
     }
 
-    void answerTooLarge(After after) {
+    void answerTooLarge(After after)
+    {
         m_state = State::Closing;
         const QByteArray body = m_tooLarge();
         const QByteArray head = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
@@ -264,7 +275,8 @@ private:
     quint64 m_firstAnswer = 0;
 };
 
-QString methodName(QHttpServerRequest::Method m) {
+QString methodName(QHttpServerRequest::Method m)
+{
     switch (m) {
     case QHttpServerRequest::Method::Get:
         return u"GET"_s;
@@ -294,22 +306,25 @@ struct Task {
 };
 
 // The ways that hash a password go to the slow lane.
-WorkerPool::Lane laneOf(const Task& task) {
+WorkerPool::Lane laneOf(const Task& task)
+{
     const QString way = task.path.mid(basePath.size());
     if (!task.path.startsWith(basePath))
         return WorkerPool::Lane::Quick;
-    if (way == u"authorization"_s || way == u"resetPassword"_s ||
-        (way == u"profile"_s && task.method == u"PATCH"_s))
+    if (way == u"authorization"_s || way == u"resetPassword"_s || (way == u"profile"_s && task.method == u"PATCH"_s))
         return WorkerPool::Lane::Slow;
     return WorkerPool::Lane::Quick;
 }
 
 class Worker : public WorkerState {
 public:
-    Worker(const Credentials& credentials, const QString& dataDir, const QString& databasePath,
-           Throttles& throttles)
-        : store(databasePath), api(store, dataDir, &throttles), signer(credentials),
-          photoDir(QDir(dataDir).filePath(u"photos"_s)) {}
+    Worker(const Credentials& credentials, const QString& dataDir, const QString& databasePath, Throttles& throttles)
+        : store(databasePath),
+          api(store, dataDir, &throttles),
+          signer(credentials),
+          photoDir(QDir(dataDir).filePath(u"photos"_s))
+    {
+    }
 
     Store store;
     Api api;
@@ -317,7 +332,8 @@ public:
     QString photoDir;
 };
 
-Reply unavailable() {
+Reply unavailable()
+{
     Reply r;
     r.http = 503;
     r.message = QCoreApplication::translate("kestrova-service", "Сервис временно недоступен");
@@ -325,14 +341,14 @@ Reply unavailable() {
     return r;
 }
 
-QByteArray apiAnswer(Worker* worker, const Task& task) {
+QByteArray apiAnswer(Worker* worker, const Task& task)
+{
     Reply reply;
     if (!worker) {
         reply = unavailable();
     } else {
         try {
-            reply = worker->api.handle(task.method, task.path.mid(basePath.size()).split(u'/'), task.body,
-                                       task.client);
+            reply = worker->api.handle(task.method, task.path.mid(basePath.size()).split(u'/'), task.body, task.client);
         } catch (const StoreError& e) {
             qWarning("kestrova-service: database failure: %s", e.what());
             reply = unavailable();
@@ -352,11 +368,11 @@ QByteArray apiAnswer(Worker* worker, const Task& task) {
         failure.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
         body = ApiServer::envelope(failure, {});
     }
-    return httpResponse(reply.http, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
-                        body);
+    return httpResponse(reply.http, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}}, body);
 }
 
-std::optional<QByteArray> photo(Worker* worker, const Task& task) {
+std::optional<QByteArray> photo(Worker* worker, const Task& task)
+{
     static const QRegularExpression photoPath(u"^/photos/([0-9a-f]{32}\\.jpg)$"_s);
     const QRegularExpressionMatch m = photoPath.match(task.path);
     if (!worker || task.method != u"GET"_s || !m.hasMatch())
@@ -375,7 +391,8 @@ std::optional<QByteArray> photo(Worker* worker, const Task& task) {
                         file.readAll());
 }
 
-QByteArray respond(Worker* worker, const Task& task) {
+QByteArray respond(Worker* worker, const Task& task)
+{
     if (task.path.startsWith(basePath))
         return apiAnswer(worker, task);
     if (std::optional<QByteArray> picture = photo(worker, task))
@@ -386,13 +403,17 @@ QByteArray respond(Worker* worker, const Task& task) {
 } // namespace
 
 TlsListener::TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, QObject* parent)
-    : QTcpServer(parent), m_tls(std::move(tls)), m_tooLargeAnswer(std::move(tooLargeAnswer)) {
+    : QTcpServer(parent),
+      m_tls(std::move(tls)),
+      m_tooLargeAnswer(std::move(tooLargeAnswer))
+{
     // Encrypted connections are taken by the HTTP layer as soon as they are added, so this is never
     // reached in practice; connections still shaking hands are not counted here.
     setMaxPendingConnections(4096);
 }
 
-void TlsListener::incomingConnection(qintptr descriptor) {
+void TlsListener::incomingConnection(qintptr descriptor)
+{
     auto* socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
@@ -432,14 +453,20 @@ void TlsListener::incomingConnection(qintptr descriptor) {
     socket->startServerEncryption();
 }
 
-void TlsListener::forget(QSslSocket* socket) {
+void TlsListener::forget(QSslSocket* socket)
+{
     m_handshaking.remove(socket);
 }
 
 ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent)
-    : QAbstractHttpServer(parent), m_tls(tls), m_pool(pool) {}
+    : QAbstractHttpServer(parent),
+      m_tls(tls),
+      m_pool(pool)
+{
+}
 
-bool ApiServer::serve(qintptr descriptor, QString* error) {
+bool ApiServer::serve(qintptr descriptor, QString* error)
+{
     auto* server = new TlsListener(
         m_tls, [] { return envelope(Api::tooLarge(), {}); }, this);
     if (!server->setSocketDescriptor(descriptor)) {
@@ -462,7 +489,8 @@ struct ServiceFront::Front {
 namespace {
 
 // A listening TCP socket that shares its address with the other connection threads' sockets.
-int listeningSocket(const QHostAddress& address, quint16 port, QString* error) {
+int listeningSocket(const QHostAddress& address, quint16 port, QString* error)
+{
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
@@ -493,7 +521,8 @@ int listeningSocket(const QHostAddress& address, quint16 port, QString* error) {
     return fd;
 }
 
-quint16 portOf(int fd) {
+quint16 portOf(int fd)
+{
     sockaddr_storage storage{};
     socklen_t length = sizeof storage;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
@@ -506,13 +535,16 @@ quint16 portOf(int fd) {
 } // namespace
 
 ServiceFront::ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers)
-    : m_credentials(credentials), m_dataDir(std::move(dataDir)) {
+    : m_credentials(credentials),
+      m_dataDir(std::move(dataDir))
+{
     m_pool = std::make_unique<WorkerPool>(workers, [this, databasePath] {
         return std::make_unique<Worker>(m_credentials, m_dataDir, databasePath, m_throttles);
     });
 }
 
-ServiceFront::~ServiceFront() {
+ServiceFront::~ServiceFront()
+{
     // Workers first: after this nothing posts answers to a server any more.
     m_pool->stop();
     for (const auto& front : m_threads) {
@@ -524,11 +556,13 @@ ServiceFront::~ServiceFront() {
     }
 }
 
-int ServiceFront::workers() const {
+int ServiceFront::workers() const
+{
     return m_pool->workers();
 }
 
-quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* error) {
+quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* error)
+{
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(m_credentials.serverCertificate());
     tls.setLocalCertificateChain({m_credentials.serverCertificate(), m_credentials.caCertificate()});
@@ -565,7 +599,8 @@ quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* 
     return port;
 }
 
-QByteArray ApiServer::envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign) {
+QByteArray ApiServer::envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign)
+{
     const qint64 timestamp = QDateTime::currentSecsSinceEpoch();
     QJsonObject e{{u"status"_s, reply.status}, {u"message"_s, reply.message}, {u"timestamp"_s, timestamp}};
     if (!reply.errorCode.isEmpty())
@@ -583,7 +618,8 @@ QByteArray ApiServer::envelope(const Reply& reply, const std::function<QByteArra
     return QJsonDocument(e).toJson(QJsonDocument::Compact);
 }
 
-bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
     Connection* connection = Connection::of(socket);
     if (!connection) {
         socket->abort();
@@ -608,6 +644,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     return true;
 }
 
-void ApiServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
+void ApiServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
     socket->abort();
 }

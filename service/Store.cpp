@@ -18,15 +18,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-[[noreturn]] void raise(const QString& what, const QSqlError& error) {
+[[noreturn]] void raise(const QString& what, const QSqlError& error)
+{
     throw StoreError(QString(what + u": "_s + error.text()).toStdString());
 }
 
-qint64 now() {
+qint64 now()
+{
     return QDateTime::currentSecsSinceEpoch();
 }
 
-QString searchText(const QString& name, const QString& carNumber) {
+QString searchText(const QString& name, const QString& carNumber)
+{
     return name.toCaseFolded() + u'\n' + carNumber.toCaseFolded();
 }
 
@@ -43,11 +46,11 @@ public:
         bool busy = false;
     };
 
-    Entry* take(const QString& sql) {
+    Entry* take(const QString& sql)
+    {
         auto it = m_cache.find(sql);
         if (it == m_cache.end()) {
-            auto entry =
-                std::make_unique<Entry>(Entry{QSqlQuery(QSqlDatabase::database(m_connection, false))});
+            auto entry = std::make_unique<Entry>(Entry{QSqlQuery(QSqlDatabase::database(m_connection, false))});
             entry->query.setForwardOnly(true);
             if (!entry->query.prepare(sql))
                 raise(u"prepare"_s, entry->query.lastError());
@@ -70,7 +73,8 @@ namespace {
 
 class Query {
 public:
-    Query(Store::Statements& statements, const QString& sql) : m_entry(statements.take(sql)) {
+    Query(Store::Statements& statements, const QString& sql) : m_entry(statements.take(sql))
+    {
         if (!m_entry) {
             m_own = QSqlQuery(QSqlDatabase::database(statements.connection(), false));
             m_own.setForwardOnly(true);
@@ -78,7 +82,8 @@ public:
                 raise(u"prepare"_s, m_own.lastError());
         }
     }
-    ~Query() {
+    ~Query()
+    {
         // Reset, so the statement holds no read snapshot while it waits in the cache.
         q().finish();
         if (m_entry)
@@ -87,7 +92,8 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    Query& bind(const QVariant& v) {
+    Query& bind(const QVariant& v)
+    {
         // A null QString would be stored as SQL NULL; texts are never NULL here.
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             q().addBindValue(u""_s);
@@ -95,11 +101,13 @@ public:
             q().addBindValue(v);
         return *this;
     }
-    Query& bindNull() {
+    Query& bindNull()
+    {
         q().addBindValue(QVariant(QMetaType(QMetaType::QString)));
         return *this;
     }
-    Query& run() {
+    Query& run()
+    {
         if (!q().exec())
             raise(u"query"_s, q().lastError());
         return *this;
@@ -206,7 +214,8 @@ const char* const schemaV2[] = {
     " until INTEGER NOT NULL)",
 };
 
-QString pageOfGuests(bool search) {
+QString pageOfGuests(bool search)
+{
     return u"WITH matched AS (SELECT id, uid, name, car_number, search_text FROM guests"
            " WHERE user_id = ? AND is_deleted = ?"_s +
            (search ? u" AND instr(search_text, ?) > 0"_s : QString()) +
@@ -224,7 +233,8 @@ QString pageOfGuests(bool search) {
            " ORDER BY p.search_text, p.id"_s;
 }
 
-UserRecord readUser(const Query& q) {
+UserRecord readUser(const Query& q)
+{
     UserRecord u;
     u.id = q.integer(0);
     u.uid = q.text(1);
@@ -246,7 +256,8 @@ UserRecord readUser(const Query& q) {
     return u;
 }
 
-DeviceRecord readDevice(const Query& q) {
+DeviceRecord readDevice(const Query& q)
+{
     DeviceRecord d;
     d.id = q.integer(0);
     d.uid = q.text(1);
@@ -258,21 +269,22 @@ DeviceRecord readDevice(const Query& q) {
     return d;
 }
 
-const QString userSelect =
-    u"SELECT u.id, u.uid, u.login, u.name, u.phone, u.email, u.password_salt, u.password_hash,"
-    " u.password_iterations, r.salt, r.hash, r.iterations, r.until"
-    " FROM users u LEFT JOIN password_resets r ON r.user_id = u.id"_s;
+const QString userSelect = u"SELECT u.id, u.uid, u.login, u.name, u.phone, u.email, u.password_salt, u.password_hash,"
+                           " u.password_iterations, r.salt, r.hash, r.iterations, r.until"
+                           " FROM users u LEFT JOIN password_resets r ON r.user_id = u.id"_s;
 const QString deviceColumns = u"d.id, d.uid, d.kind, d.name, d.address, d.is_active, d.direction_out"_s;
 
 } // namespace
 
-void Store::configureLibrary() {
+void Store::configureLibrary()
+{
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 Store::Store(const QString& path)
     : m_connection(u"kestrova-store-"_s + Random::hex(8)),
-      m_statements(std::make_unique<Statements>(m_connection)) {
+      m_statements(std::make_unique<Statements>(m_connection))
+{
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         db.setDatabaseName(path);
@@ -280,8 +292,7 @@ Store::Store(const QString& path)
         if (!db.open())
             raise(u"cannot open database "_s + path, db.lastError());
     }
-    for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
         Query(*m_statements, QString::fromLatin1(pragma)).run();
     {
         Query mode(*m_statements, u"PRAGMA journal_mode"_s);
@@ -292,7 +303,8 @@ Store::Store(const QString& path)
     migrate();
 }
 
-Store::~Store() {
+Store::~Store()
+{
     m_statements->clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -306,7 +318,8 @@ Store::~Store() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void Store::migrate() {
+void Store::migrate()
+{
     int version = 0;
     {
         Query v(*m_statements, u"PRAGMA user_version"_s);
@@ -332,7 +345,8 @@ void Store::migrate() {
     });
 }
 
-void Store::transaction(const std::function<void()>& fn) {
+void Store::transaction(const std::function<void()>& fn)
+{
     Query(*m_statements, u"BEGIN IMMEDIATE"_s).run();
     try {
         fn();
@@ -348,7 +362,8 @@ void Store::transaction(const std::function<void()>& fn) {
     }
 }
 
-void Store::rollback() noexcept {
+void Store::rollback() noexcept
+{
     try {
         Query(*m_statements, u"ROLLBACK"_s).run();
     } catch (const StoreError& e) {
@@ -356,22 +371,24 @@ void Store::rollback() noexcept {
     }
 }
 
-QString Store::meta(const QString& key) const {
+QString Store::meta(const QString& key) const
+{
     Query q(*m_statements, u"SELECT value FROM meta WHERE key = ?"_s);
     q.bind(key).run();
     return q.next() ? q.text(0) : QString();
 }
 
-void Store::setMeta(const QString& key, const QString& value) {
-    Query(
-        *m_statements,
-        u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
+void Store::setMeta(const QString& key, const QString& value)
+{
+    Query(*m_statements,
+          u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
         .bind(key)
         .bind(value)
         .run();
 }
 
-std::optional<UserRecord> Store::userByUid(const QString& uid) const {
+std::optional<UserRecord> Store::userByUid(const QString& uid) const
+{
     Query q(*m_statements, userSelect + u" WHERE u.uid = ?"_s);
     q.bind(uid).run();
     if (!q.next())
@@ -379,7 +396,8 @@ std::optional<UserRecord> Store::userByUid(const QString& uid) const {
     return readUser(q);
 }
 
-std::optional<UserRecord> Store::userByLogin(const QString& login) const {
+std::optional<UserRecord> Store::userByLogin(const QString& login) const
+{
     Query q(*m_statements, userSelect + u" WHERE u.login = ?"_s);
     q.bind(login).run();
     if (!q.next())
@@ -387,8 +405,9 @@ std::optional<UserRecord> Store::userByLogin(const QString& login) const {
     return readUser(q);
 }
 
-UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone,
-                          const QString& email, const PasswordHash& password) {
+UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone, const QString& email,
+                          const PasswordHash& password)
+{
     UserRecord u;
     u.uid = Random::hex(16);
     u.login = login;
@@ -404,7 +423,8 @@ UserRecord Store::addUser(const QString& login, const QString& name, const QStri
     return u;
 }
 
-void Store::setPassword(qint64 userId, const PasswordHash& password) {
+void Store::setPassword(qint64 userId, const PasswordHash& password)
+{
     Query(*m_statements,
           u"UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?"_s)
         .bind(password.salt)
@@ -415,10 +435,10 @@ void Store::setPassword(qint64 userId, const PasswordHash& password) {
     Query(*m_statements, u"DELETE FROM password_resets WHERE user_id = ?"_s).bind(userId).run();
 }
 
-void Store::setPendingPassword(qint64 userId, const PasswordHash& password, qint64 until) {
-    Query(
-        *m_statements,
-        u"INSERT OR REPLACE INTO password_resets(user_id, salt, hash, iterations, until) VALUES(?, ?, ?, ?, ?)"_s)
+void Store::setPendingPassword(qint64 userId, const PasswordHash& password, qint64 until)
+{
+    Query(*m_statements,
+          u"INSERT OR REPLACE INTO password_resets(user_id, salt, hash, iterations, until) VALUES(?, ?, ?, ?, ?)"_s)
         .bind(userId)
         .bind(password.salt)
         .bind(password.hash)
@@ -427,7 +447,8 @@ void Store::setPendingPassword(qint64 userId, const PasswordHash& password, qint
         .run();
 }
 
-void Store::setProfile(qint64 userId, const QString& name, const QString& phone, const QString& email) {
+void Store::setProfile(qint64 userId, const QString& name, const QString& phone, const QString& email)
+{
     Query(*m_statements, u"UPDATE users SET name = ?, phone = ?, email = ? WHERE id = ?"_s)
         .bind(name)
         .bind(phone)
@@ -436,10 +457,10 @@ void Store::setProfile(qint64 userId, const QString& name, const QString& phone,
         .run();
 }
 
-qint64 Store::addDevice(const DeviceRecord& d) {
-    Query q(
-        *m_statements,
-        u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
+qint64 Store::addDevice(const DeviceRecord& d)
+{
+    Query q(*m_statements,
+            u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
     q.bind(d.uid.isEmpty() ? Random::hex(16) : d.uid)
         .bind(d.kind.isEmpty() ? u"barriers"_s : d.kind)
         .bind(d.name)
@@ -450,16 +471,17 @@ qint64 Store::addDevice(const DeviceRecord& d) {
     return q.lastId();
 }
 
-void Store::grantDevice(qint64 userId, qint64 deviceId, int position) {
-    Query(*m_statements,
-          u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
+void Store::grantDevice(qint64 userId, qint64 deviceId, int position)
+{
+    Query(*m_statements, u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
         .bind(userId)
         .bind(deviceId)
         .bind(position)
         .run();
 }
 
-QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
+QList<DeviceRecord> Store::devicesOf(qint64 userId) const
+{
     Query q(*m_statements, u"SELECT "_s + deviceColumns +
                                u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
                                " WHERE ud.user_id = ? ORDER BY ud.position, d.id"_s);
@@ -470,7 +492,8 @@ QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
     return out;
 }
 
-std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QString& uid) const {
+std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QString& uid) const
+{
     Query q(*m_statements, u"SELECT "_s + deviceColumns +
                                u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
                                " WHERE ud.user_id = ? AND d.uid = ?"_s);
@@ -480,12 +503,14 @@ std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QStrin
     return readDevice(q);
 }
 
-QJsonObject Store::deviceJson(const DeviceRecord& d) {
+QJsonObject Store::deviceJson(const DeviceRecord& d)
+{
     return QJsonObject{{u"id"_s, d.id},           {u"uid"_s, d.uid},          {u"name"_s, d.name},
                        {u"address"_s, d.address}, {u"is_active"_s, d.active}, {u"type"_s, d.kind}};
 }
 
-QJsonArray Store::carNumbersOf(qint64 userId) const {
+QJsonArray Store::carNumbersOf(qint64 userId) const
+{
     Query q(*m_statements, u"SELECT id, number FROM car_numbers WHERE user_id = ? ORDER BY id"_s);
     q.bind(userId).run();
     QJsonArray out;
@@ -494,19 +519,22 @@ QJsonArray Store::carNumbersOf(qint64 userId) const {
     return out;
 }
 
-qint64 Store::addCarNumber(qint64 userId, const QString& number) {
+qint64 Store::addCarNumber(qint64 userId, const QString& number)
+{
     Query q(*m_statements, u"INSERT INTO car_numbers(user_id, number, created_at) VALUES(?, ?, ?)"_s);
     q.bind(userId).bind(number).bind(now()).run();
     return q.lastId();
 }
 
-bool Store::setCarNumber(qint64 userId, qint64 id, const QString& number) {
+bool Store::setCarNumber(qint64 userId, qint64 id, const QString& number)
+{
     Query q(*m_statements, u"UPDATE car_numbers SET number = ? WHERE id = ? AND user_id = ?"_s);
     q.bind(number).bind(id).bind(userId).run();
     return q.affected() > 0;
 }
 
-std::optional<QString> Store::carNumberOf(qint64 userId, qint64 id) const {
+std::optional<QString> Store::carNumberOf(qint64 userId, qint64 id) const
+{
     Query q(*m_statements, u"SELECT number FROM car_numbers WHERE id = ? AND user_id = ?"_s);
     q.bind(id).bind(userId).run();
     if (!q.next())
@@ -514,13 +542,15 @@ std::optional<QString> Store::carNumberOf(qint64 userId, qint64 id) const {
     return q.text(0);
 }
 
-bool Store::deleteCarNumber(qint64 userId, qint64 id) {
+bool Store::deleteCarNumber(qint64 userId, qint64 id)
+{
     Query q(*m_statements, u"DELETE FROM car_numbers WHERE id = ? AND user_id = ?"_s);
     q.bind(id).bind(userId).run();
     return q.affected() > 0;
 }
 
-Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 limit, qint64 offset) const {
+Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 limit, qint64 offset) const
+{
     // One statement per page: the total, the page's guests, each one's rule count and its newest rule with
     // the rule's barriers. The optional search is one more bound condition; no request text enters the SQL.
     // A page past the end still yields one row, with the total and no guest.
@@ -535,24 +565,21 @@ Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 lim
         page.count = q.integer(0);
         if (q.value(1).isNull())
             continue;
-        QJsonObject guest{{u"id"_s, q.integer(1)},
-                          {u"uid"_s, q.text(2)},
-                          {u"name"_s, q.text(3)},
-                          {u"car_number"_s, q.text(4)}};
+        QJsonObject guest{
+            {u"id"_s, q.integer(1)}, {u"uid"_s, q.text(2)}, {u"name"_s, q.text(3)}, {u"car_number"_s, q.text(4)}};
         QJsonObject newest;
         if (!q.value(6).isNull()) {
-            newest =
-                QJsonObject{{u"id"_s, q.integer(6)},
-                            {u"guest_id"_s, q.integer(7)},
-                            {u"creator_type"_s, q.text(8)},
-                            {u"creator_id"_s, q.integer(9)},
-                            {u"date_from"_s, q.text(10)},
-                            {u"time_from"_s, q.text(11)},
-                            {u"date_to"_s, q.text(12)},
-                            {u"time_to"_s, q.text(13)},
-                            {u"comment"_s, q.text(14)},
-                            {u"barrier_ids"_s, QJsonDocument::fromJson(q.value(15).toByteArray()).array()},
-                            {u"barriers"_s, QJsonDocument::fromJson(q.value(16).toByteArray()).array()}};
+            newest = QJsonObject{{u"id"_s, q.integer(6)},
+                                 {u"guest_id"_s, q.integer(7)},
+                                 {u"creator_type"_s, q.text(8)},
+                                 {u"creator_id"_s, q.integer(9)},
+                                 {u"date_from"_s, q.text(10)},
+                                 {u"time_from"_s, q.text(11)},
+                                 {u"date_to"_s, q.text(12)},
+                                 {u"time_to"_s, q.text(13)},
+                                 {u"comment"_s, q.text(14)},
+                                 {u"barrier_ids"_s, QJsonDocument::fromJson(q.value(15).toByteArray()).array()},
+                                 {u"barriers"_s, QJsonDocument::fromJson(q.value(16).toByteArray()).array()}};
         }
         guest.insert(u"rule_info"_s, QJsonObject{{u"amount"_s, q.integer(5)}, {u"data"_s, newest}});
         page.items.append(guest);
@@ -560,56 +587,46 @@ Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 lim
     return page;
 }
 
-qint64 Store::addGuest(qint64 userId, const QString& name, const QString& carNumber) {
-    Query q(*m_statements,
-            u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
-            " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
+qint64 Store::addGuest(qint64 userId, const QString& name, const QString& carNumber)
+{
+    Query q(*m_statements, u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
+                           " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
     const qint64 t = now();
-    q.bind(Random::hex(16))
-        .bind(userId)
-        .bind(name)
-        .bind(carNumber)
-        .bind(searchText(name, carNumber))
-        .bind(t)
-        .bind(t);
+    q.bind(Random::hex(16)).bind(userId).bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(t).bind(t);
     q.run();
     return q.lastId();
 }
 
-bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const {
+bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const
+{
     Query q(*m_statements, u"SELECT 1 FROM guests WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
     q.bind(guestId).bind(userId).run();
     return q.next();
 }
 
-bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber) {
+bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber)
+{
     Query q(*m_statements, u"UPDATE guests SET name = ?, car_number = ?, search_text = ?, updated_at = ?"
                            " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
-    q.bind(name)
-        .bind(carNumber)
-        .bind(searchText(name, carNumber))
-        .bind(now())
-        .bind(guestId)
-        .bind(userId)
-        .run();
+    q.bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(now()).bind(guestId).bind(userId).run();
     return q.affected() > 0;
 }
 
-bool Store::deleteGuest(qint64 userId, qint64 guestId) {
-    Query q(
-        *m_statements,
-        u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+bool Store::deleteGuest(qint64 userId, qint64 guestId)
+{
+    Query q(*m_statements,
+            u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
     q.bind(now()).bind(guestId).bind(userId).run();
     return q.affected() > 0;
 }
 
-QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
+QJsonObject Store::guestJson(qint64 guestId, bool withRules) const
+{
     Query q(*m_statements, u"SELECT id, uid, name, car_number FROM guests WHERE id = ?"_s);
     q.bind(guestId).run();
     if (!q.next())
         return {};
-    QJsonObject g{
-        {u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
+    QJsonObject g{{u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
 
     // Summary for the list: how many rules, and the newest one in full.
     Query info(*m_statements, u"SELECT count(*), max(id) FROM rules WHERE guest_id = ?"_s);
@@ -627,10 +644,10 @@ QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
     return g;
 }
 
-qint64 Store::addRule(const NewRule& r) {
-    Query q(*m_statements,
-            u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
-            " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+qint64 Store::addRule(const NewRule& r)
+{
+    Query q(*m_statements, u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
+                           " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.bind(r.guestId).bind(r.creatorType).bind(r.creatorId).bind(r.dateFrom).bind(r.timeFrom).bind(r.dateTo);
     q.bind(r.timeTo).bind(r.comment).bind(now()).run();
     const qint64 id = q.lastId();
@@ -647,19 +664,17 @@ qint64 Store::addRule(const NewRule& r) {
     return id;
 }
 
-QJsonObject Store::ruleJson(qint64 ruleId) const {
-    Query q(*m_statements,
-            u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
-            " comment FROM rules WHERE id = ?"_s);
+QJsonObject Store::ruleJson(qint64 ruleId) const
+{
+    Query q(*m_statements, u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
+                           " comment FROM rules WHERE id = ?"_s);
     q.bind(ruleId).run();
     if (!q.next())
         return {};
-    QJsonObject r{
-        {u"id"_s, q.integer(0)},         {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
-        {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},   {u"time_from"_s, q.text(5)},
-        {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},     {u"comment"_s, q.text(8)}};
-    Query d(*m_statements,
-            u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
+    QJsonObject r{{u"id"_s, q.integer(0)},         {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
+                  {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},   {u"time_from"_s, q.text(5)},
+                  {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},     {u"comment"_s, q.text(8)}};
+    Query d(*m_statements, u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
     d.bind(ruleId).run();
     QJsonArray ids;
     QJsonArray names;
@@ -672,7 +687,8 @@ QJsonObject Store::ruleJson(qint64 ruleId) const {
     return r;
 }
 
-QJsonArray Store::rulesOf(qint64 guestId) const {
+QJsonArray Store::rulesOf(qint64 guestId) const
+{
     Query q(*m_statements, u"SELECT id FROM rules WHERE guest_id = ? ORDER BY id"_s);
     q.bind(guestId).run();
     QList<qint64> ids;
@@ -684,7 +700,8 @@ QJsonArray Store::rulesOf(qint64 guestId) const {
     return out;
 }
 
-std::optional<QString> Store::ruleCreatorType(qint64 guestId, qint64 ruleId) const {
+std::optional<QString> Store::ruleCreatorType(qint64 guestId, qint64 ruleId) const
+{
     Query q(*m_statements, u"SELECT creator_type FROM rules WHERE id = ? AND guest_id = ?"_s);
     q.bind(ruleId).bind(guestId).run();
     if (!q.next())
@@ -692,20 +709,17 @@ std::optional<QString> Store::ruleCreatorType(qint64 guestId, qint64 ruleId) con
     return q.text(0);
 }
 
-void Store::deleteRule(qint64 ruleId) {
+void Store::deleteRule(qint64 ruleId)
+{
     Query(*m_statements, u"DELETE FROM rules WHERE id = ?"_s).bind(ruleId).run();
 }
 
-qint64 Store::addVisit(const NewVisit& v) {
+qint64 Store::addVisit(const NewVisit& v)
+{
     Query q(*m_statements,
             u"INSERT INTO visits(user_id, device_id, date, direction_out, source, car_number,"
             " visitor_name, department_id, department_name, photo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    q.bind(v.userId)
-        .bind(v.deviceId)
-        .bind(v.date)
-        .bind(v.directionOut ? 1 : 0)
-        .bind(v.source)
-        .bind(v.carNumber);
+    q.bind(v.userId).bind(v.deviceId).bind(v.date).bind(v.directionOut ? 1 : 0).bind(v.source).bind(v.carNumber);
     q.bind(v.visitorName).bind(v.departmentId).bind(v.departmentName);
     if (v.photo.isEmpty())
         q.bindNull();
@@ -715,7 +729,8 @@ qint64 Store::addVisit(const NewVisit& v) {
     return q.lastId();
 }
 
-Page Store::visits(qint64 userId, const VisitQuery& f) const {
+Page Store::visits(qint64 userId, const VisitQuery& f) const
+{
     // The conditions are fixed fragments; only the number of device placeholders follows the request.
     QStringList where{u"v.user_id = ?"_s};
     QVariantList values{userId};
@@ -759,8 +774,7 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const {
         q.run();
         page.count = q.next() ? q.integer(0) : 0;
     }
-    const QString order =
-        f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
+    const QString order = f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
     Query q(*m_statements,
             u"SELECT v.device_id, v.department_id, v.date, d.kind, v.source, v.car_number, v.direction_out,"
             " v.visitor_name, v.department_name, d.name, v.photo, v.id"
@@ -785,7 +799,8 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const {
     return page;
 }
 
-bool Store::photoKnown(const QString& fileName) const {
+bool Store::photoKnown(const QString& fileName) const
+{
     Query q(*m_statements, u"SELECT 1 FROM visits WHERE photo = ?"_s);
     q.bind(fileName).run();
     return q.next();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-std::chrono::milliseconds Throttle::delayAfter(int events) const {
+std::chrono::milliseconds Throttle::delayAfter(int events) const
+{
     if (events < m_policy.freeEvents)
         return std::chrono::milliseconds(0);
     const int doublings = std::min(events - m_policy.freeEvents, 30);
@@ -11,7 +12,8 @@ std::chrono::milliseconds Throttle::delayAfter(int events) const {
     return std::min<std::chrono::milliseconds>(delay, m_policy.maxDelay);
 }
 
-bool Throttle::allowed(const QString& key) const {
+bool Throttle::allowed(const QString& key) const
+{
     const std::lock_guard lock(m_mutex);
     const auto it = m_entries.constFind(key);
     if (it == m_entries.cend())
@@ -19,7 +21,8 @@ bool Throttle::allowed(const QString& key) const {
     return Clock::now() >= it->last + delayAfter(it->events);
 }
 
-void Throttle::record(const QString& key) {
+void Throttle::record(const QString& key)
+{
     const std::lock_guard lock(m_mutex);
     const Clock::time_point now = Clock::now();
     if (m_entries.size() >= maxKeys)
@@ -31,22 +34,24 @@ void Throttle::record(const QString& key) {
     e.last = now;
 }
 
-void Throttle::restart(const QString& key) {
+void Throttle::restart(const QString& key)
+{
     const std::lock_guard lock(m_mutex);
     const auto it = m_entries.find(key);
     if (it != m_entries.end())
         it->last = Clock::now();
 }
 
-void Throttle::clear(const QString& key) {
+void Throttle::clear(const QString& key)
+{
     const std::lock_guard lock(m_mutex);
     m_entries.remove(key);
 }
 
-void Throttle::prune(Clock::time_point now) {
+void Throttle::prune(Clock::time_point now)
+{
     m_entries.removeIf([&](const QHash<QString, Entry>::iterator it) {
-        return now - it->last >=
-               std::max<std::chrono::milliseconds>(m_policy.forgetAfter, delayAfter(it->events));
+        return now - it->last >= std::max<std::chrono::milliseconds>(m_policy.forgetAfter, delayAfter(it->events));
     });
     // Still full: the tenth quiet longest goes.
     if (m_entries.size() >= maxKeys) {

@@ -7,7 +7,8 @@
 #include <exception>
 
 WorkerPool::WorkerPool(int workers, std::function<std::unique_ptr<WorkerState>()> makeState)
-    : m_makeState(std::move(makeState)) {
+    : m_makeState(std::move(makeState))
+{
     workers = std::max(workers, 2);
     m_slowLimit = workers - 1;
     for (int i = 0; i < workers; ++i) {
@@ -18,13 +19,15 @@ WorkerPool::WorkerPool(int workers, std::function<std::unique_ptr<WorkerState>()
     }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool()
+{
     stop();
     for (QThread* thread : m_threads)
         delete thread;
 }
 
-void WorkerPool::stop() {
+void WorkerPool::stop()
+{
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -36,7 +39,8 @@ void WorkerPool::stop() {
         thread->wait();
 }
 
-void WorkerPool::submit(Lane lane, Job job) {
+void WorkerPool::submit(Lane lane, Job job)
+{
     {
         const std::lock_guard lock(m_mutex);
         if (m_stopping)
@@ -46,7 +50,8 @@ void WorkerPool::submit(Lane lane, Job job) {
     m_wake.notify_one();
 }
 
-void WorkerPool::run() {
+void WorkerPool::run()
+{
     std::unique_ptr<WorkerState> state;
     try {
         state = m_makeState();

@@ -28,24 +28,28 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
+void onSignal(int)
+{
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
-void say(const QString& line) {
+void say(const QString& line)
+{
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
-[[noreturn]] void die(const QString& message) {
+[[noreturn]] void die(const QString& message)
+{
     const QByteArray bytes = (u"kestrova-service: "_s + message + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::exit(1);
 }
 
-bool parseListen(const QString& text, QString& host, QHostAddress& address, quint16& port) {
+bool parseListen(const QString& text, QString& host, QHostAddress& address, quint16& port)
+{
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
         return false;
@@ -63,7 +67,8 @@ bool parseListen(const QString& text, QString& host, QHostAddress& address, quin
 }
 
 // Every connection is a descriptor: allow as many as the system lets this process have.
-void raiseFileLimit() {
+void raiseFileLimit()
+{
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
@@ -71,14 +76,16 @@ void raiseFileLimit() {
     }
 }
 
-QString readPasswordFromStdin() {
+QString readPasswordFromStdin()
+{
     QTextStream in(stdin);
     return in.readLine();
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Everything the service writes (keys, database, outbox, photographs) is for its owner only.
     ::umask(077);
     // Photographs are drawn with QPainter, which needs a GUI application; no display is used.
@@ -98,16 +105,15 @@ int main(int argc, char** argv) {
         "On first start in DIR it makes the signing key, a private CA, the server certificate and the database."_s);
     cli.addHelpOption();
     cli.addVersionOption();
-    const QCommandLineOption data(
-        u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s, u"DIR"_s);
-    const QCommandLineOption listen(
-        u"listen"_s, u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
-        u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
-    const QCommandLineOption seed(
-        u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s, u"demo"_s);
+    const QCommandLineOption data(u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s,
+                                  u"DIR"_s);
+    const QCommandLineOption listen(u"listen"_s,
+                                    u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
+                                    u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
+    const QCommandLineOption seed(u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s,
+                                  u"demo"_s);
     const QCommandLineOption clientConfig(
-        u"client-config"_s, u"Write the app's configuration file (API host, public key, CA) to FILE."_s,
-        u"FILE"_s);
+        u"client-config"_s, u"Write the app's configuration file (API host, public key, CA) to FILE."_s, u"FILE"_s);
     const QCommandLineOption addUser(
         u"add-user"_s,
         u"Create an account LOGIN with two barriers of its own, reading its password from the first line of "
@@ -169,14 +175,12 @@ int main(int argc, char** argv) {
         if (!address.isLoopback())
             std::fputs("kestrova-service: warning: listening on a non-loopback address\n", stderr);
 
-        const QString apiHost =
-            (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host + u']' : host) + u':' +
-            QString::number(actualPort);
+        const QString apiHost = (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host + u']' : host) +
+                                u':' + QString::number(actualPort);
         if (cli.isSet(clientConfig)) {
-            const QJsonObject config{
-                {u"api_host"_s, apiHost},
-                {u"public_key_pem"_s, QString::fromLatin1(credentials.publicKeyPem()).trimmed()},
-                {u"ca_certificate_pem"_s, QString::fromLatin1(credentials.caCertificatePem())}};
+            const QJsonObject config{{u"api_host"_s, apiHost},
+                                     {u"public_key_pem"_s, QString::fromLatin1(credentials.publicKeyPem()).trimmed()},
+                                     {u"ca_certificate_pem"_s, QString::fromLatin1(credentials.caCertificatePem())}};
             writePrivateFile(QFileInfo(cli.value(clientConfig)).absoluteFilePath(),
                              QJsonDocument(config).toJson(QJsonDocument::Indented));
         }
@@ -200,10 +204,9 @@ int main(int argc, char** argv) {
         if (demo) {
             say(u"kestrova-service: demo login: "_s + demo->login + u" password: "_s + demo->password);
             if (!demo->passwordCurrent)
-                std::fputs(
-                    "kestrova-service: warning: the demo password was changed after seeding; the one shown "
-                    "no longer signs in (a reset password is in outbox.txt)\n",
-                    stderr);
+                std::fputs("kestrova-service: warning: the demo password was changed after seeding; the one shown "
+                           "no longer signs in (a reset password is in outbox.txt)\n",
+                           stderr);
         }
         say(u"kestrova-service: listening on https://"_s + apiHost);
 

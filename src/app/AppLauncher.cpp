@@ -3,9 +3,9 @@
 #include "app/AppDelegate.h"
 #include "app/Assets.h"
 #include "app/SceneDelegate.h"
+#include "kit/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
-#include "kit/UserDefaults.h"
 #include "kit/ui/Window.h"
 
 #include <QEvent>
@@ -17,7 +17,9 @@ const QString AppLauncher::sceneRole = QStringLiteral("UIWindowSceneSessionRoleA
 const QString AppLauncher::windowGeometryKey = QStringLiteral("window_geometry");
 
 AppLauncher::AppLauncher(AppDelegate& delegate, QObject* parent)
-    : QObject(parent), m_delegate(delegate), m_scene(std::make_unique<SceneDelegate>())
+    : QObject(parent),
+      m_delegate(delegate),
+      m_scene(std::make_unique<SceneDelegate>())
 {
 }
 
@@ -109,7 +111,8 @@ void AppLauncher::saveWindowGeometry()
     const QPoint p = m_window->pos();
     const QSize s = m_window->size();
     kit::UserDefaults& defaults = kit::UserDefaults::standard();
-    defaults.setString(windowGeometryKey, QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(s.width()).arg(s.height()));
+    defaults.setString(windowGeometryKey,
+                       QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(s.width()).arg(s.height()));
     defaults.synchronize();
 }
 

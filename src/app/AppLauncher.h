@@ -22,7 +22,7 @@ class NavigationController;
 class AppLauncher : public QObject {
     Q_OBJECT
 public:
-    static const QString sceneRole; // "UIWindowSceneSessionRoleApplication"
+    static const QString sceneRole;         // "UIWindowSceneSessionRoleApplication"
     static const QString windowGeometryKey; // "window_geometry": "x,y,width,height"
 
     explicit AppLauncher(AppDelegate& delegate, QObject* parent = nullptr);

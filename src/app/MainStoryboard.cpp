@@ -38,7 +38,8 @@ void MainStoryboard::registerScreens()
     board.registerViewController(QStringLiteral("AuthViewController"), [] { return new AuthViewController; });
     board.registerViewController(QStringLiteral("MainViewController"), [] { return new MainViewController; });
     registerPlaceholder(board, QStringLiteral("GuestsViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Гости"));
-    registerPlaceholder(board, QStringLiteral("GuestDetailViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Гость"));
+    registerPlaceholder(board, QStringLiteral("GuestDetailViewController"),
+                        QT_TRANSLATE_NOOP("MainStoryboard", "Гость"));
     registerPlaceholder(board, QStringLiteral("CreateGuestRuleViewController"),
                         QT_TRANSLATE_NOOP("MainStoryboard", "Правило доступа"));
     board.registerViewController(QStringLiteral("VisitsViewController"), [] { return new VisitsViewController; });

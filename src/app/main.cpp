@@ -1,8 +1,8 @@
 // kestrova-admin-panel: the phone-shaped client of the barrier access-control service.
-#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 

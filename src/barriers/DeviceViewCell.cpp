@@ -103,7 +103,8 @@ QString DeviceViewCell::addressText(const QString& address)
     return address;
 }
 
-void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewController* screen, bool isViewWithCatalog)
+void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewController* screen,
+                               bool isViewWithCatalog)
 {
     m_wide = isViewWithCatalog;
     kit::Layer* card = layer();

@@ -91,11 +91,12 @@ bool CommandLine::readCommand(const QStringList& words)
     if (name == QStringLiteral("profile")) {
         if (rest.isEmpty() || rest.first() != QStringLiteral("set"))
             return take(Command::profile, 0, QStringLiteral("profile"));
-        const QString usage = tr("использование: kestrova-cli profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]");
+        const QString usage =
+            tr("использование: kestrova-cli profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]");
         if (!readOptions(rest.mid(1), {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email")}, {}))
             return false;
-        if (!m_operands.isEmpty()
-            || (!option(QStringLiteral("name")) && !option(QStringLiteral("phone")) && !option(QStringLiteral("email"))))
+        if (!m_operands.isEmpty() ||
+            (!option(QStringLiteral("name")) && !option(QStringLiteral("phone")) && !option(QStringLiteral("email"))))
             return fail(usage);
         m_command = Command::profileSet;
         return true;
@@ -242,8 +243,8 @@ bool CommandLine::readRuleCommand(QStringList words)
 {
     const QString sub = words.isEmpty() ? QString() : words.takeFirst();
     if (sub == QStringLiteral("add")) {
-        const QStringList needed{QStringLiteral("from"),      QStringLiteral("to"),      QStringLiteral("time-from"),
-                                 QStringLiteral("time-to"),   QStringLiteral("barrier"), QStringLiteral("comment")};
+        const QStringList needed{QStringLiteral("from"),    QStringLiteral("to"),      QStringLiteral("time-from"),
+                                 QStringLiteral("time-to"), QStringLiteral("barrier"), QStringLiteral("comment")};
         if (!readOptions(words, needed, {}))
             return false;
         bool complete = m_operands.size() == 1;
@@ -261,8 +262,8 @@ bool CommandLine::readRuleCommand(QStringList words)
         if (m_operands.size() != 2)
             return fail(tr("использование: kestrova-cli rule delete ID_ГОСТЯ ID_ПРАВИЛА"));
         m_command = Command::ruleDelete;
-        return readIdentifier(m_operands.at(0), m_guestID, tr("ID гостя"))
-            && readIdentifier(m_operands.at(1), m_ruleID, tr("ID правила"));
+        return readIdentifier(m_operands.at(0), m_guestID, tr("ID гостя")) &&
+               readIdentifier(m_operands.at(1), m_ruleID, tr("ID правила"));
     }
     return fail(tr("использование: kestrova-cli rule add|delete ..."));
 }
@@ -311,10 +312,10 @@ bool CommandLine::readVisits(const QStringList& words)
             option = option.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{QStringLiteral("--from"),      QStringLiteral("--to"),
-                                           QStringLiteral("--device"),    QStringLiteral("--direction"),
-                                           QStringLiteral("--source"),    QStringLiteral("--limit"),
-                                           QStringLiteral("--format"),    QStringLiteral("--photo-dir")};
+        static const QStringList withValue{QStringLiteral("--from"),   QStringLiteral("--to"),
+                                           QStringLiteral("--device"), QStringLiteral("--direction"),
+                                           QStringLiteral("--source"), QStringLiteral("--limit"),
+                                           QStringLiteral("--format"), QStringLiteral("--photo-dir")};
         if (withValue.contains(option) && !hasValue) {
             if (i + 1 >= words.size())
                 return fail(tr("после %1 нужно значение").arg(option));

@@ -2,18 +2,37 @@
 
 #include <QDate>
 #include <QList>
-#include <QString>
-#include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 #include <optional>
 
 // What kestrova-cli was asked to do: the global options, the command and its operands.
 class CommandLine {
 public:
-    enum class Command { none, help, version, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
-                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete,
-                         profileSet, passwordChange, visits };
+    enum class Command {
+        none,
+        help,
+        version,
+        signIn,
+        signOut,
+        profile,
+        open,
+        carNumberAdd,
+        carNumberSet,
+        carNumberDelete,
+        resetPassword,
+        guests,
+        guestAdd,
+        guestSet,
+        guestDelete,
+        rules,
+        ruleAdd,
+        ruleDelete,
+        profileSet,
+        passwordChange,
+        visits
+    };
 
     // The journal export's options.
     struct VisitsOptions {

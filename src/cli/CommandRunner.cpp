@@ -15,10 +15,6 @@
 #include "exchange/Exchange.h"
 #include "exchange/Helper.h"
 #include "exchange/KestrovaException.h"
-#include "journal/Filters.h"
-#include "journal/GetVisitsAnswer.h"
-#include "journal/GetVisitsQuestion.h"
-#include "journal/Visit.h"
 #include "guests/CreateGuestAnswer.h"
 #include "guests/CreateGuestQuestion.h"
 #include "guests/CreateGuestRuleAnswer.h"
@@ -33,6 +29,10 @@
 #include "guests/GetGuestsRulesQuestion.h"
 #include "guests/UpdateGuestAnswer.h"
 #include "guests/UpdateGuestQuestion.h"
+#include "journal/Filters.h"
+#include "journal/GetVisitsAnswer.h"
+#include "journal/GetVisitsQuestion.h"
+#include "journal/Visit.h"
 #include "kit/DispatchQueue.h"
 #include "kit/UrlSession.h"
 #include "profile/CreateCarNumberAnswer.h"
@@ -49,8 +49,8 @@
 #include "profile/UpdateCarNumberQuestion.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -109,8 +109,8 @@ int CommandRunner::main(const QStringList& arguments)
         return success;
     }
     if (line.command() == CommandLine::Command::none) {
-        writeTo(stderr, QStringLiteral("kestrova-cli: ") + line.error() + u'\n'
-                            + tr("Подробнее: kestrova-cli --help") + u'\n');
+        writeTo(stderr,
+                QStringLiteral("kestrova-cli: ") + line.error() + u'\n' + tr("Подробнее: kestrova-cli --help") + u'\n');
         return usageError;
     }
     QString error;
@@ -120,17 +120,17 @@ int CommandRunner::main(const QStringList& arguments)
     }
     // Without a file and without a key built in, the service's answers cannot be trusted: say so
     // before the command fails. Sign-out needs no service.
-    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey()
-        && line.command() != CommandLine::Command::signOut) {
+    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey() &&
+        line.command() != CommandLine::Command::signOut) {
         const QString prefix = QStringLiteral("kestrova-cli: ");
-        writeTo(stderr, prefix
-                            + tr("конфигурация не задана (нет ни --config ФАЙЛ, ни KESTROVA_CONFIG), а ключа сервиса "
-                                 "в сборке нет: запрос уйдёт на %1, и ни один ответ с данными не будет принят")
-                                  .arg(Configuration::current().apiHost())
-                            + u'\n' + prefix
-                            + tr("укажите файл конфигурации: kestrova-cli --config ФАЙЛ ... или KESTROVA_CONFIG=ФАЙЛ; "
-                                 "make run записывает его в .run/client.json в папке проекта")
-                            + u'\n');
+        writeTo(stderr, prefix +
+                            tr("конфигурация не задана (нет ни --config ФАЙЛ, ни KESTROVA_CONFIG), а ключа сервиса "
+                               "в сборке нет: запрос уйдёт на %1, и ни один ответ с данными не будет принят")
+                                .arg(Configuration::current().apiHost()) +
+                            u'\n' + prefix +
+                            tr("укажите файл конфигурации: kestrova-cli --config ФАЙЛ ... или KESTROVA_CONFIG=ФАЙЛ; "
+                               "make run записывает его в .run/client.json в папке проекта") +
+                            u'\n');
     }
     installAnswerTable(Connector::shared());
     return CommandRunner(line).run();
@@ -198,13 +198,12 @@ Outcome<A> CommandRunner::exchange(const Exchange::Build& build, Exchange::Check
     QEventLoop loop;
     // The outcome comes on the network thread (or at once, when nothing was sent); it is taken over
     // on this one.
-    Exchange::ask<A>(build, check, otherText,
-                     [&outcome, &loop](Outcome<A> result) {
-                         kit::DispatchQueue::main().async([&outcome, &loop, result] {
-                             outcome = result;
-                             loop.quit();
-                         });
-                     });
+    Exchange::ask<A>(build, check, otherText, [&outcome, &loop](Outcome<A> result) {
+        kit::DispatchQueue::main().async([&outcome, &loop, result] {
+            outcome = result;
+            loop.quit();
+        });
+    });
     loop.exec();
     return *outcome;
 }
@@ -246,8 +245,8 @@ int CommandRunner::signIn()
 {
     const std::optional<QString> password = PasswordReader::read(tr("Пароль: "));
     if (!password) {
-        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8")
-                            + u'\n');
+        writeTo(stderr,
+                QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8") + u'\n');
         return usageError;
     }
     auto question = std::make_shared<AuthorizationQuestion>(m_line.operands().first(), *password);
@@ -310,8 +309,8 @@ int CommandRunner::passwordChange()
     const std::optional<QString> passwordRepeat =
         passwordNew ? PasswordReader::read(tr("Повторите новый пароль: ")) : std::nullopt;
     if (!passwordRepeat) {
-        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8")
-                            + u'\n');
+        writeTo(stderr,
+                QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8") + u'\n');
         return usageError;
     }
     auto visitor = std::make_shared<Visitor>();
@@ -360,8 +359,8 @@ int CommandRunner::carNumberAdd()
             const auto created = a.carNumber();
             if (created->ID() == 0 && created->number().isEmpty())
                 return tr("Номер добавлен: ") + sent;
-            return tr("Номер добавлен: ") + created->number() + QStringLiteral(" (ID ") + QString::number(created->ID())
-                + u')';
+            return tr("Номер добавлен: ") + created->number() + QStringLiteral(" (ID ") +
+                   QString::number(created->ID()) + u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -374,8 +373,8 @@ int CommandRunner::carNumberSet()
     return ask<UpdateCarNumberAnswer>(
         std::make_shared<UpdateCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const UpdateCarNumberAnswer&) -> QString {
-            return tr("Номер изменён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
-                + u')';
+            return tr("Номер изменён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID()) +
+                   u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -384,8 +383,8 @@ int CommandRunner::carNumberDelete()
 {
     // A deletion carries the record as the profile holds it (its check needs the number), so the
     // profile is loaded first.
-    const Outcome<GetProfileAnswer> loaded =
-        exchange<GetProfileAnswer>(std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Неизвестная ошибка"));
+    const Outcome<GetProfileAnswer> loaded = exchange<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Неизвестная ошибка"));
     if (!loaded.isAccepted())
         return report<GetProfileAnswer>(loaded, {});
 
@@ -402,8 +401,8 @@ int CommandRunner::carNumberDelete()
     return ask<DeleteCarNumberAnswer>(
         std::make_shared<DeleteCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const DeleteCarNumberAnswer&) -> QString {
-            return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
-                + u')';
+            return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID()) +
+                   u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -507,8 +506,8 @@ bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHas
         request.url = *url;
         request.headers = {{QByteArrayLiteral("User-Agent"), Constants::userAgent().toUtf8()}};
         kit::UrlSession::shared().dataTask(request, [&body, &loop](std::optional<QByteArray> data,
-                                                                  std::optional<kit::HttpResponse> response,
-                                                                  std::optional<kit::TransportError> error) {
+                                                                   std::optional<kit::HttpResponse> response,
+                                                                   std::optional<kit::TransportError> error) {
             const bool ok = !error && data && response && response->statusCode == 200;
             kit::DispatchQueue::main().async([&body, &loop, ok, data] {
                 if (ok)
@@ -519,7 +518,8 @@ bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHas
         loop.exec();
         // A JPEG starts with FF D8 FF; anything else is not saved under a .jpg name.
         if (!body || !body->startsWith(QByteArrayLiteral("\xFF\xD8\xFF"))) {
-            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") + url->toString() + u'\n');
+            writeTo(stderr,
+                    QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") + url->toString() + u'\n');
             continue;
         }
         const QString name = VisitExport::photoFileName(*v, taken, folder);
@@ -537,8 +537,8 @@ Outcome<GetGuestsAnswer> CommandRunner::guestPage(qint64 page)
 {
     // The list is sent without a check: with no session it goes without "user_uid".
     return exchange<GetGuestsAnswer>(
-        std::make_shared<GetGuestsQuestion>(std::nullopt, kGuestPageSize, page * kGuestPageSize),
-        Exchange::Check::none, guestsOtherText());
+        std::make_shared<GetGuestsQuestion>(std::nullopt, kGuestPageSize, page * kGuestPageSize), Exchange::Check::none,
+        guestsOtherText());
 }
 
 int CommandRunner::guests()
@@ -698,8 +698,8 @@ QString CommandRunner::guestLine(const Guest& guest)
     // The list row's texts for what is missing; names are not cut here.
     const QString name = guest.name().isEmpty() ? tr("Имя не указано") : guest.name();
     const QString number = guest.carNumber().isEmpty() ? tr("Номер не указан") : normalisedNumber(guest.carNumber());
-    return QString::number(guest.ID()) + QStringLiteral("  ") + name + QStringLiteral("  ") + number
-        + QStringLiteral("  ") + tr("правил: %1").arg(guest.ruleInfo()->amount());
+    return QString::number(guest.ID()) + QStringLiteral("  ") + name + QStringLiteral("  ") + number +
+           QStringLiteral("  ") + tr("правил: %1").arg(guest.ruleInfo()->amount());
 }
 
 QString CommandRunner::ruleLine(const GuestRule& rule)
@@ -707,9 +707,9 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
     const QString timeFrom = rule.timeFrom().isEmpty() ? tr("Время начала не указано") : rule.timeFrom();
     const QString timeTo = rule.timeTo().isEmpty() ? tr("Время окончания не указано") : rule.timeTo();
     const QString comment = rule.comment().isEmpty() ? tr("Комментарий отсутсвует") : rule.comment();
-    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + rule.dateFrom() + u' ' + timeFrom
-        + QStringLiteral(" — ") + rule.dateTo() + u' ' + timeTo + QStringLiteral("  ")
-        + rule.barriers().join(QStringLiteral("; ")) + QStringLiteral("  ") + comment;
+    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + rule.dateFrom() + u' ' + timeFrom +
+                   QStringLiteral(" — ") + rule.dateTo() + u' ' + timeTo + QStringLiteral("  ") +
+                   rule.barriers().join(QStringLiteral("; ")) + QStringLiteral("  ") + comment;
     if (rule.creatorType() != GuestRule::visitorCreatorType())
         line += QStringLiteral("  (") + tr("администратор") + u')';
     return line;
@@ -717,8 +717,8 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
 
 QString CommandRunner::profileText(const Visitor& visitor)
 {
-    QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона")
-        + QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
+    QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона") +
+                  QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
     out += tr("Номера авто") + QStringLiteral(":\n");
     for (const auto& c : visitor.carNumbers())
         out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + c->number() + u'\n';
@@ -726,8 +726,8 @@ QString CommandRunner::profileText(const Visitor& visitor)
     for (const auto& d : visitor.barriers()) {
         const QString name = d->name().isEmpty() ? tr("Имя не указано") : d->name();
         const QString address = d->address().isEmpty() ? tr("Адрес не задан") : d->address();
-        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address
-            + QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
+        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address +
+               QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
     }
     out.chop(1);
     return out;

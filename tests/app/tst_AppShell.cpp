@@ -294,9 +294,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QWidget host;
         host.resize(200, 120);
-        QWidget* view = kind == 0 ? static_cast<QWidget*>(new DesignableView(&host))
-                      : kind == 1 ? static_cast<QWidget*>(new DesignableButton(&host))
-                                  : static_cast<QWidget*>(new DesignableLabel(&host));
+        QWidget* view = kind == 0   ? static_cast<QWidget*>(new DesignableView(&host))
+                        : kind == 1 ? static_cast<QWidget*>(new DesignableButton(&host))
+                                    : static_cast<QWidget*>(new DesignableLabel(&host));
         view->setGeometry(20, 20, 160, 80);
         ViewExtension::setBorderWidth(view, 4);
         ViewExtension::setBorderColor(view, QColor(255, 0, 0));

@@ -17,18 +17,18 @@
 #include "journal/VisitViewCell.h"
 #include "journal/VisitsViewController.h"
 #include "kit/ui/ActivityIndicator.h"
-#include "kit/ui/DatePicker.h"
-#include "kit/ui/ImageZoomView.h"
-#include "kit/ui/InputPanel.h"
-#include "kit/ui/Switch.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/DropDown.h"
 #include "kit/ui/FocusRing.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/ImageZoomView.h"
+#include "kit/ui/InputPanel.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "profile/CarNumber.h"
@@ -189,8 +189,8 @@ private Q_SLOTS:
         m_service.start();
         QVERIFY(m_service.waitForStarted());
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(m_service.readAllStandardOutput())).contains(u"listening on"_s),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += QString::fromUtf8(m_service.readAllStandardOutput())).contains(u"listening on"_s), 60000);
         const auto demo = QRegularExpression(u"demo login: (\\S+) password: (\\S+)"_s).match(out);
         QVERIFY2(demo.hasMatch(), qPrintable(out));
         m_login = demo.captured(1);
@@ -401,7 +401,8 @@ private Q_SLOTS:
         VisitsViewController* screen = journal();
         QVERIFY(screen);
         QVERIFY(screen->countVisits() > 20);
-        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(19),
+                                               kit::CollectionView::ScrollPosition::bottom);
         // Taken before the next page can arrive: the last row is the spinner.
         auto* last = qobject_cast<VisitViewCell*>(screen->collectionView()->cellForItem(kit::IndexPath::forItem(19)));
         QVERIFY(last);
@@ -450,7 +451,8 @@ private Q_SLOTS:
         auto* devices = m_app->topAs<FilterDevicesViewController>();
         QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(0)));
         for (int i : {0, 1}) {
-            auto* cell = qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(i)));
+            auto* cell =
+                qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(i)));
             QVERIFY(cell);
             QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
         }
@@ -646,7 +648,8 @@ private Q_SLOTS:
         QTest::keyClick(screen->txtLogin(), Qt::Key_Return);
         QTest::mouseClick(screen->btnResetPassword(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_app->toast(), u"Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"_s, 15000);
+            m_app->toast(), u"Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"_s,
+            15000);
         QTRY_VERIFY(screen->txtLogin()->text().isEmpty());
         shoot(u"25-reset-password-sent"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);

@@ -24,7 +24,7 @@ namespace {
 
 const QString profileWay = u"profile"_s;
 const QString openWay = u"barrier/open"_s;
-const QString longName = u"Шлагбаум у северного въезда"_s;   // 27 characters: cut in the grid
+const QString longName = u"Шлагбаум у северного въезда"_s; // 27 characters: cut in the grid
 
 void press(kit::Window* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -49,9 +49,9 @@ void walk(QAccessibleInterface* node, QList<QAccessibleInterface*>& out)
 // What a keyboard user can reach, or what is a control, and has no name or no role of its own.
 QStringList unnamedControls(QWidget* window)
 {
-    static const QList<QAccessible::Role> controlRoles{QAccessible::Button,   QAccessible::CheckBox,
-                                                        QAccessible::EditableText, QAccessible::ListItem,
-                                                        QAccessible::MenuItem, QAccessible::AlertMessage};
+    static const QList<QAccessible::Role> controlRoles{QAccessible::Button,       QAccessible::CheckBox,
+                                                       QAccessible::EditableText, QAccessible::ListItem,
+                                                       QAccessible::MenuItem,     QAccessible::AlertMessage};
     QList<QAccessibleInterface*> nodes;
     walk(QAccessible::queryAccessibleInterface(window), nodes);
     QStringList problems;
@@ -60,8 +60,8 @@ QStringList unnamedControls(QWidget* window)
         const bool reachable = widget && kit::FocusChain::isStop(widget);
         if (!reachable && !controlRoles.contains(node->role()))
             continue;
-        const QString what = widget ? QString::fromLatin1(widget->metaObject()->className()) + u'/' + widget->objectName()
-                                    : u"?"_s;
+        const QString what =
+            widget ? QString::fromLatin1(widget->metaObject()->className()) + u'/' + widget->objectName() : u"?"_s;
         if (node->text(QAccessible::Name).trimmed().isEmpty())
             problems.append(what + u": no name"_s);
         if (node->role() == QAccessible::NoRole || node->role() == QAccessible::Client)
@@ -187,7 +187,8 @@ private Q_SLOTS:
                  u"ул. Лесная, 1, активен"_s);
         // Whole names show no tool tip.
         QCOMPARE(cards.at(0)->name()->toolTip(), QString());
-        QCOMPARE(QAccessible::queryAccessibleInterface(screen->menuButton()->view())->text(QAccessible::Name), u"Меню"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->menuButton()->view())->text(QAccessible::Name),
+                 u"Меню"_s);
     }
 
     // Each screen and each box on it: every control that can be reached or pressed has a name and a role.
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(signIn.topAs<AuthViewController>());
         QCOMPARE(unnamedControls(signIn.window()), QStringList());
         auto* auth = signIn.topAs<AuthViewController>();
-        QTest::mouseClick(auth->btnAuth(), Qt::LeftButton);   // empty login: the message box
+        QTest::mouseClick(auth->btnAuth(), Qt::LeftButton); // empty login: the message box
         QTRY_VERIFY(signIn.toastShown());
         QCOMPARE(unnamedControls(signIn.window()), QStringList());
 
@@ -209,7 +210,8 @@ private Q_SLOTS:
         QTest::mouseClick(screen->menuButton()->view(), Qt::LeftButton);
         QVERIFY(screen->menu()->isShown());
         QCOMPARE(unnamedControls(app.window()), QStringList());
-        QCOMPARE(QAccessible::queryAccessibleInterface(screen->menu()->cells().last())->text(QAccessible::Name), u"Выход"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->menu()->cells().last())->text(QAccessible::Name),
+                 u"Выход"_s);
         screen->menu()->hide();
         QTest::mouseClick(visibleCards(screen).at(0)->btnOpen(), Qt::LeftButton);
         QTRY_VERIFY(app.alert());

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(iface->actionInterface());
         QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(clicked.count(), 1);   // pressed as a click is shown
+        QTRY_COMPARE(clicked.count(), 1); // pressed as a click is shown
     }
 
     void aNameSetByTheOwnerStays()
@@ -138,10 +138,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("whole");
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("shortened by its owner") << u"Шлагбаум у северн..."_s << u"Шлагбаум у северного въезда"_s << 2 << true;
+        QTest::newRow("shortened by its owner")
+            << u"Шлагбаум у северн..."_s << u"Шлагбаум у северного въезда"_s << 2 << true;
         QTest::newRow("whole") << u"Шлагбаум"_s << u"Шлагбаум"_s << 2 << false;
-        QTest::newRow("cut by its lines") << u"Очень длинный адрес, который не помещается в одну строку метки"_s << QString() << 1
-                                          << true;
+        QTest::newRow("cut by its lines")
+            << u"Очень длинный адрес, который не помещается в одну строку метки"_s << QString() << 1 << true;
     }
 
     void aCutTextShowsWholeInItsToolTipAndName()
@@ -190,8 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
         QTest::newRow("message box") << QString() << u"Шлагбаум недоступен"_s << u"Шлагбаум недоступен"_s << QString();
-        QTest::newRow("alert") << u"Открыть доступ для <Ворота>"_s << u"Подтвердите"_s << u"Открыть доступ для <Ворота>"_s
-                               << u"Подтвердите"_s;
+        QTest::newRow("alert") << u"Открыть доступ для <Ворота>"_s << u"Подтвердите"_s
+                               << u"Открыть доступ для <Ворота>"_s << u"Подтвердите"_s;
     }
 
     void aMessageBoxIsAnnouncedWithItsText()

@@ -46,8 +46,7 @@ bool activate(QWidget* window)
     return QTest::qWaitForWindowActive(window);
 }
 
-template <class W>
-W* place(W* widget, const QString& name, const QRect& geometry)
+template <class W> W* place(W* widget, const QString& name, const QRect& geometry)
 {
     widget->setObjectName(name);
     widget->setGeometry(geometry);
@@ -232,7 +231,7 @@ private Q_SLOTS:
         FormScreen s;
         QVERIFY(activate(&s.window));
         QTest::mouseClick(s.screen, Qt::LeftButton);
-        QCOMPARE(kit::FocusRing::current(), nullptr);   // nothing typed since the click
+        QCOMPARE(kit::FocusRing::current(), nullptr); // nothing typed since the click
         while (focusedName() != u"left"_s)
             press(&s.window, Qt::Key_Tab);
         kit::FocusRing* ring = kit::FocusRing::current();
@@ -261,7 +260,8 @@ private Q_SLOTS:
         QTest::newRow("grid: up from the top stays") << 2 << QList<int>{Qt::Key_Up} << 0;
         QTest::newRow("grid: left from the first stays") << 2 << QList<int>{Qt::Key_Left} << 0;
         QTest::newRow("grid: down past the viewport") << 2 << QList<int>(12, Qt::Key_Down) << 24;
-        QTest::newRow("grid: down and back up") << 2 << (QList<int>(12, Qt::Key_Down) + QList<int>(12, Qt::Key_Up)) << 0;
+        QTest::newRow("grid: down and back up")
+            << 2 << (QList<int>(12, Qt::Key_Down) + QList<int>(12, Qt::Key_Up)) << 0;
         QTest::newRow("list: down") << 1 << QList<int>(9, Qt::Key_Down) << 9;
         QTest::newRow("list: down to the end") << 1 << QList<int>(120, Qt::Key_Down) << 99;
     }
@@ -411,10 +411,11 @@ private Q_SLOTS:
         field->show();
         int cancelled = 0;
         field->setInputView(picker);
-        field->setInputAccessoryView(kit::Toolbar::doneCancel([] {}, [&] {
-            ++cancelled;
-            field->resignFirstResponder();
-        }));
+        field->setInputAccessoryView(kit::Toolbar::doneCancel([] {},
+                                                              [&] {
+                                                                  ++cancelled;
+                                                                  field->resignFirstResponder();
+                                                              }));
         std::function<bool()> closed;
         if (what == u"menu"_s) {
             menu.setDataSource({u"Один"_s, u"Два"_s});
@@ -486,8 +487,10 @@ private Q_SLOTS:
         QVERIFY(activate(&s.window));
         QStringList chosen;
         auto* alert = new kit::AlertController(u"Открыть?"_s, QString());
-        alert->addAction(kit::AlertAction(u"Открыть"_s, kit::AlertAction::Style::defaultStyle, [&] { chosen.append(u"open"_s); }));
-        alert->addAction(kit::AlertAction(u"Отмена"_s, kit::AlertAction::Style::cancel, [&] { chosen.append(u"cancel"_s); }));
+        alert->addAction(
+            kit::AlertAction(u"Открыть"_s, kit::AlertAction::Style::defaultStyle, [&] { chosen.append(u"open"_s); }));
+        alert->addAction(
+            kit::AlertAction(u"Отмена"_s, kit::AlertAction::Style::cancel, [&] { chosen.append(u"cancel"_s); }));
         s.root->present(alert, false);
         QTRY_VERIFY(alert->hasFocus());
         // Cancel sits on the left of a pair: it comes first; Tab never leaves the alert.

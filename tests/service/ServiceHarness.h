@@ -105,5 +105,4 @@ private:
 };
 
 // RSA PKCS #1 v1.5 SHA-1 verification with OpenSSL.
-bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message,
-                         const QByteArray& signature);
+bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message, const QByteArray& signature);

@@ -28,7 +28,8 @@ const QString alicePassword = u"alice-secret-1"_s;
 const QString bobPassword = u"bob-secret-1"_s;
 constexpr int answerBoundMs = 10 * 1000;
 
-qint64 median(QList<qint64> values) {
+qint64 median(QList<qint64> values)
+{
     if (values.isEmpty())
         return -1;
     std::sort(values.begin(), values.end());
@@ -37,7 +38,8 @@ qint64 median(QList<qint64> values) {
 
 // A profile request on a connection of its own; the elapsed milliseconds, or -1 when it was not answered
 // with a signed payload within the bound.
-qint64 probe(const ServiceProcess& service, const QString& uid) {
+qint64 probe(const ServiceProcess& service, const QString& uid)
+{
     ServiceClient client(service);
     client.setTimeout(answerBoundMs);
     QElapsedTimer clock;
@@ -52,7 +54,8 @@ class Flood : public QObject {
 public:
     enum class Kind { Silent, PartialHello };
 
-    Flood(quint16 port, int count, Kind kind) : m_port(port), m_kind(kind) {
+    Flood(quint16 port, int count, Kind kind) : m_port(port), m_kind(kind)
+    {
         for (int i = 0; i < count; ++i) {
             auto* socket = new QTcpSocket(this);
             connect(socket, &QTcpSocket::connected, this, [this, socket] {
@@ -70,7 +73,8 @@ public:
     }
     ~Flood() override { stop(); }
 
-    void stop() {
+    void stop()
+    {
         m_active = false;
         for (QTcpSocket* s : std::as_const(m_sockets))
             s->abort();
@@ -78,7 +82,8 @@ public:
     int reopened() const { return m_reopened; }
 
 private:
-    void reopen(QTcpSocket* socket) {
+    void reopen(QTcpSocket* socket)
+    {
         if (!m_active)
             return;
         ++m_reopened;
@@ -99,16 +104,20 @@ private:
 class SignInLoop : public QObject {
 public:
     SignInLoop(const ServiceClient& like, quint16 port, QString login, QString password)
-        : m_tls(like.tls()), m_port(port), m_login(std::move(login)), m_password(std::move(password)) {
+        : m_tls(like.tls()),
+          m_port(port),
+          m_login(std::move(login)),
+          m_password(std::move(password))
+    {
         send();
     }
     ~SignInLoop() override { m_active = false; }
     int answered() const { return m_answered; }
 
 private:
-    void send() {
-        QNetworkRequest request(
-            QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/authorization"_s.arg(m_port)));
+    void send()
+    {
+        QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/authorization"_s.arg(m_port)));
         request.setSslConfiguration(m_tls);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setTransferTimeout(60000);
@@ -141,10 +150,11 @@ class ServiceResilienceTest : public QObject {
 private:
     // A fresh service with two accounts, signed in as alice.
     bool startService(QTemporaryDir& root, std::unique_ptr<ServiceProcess>& service, QString* aliceUid,
-                      const QStringList& options = {}) {
+                      const QStringList& options = {})
+    {
         service = std::make_unique<ServiceProcess>(QDir(root.path()).filePath(u"data"_s));
-        if (!service->addUser(u"alice@test"_s, alicePassword) ||
-            !service->addUser(u"bob@test"_s, bobPassword) || !service->start(options))
+        if (!service->addUser(u"alice@test"_s, alicePassword) || !service->addUser(u"bob@test"_s, bobPassword) ||
+            !service->start(options))
             return false;
         if (aliceUid) {
             ServiceClient client(*service);
@@ -154,10 +164,10 @@ private:
         return true;
     }
 
-    static QString refusal(ServiceClient& client, const QString& login, const QString& password, int* http) {
-        const Envelope e =
-            client.call("POST", u"authorization"_s,
-                        ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+    static QString refusal(ServiceClient& client, const QString& login, const QString& password, int* http)
+    {
+        const Envelope e = client.call("POST", u"authorization"_s,
+                                       ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
         if (http)
             *http = e.http;
         if (e.status)
@@ -170,14 +180,16 @@ private:
 private Q_SLOTS:
     // --- connections that stall -----------------------------------------------------------------
 
-    void stalledConnectionsDoNotStarveOthers_data() {
+    void stalledConnectionsDoNotStarveOthers_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("holdMs");
         QTest::newRow("silent TCP connections") << int(Flood::Kind::Silent) << 200 << 12000;
         QTest::newRow("handshakes stopped halfway") << int(Flood::Kind::PartialHello) << 200 << 12000;
     }
-    void stalledConnectionsDoNotStarveOthers() {
+    void stalledConnectionsDoNotStarveOthers()
+    {
         QFETCH(int, kind);
         QFETCH(int, count);
         QFETCH(int, holdMs);
@@ -194,26 +206,26 @@ private Q_SLOTS:
             QTest::qWait(500); // let the flood reach the service before the first probe
             while (held.elapsed() < holdMs) {
                 const qint64 ms = probe(*service, uid);
-                QVERIFY2(ms >= 0,
-                         qPrintable(u"no answer within %1 ms while %2 connections were held, after %3 ms"_s
-                                        .arg(answerBoundMs)
-                                        .arg(count)
-                                        .arg(held.elapsed())));
+                QVERIFY2(ms >= 0, qPrintable(u"no answer within %1 ms while %2 connections were held, after %3 ms"_s
+                                                 .arg(answerBoundMs)
+                                                 .arg(count)
+                                                 .arg(held.elapsed())));
                 latencies.append(ms);
                 QTest::qWait(250);
             }
-            qInfo("held %d connections for %lld ms, %d of them reopened after the service dropped them",
-                  count, held.elapsed(), flood.reopened());
+            qInfo("held %d connections for %lld ms, %d of them reopened after the service dropped them", count,
+                  held.elapsed(), flood.reopened());
         }
         const qint64 after = probe(*service, uid);
         qInfo("probe latency while held: median %lld ms, worst %lld ms over %lld probes; after: %lld ms",
-              median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()),
-              qint64(latencies.size()), after);
+              median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()), qint64(latencies.size()),
+              after);
         QVERIFY2(after >= 0, "no answer after the connections closed");
         QVERIFY(service->stop());
     }
 
-    void slowRequestHeadIsCut() {
+    void slowRequestHeadIsCut()
+    {
         // TLS done, then the request head trickles in a byte a second: the service closes such
         // connections once the head's deadline passes, and keeps answering others meanwhile.
         QTemporaryDir root;
@@ -263,7 +275,8 @@ private Q_SLOTS:
 
     // --- password work off the connection thread ---------------------------------------------------
 
-    void signInsDoNotDelayOthers() {
+    void signInsDoNotDelayOthers()
+    {
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
         QString uid;
@@ -282,11 +295,9 @@ private Q_SLOTS:
         {
             std::vector<std::unique_ptr<SignInLoop>> load;
             for (int i = 0; i < 4; ++i)
-                load.push_back(
-                    std::make_unique<SignInLoop>(client, service->port(), u"bob@test"_s, bobPassword));
+                load.push_back(std::make_unique<SignInLoop>(client, service->port(), u"bob@test"_s, bobPassword));
             QTRY_VERIFY_WITH_TIMEOUT(
-                std::all_of(load.cbegin(), load.cend(), [](const auto& l) { return l->answered() >= 1; }),
-                30000);
+                std::all_of(load.cbegin(), load.cend(), [](const auto& l) { return l->answered() >= 1; }), 30000);
             client.setTimeout(answerBoundMs);
             for (int i = 0; i < 12; ++i) {
                 QElapsedTimer clock;
@@ -298,15 +309,14 @@ private Q_SLOTS:
         }
         // One sign-in is a slow hash; a profile answer next to four busy sign-in clients must not wait for
         // them.
-        qInfo("sign-in alone: %lld ms; profile next to 4 sign-in clients: median %lld ms", signIn,
-              median(latencies));
+        qInfo("sign-in alone: %lld ms; profile next to 4 sign-in clients: median %lld ms", signIn, median(latencies));
         QVERIFY2(median(latencies) * 2 < signIn,
-                 qPrintable(
-                     u"median profile answer %1 ms, one sign-in %2 ms"_s.arg(median(latencies)).arg(signIn)));
+                 qPrintable(u"median profile answer %1 ms, one sign-in %2 ms"_s.arg(median(latencies)).arg(signIn)));
         QVERIFY(service->stop());
     }
 
-    void answersKeepRequestOrder() {
+    void answersKeepRequestOrder()
+    {
         // Requests sent at once on one connection: a slow sign-in, then two quick ones. The quick ones are
         // done first on other workers, yet the answers leave in request order.
         QTemporaryDir root;
@@ -323,8 +333,8 @@ private Q_SLOTS:
         socket.setSslConfiguration(like.tls());
         socket.connectToHostEncrypted(u"127.0.0.1"_s, service->port());
         QVERIFY(socket.waitForEncrypted(answerBoundMs));
-        socket.write(request(u"authorization"_s, ServiceClient::body({}, {{u"email"_s, u"alice@test"_s},
-                                                                          {u"password"_s, alicePassword}})) +
+        socket.write(request(u"authorization"_s,
+                             ServiceClient::body({}, {{u"email"_s, u"alice@test"_s}, {u"password"_s, alicePassword}})) +
                      request(u"profile"_s, {}) + request(u"guest"_s, {}));
         QByteArray received;
         QElapsedTimer clock;
@@ -335,11 +345,10 @@ private Q_SLOTS:
                 received += socket.readAll();
         }
         QList<QByteArray> statusLines;
-        for (qsizetype at = received.indexOf("HTTP/1.1 "); at >= 0;
-             at = received.indexOf("HTTP/1.1 ", at + 1))
+        for (qsizetype at = received.indexOf("HTTP/1.1 "); at >= 0; at = received.indexOf("HTTP/1.1 ", at + 1))
             statusLines.append(received.mid(at, received.indexOf("\r\n", at) - at));
-        QCOMPARE(statusLines, (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 401 Unauthorized",
-                                                 "HTTP/1.1 401 Unauthorized"}));
+        QCOMPARE(statusLines,
+                 (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 401 Unauthorized", "HTTP/1.1 401 Unauthorized"}));
         const qsizetype signIn = received.indexOf("\"data\":");
         const qsizetype firstRefusal = received.indexOf("VISITOR_EMPTY_ID");
         QVERIFY(signIn > 0);
@@ -349,7 +358,8 @@ private Q_SLOTS:
 
     // --- throttling -------------------------------------------------------------------------------
 
-    void signInBackOff_data() {
+    void signInBackOff_data()
+    {
         QTest::addColumn<QStringList>("failedLogins");
         QTest::newRow("per login") << QStringList{u"alice@test"_s, u"alice@test"_s, u"alice@test"_s};
         QStringList strangers;
@@ -357,7 +367,8 @@ private Q_SLOTS:
             strangers << u"stranger%1@test"_s.arg(i);
         QTest::newRow("per client address") << strangers;
     }
-    void signInBackOff() {
+    void signInBackOff()
+    {
         QFETCH(QStringList, failedLogins);
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
@@ -385,15 +396,15 @@ private Q_SLOTS:
         QVERIFY(service->stop());
     }
 
-    void resetsAreThrottledPerLogin() {
+    void resetsAreThrottledPerLogin()
+    {
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
         QVERIFY(startService(root, service, nullptr));
         ServiceClient client(*service);
         const QString outbox = QDir(service->dataDir()).filePath(u"outbox.txt"_s);
         auto reset = [&] {
-            return client.call("POST", u"resetPassword"_s,
-                               ServiceClient::body({}, {{u"email"_s, u"bob@test"_s}}));
+            return client.call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"bob@test"_s}}));
         };
         const Envelope first = reset();
         QVERIFY(first.status);

@@ -1,12 +1,12 @@
 #include "ScreenHarness.h"
 
-#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"
 #include "barriers/DeviceViewCell.h"
 #include "barriers/MainViewController.h"
 #include "barriers/StorageSetting.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "exchange/Constants.h"

@@ -69,11 +69,7 @@ public:
     kit::Window* window() const;
     kit::NavigationController* navigation() const;
     kit::ViewController* top() const;
-    template <class Screen>
-    Screen* topAs() const
-    {
-        return dynamic_cast<Screen*>(top());
-    }
+    template <class Screen> Screen* topAs() const { return dynamic_cast<Screen*>(top()); }
 
     // The message box on screen, or an empty text when none is shown.
     QString toast() const;

@@ -6,7 +6,10 @@ namespace kit {
 
 AccessibleView::AccessibleView(QWidget* widget, QAccessible::Role role, NameSource name, NameSource description,
                                bool busy)
-    : QAccessibleWidget(widget, role), m_name(std::move(name)), m_description(std::move(description)), m_busy(busy)
+    : QAccessibleWidget(widget, role),
+      m_name(std::move(name)),
+      m_description(std::move(description)),
+      m_busy(busy)
 {
 }
 

@@ -271,12 +271,12 @@ void AlertController::keyPressEvent(QKeyEvent* event)
 
 void AlertController::mousePressEvent(QMouseEvent* event)
 {
-    event->accept();   // the screen under the alert is out of reach
+    event->accept(); // the screen under the alert is out of reach
 }
 
 bool AlertController::focusNextPrevChild(bool next)
 {
-    FocusChain::move(this, next);   // focus stays in the alert while it is shown
+    FocusChain::move(this, next); // focus stays in the alert while it is shown
     return true;
 }
 

@@ -26,7 +26,8 @@ class AlertController : public ViewController {
 public:
     enum class Style { alert };
 
-    AlertController(const QString& title, const QString& message, Style style = Style::alert, QWidget* parent = nullptr);
+    AlertController(const QString& title, const QString& message, Style style = Style::alert,
+                    QWidget* parent = nullptr);
 
     QString message() const { return m_message; }
     void setMessage(const QString& message);

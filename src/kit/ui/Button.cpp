@@ -35,8 +35,7 @@ Button::Button(const QString& title, QWidget* parent) : Button(parent)
     setTitle(title);
 }
 
-template <class T>
-T Button::pick(const QHash<State, T>& values, State state, const T& fallback)
+template <class T> T Button::pick(const QHash<State, T>& values, State state, const T& fallback)
 {
     auto it = values.constFind(state);
     if (it != values.constEnd())
@@ -213,7 +212,7 @@ QSize Button::sizeHint() const
     int w = 0;
     int h = 0;
     if (!t.isEmpty()) {
-        w += fm.horizontalAdvance(t) + 2;   // whole-pixel advance can fall short of the drawn text
+        w += fm.horizontalAdvance(t) + 2; // whole-pixel advance can fall short of the drawn text
         h = fm.height();
     }
     if (imageSize.isValid()) {
@@ -264,7 +263,8 @@ void Button::paintEvent(QPaintEvent*)
     const int total = (imageSize.isValid() ? imageSize.width() : 0) + spacing + titleWidth;
     int x = content.left() + (content.width() - total) / 2;
     if (imageSize.isValid()) {
-        const QRectF target(x, content.top() + (content.height() - imageSize.height()) / 2.0, imageSize.width(), imageSize.height());
+        const QRectF target(x, content.top() + (content.height() - imageSize.height()) / 2.0, imageSize.width(),
+                            imageSize.height());
         img.draw(&p, target, m_tint ? *m_tint : QColor());
         x += imageSize.width() + spacing;
     }
@@ -294,7 +294,7 @@ void Button::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
     if (press && FocusChain::isCovered(this)) {
-        event->accept();   // out of reach, as for a tap
+        event->accept(); // out of reach, as for a tap
         return;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) && !event->isAutoRepeat()) {
@@ -304,7 +304,7 @@ void Button::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
-        event->ignore();   // the list or the screen around the button moves on
+        event->ignore(); // the list or the screen around the button moves on
         return;
     }
     QAbstractButton::keyPressEvent(event);

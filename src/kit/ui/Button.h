@@ -50,7 +50,7 @@ public:
     // Tints the image when set (template rendering); none draws it in its own colours.
     std::optional<QColor> tintColor() const { return m_tint; }
     void setTintColor(const std::optional<QColor>& color);
-    void setImageSize(const QSize& size);   // default: the image's natural size, fitted
+    void setImageSize(const QSize& size); // default: the image's natural size, fitted
     void setContentInsets(const QMargins& insets);
 
     bool isSelected() const { return m_selected; }
@@ -73,8 +73,7 @@ protected:
 
 private:
     void updateAccessibleName();
-    template <class T>
-    static T pick(const QHash<State, T>& values, State state, const T& fallback);
+    template <class T> static T pick(const QHash<State, T>& values, State state, const T& fallback);
     bool hasOwn(State state) const;
 
     QHash<State, QString> m_titles;

@@ -51,7 +51,10 @@ QRect pixelRect(const QRectF& frame, qreal offset)
 CollectionView::CollectionView(QWidget* parent) : CollectionView(nullptr, parent) {}
 
 CollectionView::CollectionView(CollectionViewLayout* layout, QWidget* parent)
-    : QAbstractScrollArea(parent), m_background(Qt::white), m_indicator(new ScrollIndicator(viewport())), m_indicatorTimer(new QTimer(this))
+    : QAbstractScrollArea(parent),
+      m_background(Qt::white),
+      m_indicator(new ScrollIndicator(viewport())),
+      m_indicatorTimer(new QTimer(this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -279,7 +282,7 @@ void CollectionView::updateScrollRange()
     const int contentHeight = qCeil(contentSize().height());
     const int page = boundsSize().height();
     QScrollBar* bar = verticalScrollBar();
-    const QSignalBlocker blocker(bar);   // a clamp here must not lay out again
+    const QSignalBlocker blocker(bar); // a clamp here must not lay out again
     bar->setPageStep(page);
     bar->setRange(0, qMax(0, contentHeight - page));
 }
@@ -287,7 +290,7 @@ void CollectionView::updateScrollRange()
 void CollectionView::layoutCells()
 {
     if (m_batchDepth > 0)
-        return;   // the batch lays out once at its end
+        return; // the batch lays out once at its end
     if (m_inLayout) {
         m_layoutAgain = true;
         return;
@@ -328,7 +331,7 @@ void CollectionView::layoutCells()
         CollectionViewDataSource* source = m_dataSource.get();
         for (const auto& a : wanted) {
             if (m_layoutAgain && (m_countsDirty || m_layoutDirty))
-                break;   // the data changed under us; start over
+                break; // the data changed under us; start over
             const auto found = m_visible.constFind(a.indexPath);
             if (found != m_visible.constEnd() && *found) {
                 (*found)->setGeometry(pixelRect(a.frame, offset));
@@ -438,7 +441,8 @@ void CollectionView::setContentOffset(const QPointF& offset, bool animated)
     m_offsetAnimation->setStartValue(verticalScrollBar()->value());
     m_offsetAnimation->setEndValue(target);
     m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
     connect(m_offsetAnimation, &QVariantAnimation::finished, this, [this] {
         m_offsetAnimation->deleteLater();
         m_offsetAnimation = nullptr;
@@ -546,7 +550,7 @@ std::optional<IndexPath> CollectionView::neighbour(const IndexPath& from, int ke
     std::optional<IndexPath> best;
     qreal bestDistance = 0;
     std::optional<qreal> rowEdge;
-    constexpr int kSearch = 256;   // items looked at; rows are never this wide
+    constexpr int kSearch = 256; // items looked at; rows are never this wide
     IndexPath ip = from;
     for (int n = 0; n < kSearch; ++n) {
         const auto other = step(ip, down);
@@ -562,7 +566,7 @@ std::optional<IndexPath> CollectionView::neighbour(const IndexPath& from, int ke
         if (!rowEdge)
             rowEdge = down ? frame->top() : frame->bottom();
         else if (down ? frame->top() >= *rowEdge + 1 : frame->bottom() <= *rowEdge - 1)
-            break;   // past the row
+            break; // past the row
         const qreal distance = qAbs(frame->center().x() - start->center().x());
         if (!best || distance < bestDistance) {
             best = ip;

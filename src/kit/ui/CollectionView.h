@@ -53,15 +53,13 @@ public:
     void setCollectionViewLayout(CollectionViewLayout* layout, bool animated = false);
 
     void registerCell(const QString& reuseIdentifier, CellFactory factory);
-    template <class Cell>
-    void registerCell(const QString& reuseIdentifier)
+    template <class Cell> void registerCell(const QString& reuseIdentifier)
     {
         registerCell(reuseIdentifier, [] { return new Cell; });
     }
     // A cell for the item: one waiting in the pool (after prepareForReuse) or a new one.
     CollectionViewCell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& indexPath);
-    template <class Cell>
-    Cell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& indexPath)
+    template <class Cell> Cell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& indexPath)
     {
         return dynamic_cast<Cell*>(dequeueReusableCell(reuseIdentifier, indexPath));
     }
@@ -80,7 +78,7 @@ public:
     int numberOfSections() const;
     int numberOfItems(int section) const;
     QSizeF contentSize() const;
-    QSize boundsSize() const;   // the visible area, also before the view is first shown
+    QSize boundsSize() const; // the visible area, also before the view is first shown
     QPointF contentOffset() const;
     void setContentOffset(const QPointF& offset, bool animated = false);
     void scrollToItem(const IndexPath& indexPath, ScrollPosition position, bool animated = false);
@@ -96,10 +94,10 @@ public:
 
     QList<CollectionViewCell*> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleItems() const;
-    CollectionViewCell* cellForItem(const IndexPath& indexPath) const;   // only for items in view
+    CollectionViewCell* cellForItem(const IndexPath& indexPath) const; // only for items in view
     std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const;
     std::optional<IndexPath> indexPathForItemAt(const QPoint& viewportPoint) const;
-    int liveCellCount() const;   // cells in view plus cells waiting for reuse
+    int liveCellCount() const; // cells in view plus cells waiting for reuse
 
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);

@@ -24,7 +24,8 @@ CollectionViewCell::CollectionViewCell(QWidget* parent) : View(parent)
 void CollectionViewCell::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (hasFocus() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (hasFocus() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
         event->accept();
         if (!FocusChain::isCovered(this))
             if (CollectionView* view = collectionView())
@@ -58,7 +59,8 @@ void CollectionViewCell::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && m_pressed) {
         m_pressed = false;
         event->accept();
-        if ((event->globalPosition().toPoint() - m_pressPosition).manhattanLength() <= kTapSlop && rect().contains(event->position().toPoint()))
+        if ((event->globalPosition().toPoint() - m_pressPosition).manhattanLength() <= kTapSlop &&
+            rect().contains(event->position().toPoint()))
             if (CollectionView* view = collectionView())
                 view->cellTapped(this);
         return;

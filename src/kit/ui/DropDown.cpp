@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QLabel>
 
 namespace kit {
 
@@ -20,7 +20,9 @@ constexpr int kMargin = 8;
 class ListView : public View {
 public:
     ListView(QWidget* parent, std::function<void(int)> tapped, int rowHeight)
-        : View(parent), m_tapped(std::move(tapped)), m_rowHeight(rowHeight)
+        : View(parent),
+          m_tapped(std::move(tapped)),
+          m_rowHeight(rowHeight)
     {
         setObjectName(QStringLiteral("dropDownList"));
         setBackgroundColor(Qt::white);
@@ -198,7 +200,8 @@ void DropDown::build(QWidget* window)
 {
     auto* overlay = new Overlay(window, this);
     m_overlay = overlay;
-    overlay->list = new ListView(overlay, [this](int row) { selectRow(row); }, m_cellHeight);
+    overlay->list = new ListView(
+        overlay, [this](int row) { selectRow(row); }, m_cellHeight);
     const int rows = static_cast<int>(m_items.size());
     const int w = qMin(m_width, window->width() - 2 * kMargin);
     const int h = rows * m_cellHeight;

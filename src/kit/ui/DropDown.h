@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -42,8 +42,7 @@ public:
     void setDataSource(const QStringList& items);
 
     void setCellFactory(CellFactory factory) { m_factory = std::move(factory); }
-    template <class Cell>
-    void setCellClass()
+    template <class Cell> void setCellClass()
     {
         m_factory = [] { return new Cell; };
     }
@@ -63,7 +62,7 @@ public:
     QList<DropDownCell*> cells() const;
     QWidget* listView() const;
 
-    void selectRow(int index);   // as a tap on the row
+    void selectRow(int index); // as a tap on the row
 
 Q_SIGNALS:
     void shown();

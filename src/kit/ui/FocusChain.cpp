@@ -119,7 +119,8 @@ QList<QWidget*> FocusChain::order(QWidget* root)
     for (QWidget* w : all)
         if (isStop(w))
             stops.append({w, visibleRect(w)});
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.rect.top() < b.rect.top(); });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.rect.top() < b.rect.top(); });
     // Rows: a stop whose middle lies beside the first stop of the row belongs to it.
     QList<QWidget*> result;
     for (qsizetype i = 0; i < stops.size();) {

@@ -101,8 +101,8 @@ FocusRing* FocusRing::current()
 
 bool FocusRing::isRinged(const QWidget* widget)
 {
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const TextField*>(widget)
-        || qobject_cast<const CollectionViewCell*>(widget) || qobject_cast<const DropDownCell*>(widget);
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const TextField*>(widget) ||
+           qobject_cast<const CollectionViewCell*>(widget) || qobject_cast<const DropDownCell*>(widget);
 }
 
 // Over the whole control and over its own children.
@@ -138,7 +138,8 @@ void FocusRing::paintEvent(QPaintEvent*)
     // A white edge inside keeps the ring seen on blue (the navigation bar).
     const qreal inset = kWidth / 2 + 0.75;
     p.setPen(QPen(Qt::white, 1.5));
-    p.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), qMax<qreal>(0, radius - inset), qMax<qreal>(0, radius - inset));
+    p.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), qMax<qreal>(0, radius - inset),
+                      qMax<qreal>(0, radius - inset));
 }
 
 } // namespace kit

@@ -28,9 +28,9 @@ QRectF lerp(const QRectF& a, const QRectF& b, qreal t)
 } // namespace
 
 ImageZoomView::ImageZoomView(ImageView* source, double animationTime, QWidget* parent)
-    : QWidget(parent)
-    , m_source(source)
-    , m_seconds(animationTime)
+    : QWidget(parent),
+      m_source(source),
+      m_seconds(animationTime)
 {
     setObjectName(QStringLiteral("imageZoomView"));
     setFocusPolicy(Qt::StrongFocus);

@@ -78,7 +78,7 @@ Label::Lines Label::layoutLines(int width, int maxHeight) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    QList<QPair<int, int>> ranges;   // start, length of each line
+    QList<QPair<int, int>> ranges; // start, length of each line
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         ranges.append({line.textStart(), line.textLength()});

@@ -10,7 +10,9 @@
 namespace kit {
 
 LoadingOverlay::LoadingOverlay(QWidget* covered)
-    : View(covered), m_covered(covered), m_indicator(new ActivityIndicator(ActivityIndicator::Style::large, this))
+    : View(covered),
+      m_covered(covered),
+      m_indicator(new ActivityIndicator(ActivityIndicator::Style::large, this))
 {
     setBackgroundColor(Colors::withAlpha(Colors::lightGray(), 0.6));
     setObjectName(QStringLiteral("loadingOverlay"));

@@ -22,7 +22,9 @@ bool onScreen(ViewController::Appearance a)
 } // namespace
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent)
-    : ViewController(parent), m_bar(new NavigationBar(this)), m_content(new QWidget(this))
+    : ViewController(parent),
+      m_bar(new NavigationBar(this)),
+      m_content(new QWidget(this))
 {
     m_content->setObjectName(QStringLiteral("navigationContent"));
     connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewController(true); });
@@ -321,7 +323,8 @@ void NavigationController::layoutContent()
 
 bool NavigationController::canGoBack() const
 {
-    return !m_barHidden && m_bar->isBackButtonShown() && m_bar->backButton()->isEnabled() && viewControllers().size() > 1;
+    return !m_barHidden && m_bar->isBackButtonShown() && m_bar->backButton()->isEnabled() &&
+           viewControllers().size() > 1;
 }
 
 bool NavigationController::goBack()
@@ -335,8 +338,8 @@ bool NavigationController::goBack()
 bool NavigationController::isBackKey(const QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Escape && mods == Qt::NoModifier)
-        || (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
+    return (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+           (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
 }
 
 void NavigationController::keyPressEvent(QKeyEvent* event)

@@ -34,14 +34,14 @@ public:
     NavigationBar* navigationBar() const { return m_bar; }
 
     void pushViewController(ViewController* controller, bool animated);
-    ViewController* popViewController(bool animated);   // nullptr at the root
+    ViewController* popViewController(bool animated); // nullptr at the root
     QList<ViewController*> popToRootViewController(bool animated);
     QList<ViewController*> popToViewController(ViewController* controller, bool animated);
     void setViewControllers(const QList<ViewController*>& controllers, bool animated);
 
     QList<ViewController*> viewControllers() const;
     ViewController* topViewController() const;
-    ViewController* visibleViewController() const;   // what the user sees: the presented one or the top
+    ViewController* visibleViewController() const; // what the user sees: the presented one or the top
 
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
@@ -78,7 +78,7 @@ private:
     NavigationBar* m_bar;
     QWidget* m_content;
     QList<QPointer<ViewController>> m_stack;
-    QPointer<ViewController> m_shown;   // the screen on display (may have left the stack)
+    QPointer<ViewController> m_shown; // the screen on display (may have left the stack)
     QList<QPointer<ViewController>> m_removed;
     bool m_transitioning = false;
     bool m_pending = false;

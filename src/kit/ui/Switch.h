@@ -20,7 +20,7 @@ public:
     QColor onTintColor() const { return m_onTint; }
     void setOnTintColor(const QColor& color);
 
-    qreal knobPosition() const { return m_position; }   // 0 off .. 1 on, as drawn now
+    qreal knobPosition() const { return m_position; } // 0 off .. 1 on, as drawn now
     QSize sizeHint() const override;
 
 Q_SIGNALS:

@@ -102,7 +102,7 @@ void TextField::setAttributedPlaceholder(const QString& text, const QColor& colo
 void TextField::updateAccessibleName()
 {
     if (accessibleName() != m_autoAccessibleName)
-        return;   // set by the owner
+        return; // set by the owner
     QString name = placeholderText();
     if (parentWidget())
         for (const QLabel* label : parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
@@ -134,8 +134,9 @@ void TextField::setTextColor(const QColor& color)
 void TextField::setKeyboardType(KeyboardType type)
 {
     m_keyboardType = type;
-    Qt::InputMethodHints hints = inputMethodHints() & ~(Qt::ImhDialableCharactersOnly | Qt::ImhEmailCharactersOnly | Qt::ImhUrlCharactersOnly
-                                                        | Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
+    Qt::InputMethodHints hints =
+        inputMethodHints() & ~(Qt::ImhDialableCharactersOnly | Qt::ImhEmailCharactersOnly | Qt::ImhUrlCharactersOnly |
+                               Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
     switch (type) {
     case KeyboardType::phonePad:
     case KeyboardType::namePhonePad:
@@ -230,7 +231,7 @@ bool TextField::becomeFirstResponder()
 bool TextField::resignFirstResponder()
 {
     if (hasFocus())
-        clearFocus();   // ends editing through focusOutEvent
+        clearFocus(); // ends editing through focusOutEvent
     if (m_editing)
         finishEditing();
     return true;
@@ -491,7 +492,7 @@ bool TextField::historyStep(bool undoing)
     if (!self)
         return false;
     if (text() != before)
-        return false;   // the delegate has set the text itself; the history no longer applies
+        return false; // the delegate has set the text itself; the history no longer applies
     if (!allowed) {
         restore(saved);
         return false;
@@ -549,8 +550,8 @@ bool TextField::handleEditKey(QKeyEvent* event)
             replaceCharacters(Range{0, text().size()}, QString());
     } else if (event->matches(QKeySequence::Delete)) {
         deleteForward();
-    } else if (event->key() == Qt::Key_Backspace
-               && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+    } else if (event->key() == Qt::Key_Backspace &&
+               (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
         deleteBackward();
     } else if (isTypedText(event)) {
         insertText(event->text());
@@ -572,7 +573,7 @@ void TextField::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QPointer<TextField> self(this);
-        QLineEdit::keyPressEvent(event);   // returnPressed, editingFinished; the text stays
+        QLineEdit::keyPressEvent(event); // returnPressed, editingFinished; the text stays
         if (self && delegate())
             delegate()->textFieldShouldReturn(this);
         event->accept();
@@ -610,7 +611,8 @@ void TextField::inputMethodEvent(QInputMethodEvent* event)
     }
     Range range = selectedRange();
     if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-        const qsizetype start = qBound(qsizetype(0), qsizetype(cursorPosition() + event->replacementStart()), text().size());
+        const qsizetype start =
+            qBound(qsizetype(0), qsizetype(cursorPosition() + event->replacementStart()), text().size());
         const qsizetype length = qBound(qsizetype(0), qsizetype(event->replacementLength()), text().size() - start);
         range = Range{start, length};
     }

@@ -60,7 +60,7 @@ public:
     void setTextColor(const QColor& color);
 
     KeyboardType keyboardType() const { return m_keyboardType; }
-    void setKeyboardType(KeyboardType type);   // a hint for on-screen keyboards only
+    void setKeyboardType(KeyboardType type); // a hint for on-screen keyboards only
     bool isSecureTextEntry() const { return echoMode() != QLineEdit::Normal; }
     void setSecureTextEntry(bool secure);
 
@@ -82,7 +82,7 @@ public:
     // Edits as the user makes them: offered to the delegate, applied when it agrees.
     // Return whether the edit was applied.
     bool replaceCharacters(const Range& range, const QString& replacement);
-    bool insertText(const QString& text);   // over the selection or at the cursor
+    bool insertText(const QString& text); // over the selection or at the cursor
     bool deleteBackward();
     bool deleteForward();
     bool deleteSelection();
@@ -91,7 +91,7 @@ public:
     bool undo();
     bool redo();
 
-    Range selectedRange() const;   // the selection, or an empty range at the cursor
+    Range selectedRange() const; // the selection, or an empty range at the cursor
 
 Q_SIGNALS:
     void editingDidBegin();
@@ -122,7 +122,7 @@ private:
     bool historyStep(bool undoing);
     std::optional<Range> wordRange(bool backward) const;
     bool isTypedText(const QKeyEvent* event) const;
-    bool handleEditKey(QKeyEvent* event);   // true when the key was an edit (applied or refused)
+    bool handleEditKey(QKeyEvent* event); // true when the key was an edit (applied or refused)
     void applyBorderStyle();
     void updateAccessibleName();
 

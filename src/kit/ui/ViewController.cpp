@@ -22,7 +22,9 @@ constexpr double kDismissSeconds = 0.2;
 } // namespace
 
 ViewController::ViewController(QWidget* parent)
-    : QWidget(parent), m_navigationItem(new NavigationItem(this)), m_tabBarItem(new TabBarItem(this))
+    : QWidget(parent),
+      m_navigationItem(new NavigationItem(this)),
+      m_tabBarItem(new TabBarItem(this))
 {
     Layer::of(this)->setBackgroundColor(Qt::white);
     FocusRing::install();
@@ -228,7 +230,8 @@ void ViewController::finishDismissal(std::function<void()> completion)
     m_presented = nullptr;
     m_dismissing = false;
     if (presented) {
-        const bool hadFocus = presented->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == presented;
+        const bool hadFocus =
+            presented->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == presented;
         presented->endAppearanceTransition();
         presented->hide();
         presented->m_presenting = nullptr;

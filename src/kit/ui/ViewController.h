@@ -37,7 +37,7 @@ public:
     QWidget* view() { return this; }
 
     QString title() const { return m_title; }
-    void setTitle(const QString& title);   // also the navigation item's and tab bar item's title
+    void setTitle(const QString& title); // also the navigation item's and tab bar item's title
     NavigationItem* navigationItem() const { return m_navigationItem; }
     TabBarItem* tabBarItem() const { return m_tabBarItem; }
 
@@ -95,7 +95,7 @@ private:
     bool m_appearanceAnimated = false;
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
-    QPointer<QWidget> m_focusBeforePresenting;   // gets the focus back after the dismissal
+    QPointer<QWidget> m_focusBeforePresenting; // gets the focus back after the dismissal
     bool m_dismissing = false;
 };
 

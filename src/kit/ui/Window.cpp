@@ -21,8 +21,8 @@ QPointer<Window>& keyWindowRef()
 
 bool isOnScreen(const ViewController* vc)
 {
-    return vc->appearance() == ViewController::Appearance::appeared
-        || vc->appearance() == ViewController::Appearance::appearing;
+    return vc->appearance() == ViewController::Appearance::appeared ||
+           vc->appearance() == ViewController::Appearance::appearing;
 }
 } // namespace
 

@@ -21,7 +21,7 @@ public:
     ~Window() override;
 
     ViewController* rootViewController() const;
-    void setRootViewController(ViewController* controller);   // the window owns it
+    void setRootViewController(ViewController* controller); // the window owns it
     void makeKeyAndVisible();
 
     static Window* keyWindow();
