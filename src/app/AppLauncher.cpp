@@ -118,7 +118,9 @@ void AppLauncher::saveWindowGeometry()
 
 bool AppLauncher::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
+    // The type first: the window's own destruction sends events here too, and a QPointer<Window> must
+    // not be read while the object is no longer a Window.
+    if (event->type() == QEvent::Close && watched == m_window)
         saveWindowGeometry();
     if (m_quitWhenShown && !m_quitting && event->type() == QEvent::Paint && m_window) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -21,6 +21,7 @@
 #include "kit/ui/Window.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -143,9 +144,16 @@ struct GridScreen {
 struct Stack {
     kit::Window window;
     kit::ViewController* root = new kit::ViewController;
-    kit::ViewController* second = new kit::ViewController;
+    QPointer<kit::ViewController> second = new kit::ViewController;
     kit::NavigationController* nav = new kit::NavigationController(root);
     kit::Button* rootButton = new kit::Button(u"Дальше"_s, root);
+
+    // A second screen that was never pushed belongs to no window.
+    ~Stack()
+    {
+        if (second && !second->parentWidget())
+            delete second.data();
+    }
 
     Stack()
     {
@@ -406,16 +414,18 @@ private Q_SLOTS:
         kit::ImageZoomView zoom(image);
         auto* field = new kit::TextField(s.second);
         field->setGeometry(20, 100, 200, 44);
-        auto* picker = new kit::DatePicker(kit::DatePicker::Mode::date);
+        auto* picker = new kit::DatePicker(kit::DatePicker::Mode::date, s.second);
         image->show();
         field->show();
         int cancelled = 0;
         field->setInputView(picker);
-        field->setInputAccessoryView(kit::Toolbar::doneCancel([] {},
-                                                              [&] {
-                                                                  ++cancelled;
-                                                                  field->resignFirstResponder();
-                                                              }));
+        kit::Toolbar* toolbar = kit::Toolbar::doneCancel([] {},
+                                                         [&] {
+                                                             ++cancelled;
+                                                             field->resignFirstResponder();
+                                                         });
+        toolbar->setParent(s.second);
+        field->setInputAccessoryView(toolbar);
         std::function<bool()> closed;
         if (what == u"menu"_s) {
             menu.setDataSource({u"Один"_s, u"Два"_s});
