@@ -4,6 +4,9 @@
 #include "app/ViewController.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
+#include "journal/FilterDevicesViewController.h"
+#include "journal/FiltersViewController.h"
+#include "journal/VisitsViewController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 
@@ -35,7 +38,10 @@ void MainStoryboard::registerScreens()
     registerPlaceholder(board, QStringLiteral("GuestDetailViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Гость"));
     registerPlaceholder(board, QStringLiteral("CreateGuestRuleViewController"),
                         QT_TRANSLATE_NOOP("MainStoryboard", "Правило доступа"));
-    registerPlaceholder(board, QStringLiteral("VisitsViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Журнал"));
+    board.registerViewController(QStringLiteral("VisitsViewController"), [] { return new VisitsViewController; });
+    board.registerViewController(QStringLiteral("FiltersViewController"), [] { return new FiltersViewController; });
+    board.registerViewController(QStringLiteral("FilterDevicesViewController"),
+                                 [] { return new FilterDevicesViewController; });
     registerPlaceholder(board, QStringLiteral("VisitorEditorViewController"),
                         QT_TRANSLATE_NOOP("MainStoryboard", "Личные данные"));
     registerPlaceholder(board, QStringLiteral("ChangePasswordViewController"),

@@ -22,6 +22,8 @@
 #include "guests/GetGuestsRulesQuestion.h"
 #include "guests/UpdateGuestAnswer.h"
 #include "guests/UpdateGuestQuestion.h"
+#include "journal/GetVisitsAnswer.h"
+#include "journal/GetVisitsQuestion.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/CreateCarNumberQuestion.h"
 #include "profile/DeleteCarNumberAnswer.h"
@@ -68,4 +70,5 @@ void installAnswerTable(Connector& connector)
     connector.registerAnswer<CreateGuestQuestion, CreateGuestAnswer>();
     connector.registerAnswer<UpdateGuestQuestion, UpdateGuestAnswer>();
     connector.registerAnswer<CreateGuestRuleQuestion, CreateGuestRuleAnswer>();
+    connector.registerAnswer<GetVisitsQuestion, GetVisitsAnswer>();
 }

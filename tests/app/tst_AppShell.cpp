@@ -171,7 +171,6 @@ private Q_SLOTS:
         QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s;
         QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s;
         QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s;
-        QTest::newRow("visits") << u"VisitsViewController"_s << u"Журнал"_s;
         QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s;
         QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s;
         QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Восстановление пароля"_s;
@@ -186,6 +185,20 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<ViewController*>(screen.get()));
         QCOMPARE(screen->objectName(), identifier);
         QCOMPARE(screen->title(), title);
+    }
+
+    void storyboardGivesTheJournalScreens()
+    {
+        const QList<std::pair<QString, QString>> screens{{u"VisitsViewController"_s, u"Журнал"_s},
+                                                         {u"FiltersViewController"_s, u"Фильтры"_s},
+                                                         {u"FilterDevicesViewController"_s, u"Барьеры"_s}};
+        for (const auto& [identifier, title] : screens) {
+            std::unique_ptr<kit::ViewController> screen(kit::Storyboard::main().instantiateViewController(identifier));
+            QVERIFY(screen);
+            QCOMPARE(screen->metaObject()->className(), identifier.toLatin1());
+            QCOMPARE(screen->objectName(), identifier);
+            QCOMPARE(screen->title(), title);
+        }
     }
 
     void storyboardOpensOnTheSignInStack()

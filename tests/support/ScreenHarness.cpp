@@ -68,6 +68,8 @@ ScreenHarness::ScreenHarness() : m_server(testTls())
             const auto it = m_handlers.constFind(path.mid(base.size()));
             if (it != m_handlers.constEnd())
                 return (*it)(request);
+        } else if (m_otherPaths) {
+            return m_otherPaths(request);
         }
         return TestHttpsServer::Response{404, QByteArrayLiteral("{}"), {}, 0, false};
     });

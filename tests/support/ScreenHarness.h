@@ -47,6 +47,8 @@ public:
     // Answers for one way under the API base path ("authorization", "profile", "barrier/open").
     // Ways without a handler get HTTP 404.
     void on(const QString& way, Handler handler);
+    // Answers for paths outside the API base path (the photographs); without one they get HTTP 404.
+    void onOtherPaths(Handler handler) { m_otherPaths = std::move(handler); }
     void answer(const QString& way, const QJsonValue& payload, bool status = true, const QString& message = {},
                 const QString& errorCode = {});
     static TestHttpsServer::Response envelope(const QJsonValue& payload, bool status = true,
@@ -88,6 +90,7 @@ public:
 private:
     TestHttpsServer m_server;
     QHash<QString, Handler> m_handlers;
+    Handler m_otherPaths;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<AppLauncher> m_launcher;
 };

@@ -30,6 +30,8 @@ struct ScreenAsk {
     std::function<void()> finished = {};
     // A cell returns false once it shows another item than when it asked.
     std::function<bool()> stillCurrent = {};
+    // Whether the asker's view is covered while the request runs (a page loaded on scrolling is not).
+    bool overlay = true;
 };
 
 // Runs one exchange for a screen or a cell. Owns the overlay in the asker's slot (removed exactly once,
@@ -45,7 +47,8 @@ public:
     static void ask(QObject* owner, OverlaySlot& slot, kit::ViewController* screen, ScreenAsk<A> how)
     {
         auto run = std::make_shared<Run>(owner, slot, screen, std::move(how.stillCurrent));
-        run->begin();
+        if (how.overlay)
+            run->begin();
         // The builder (which may hold what the user typed) is not kept past the sending.
         const Exchange::Build build = std::move(how.question);
         Exchange::ask<A>(build, how.check, how.fallback,

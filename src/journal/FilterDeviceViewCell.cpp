@@ -1,0 +1,69 @@
+#include "journal/FilterDeviceViewCell.h"
+
+#include "barriers/Device.h"
+#include "journal/StorageFilters.h"
+#include "journal/TriggerOnChangeValue.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/Switch.h"
+
+#include <QLabel>
+#include <QPainter>
+
+const QString FilterDeviceViewCell::reuseIdentifier = QStringLiteral("FilterDeviceViewCell");
+
+FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
+    : kit::CollectionViewCell(parent)
+    , m_txtDeviceName(new QLabel(this))
+    , m_switchDevice(new kit::Switch(this))
+{
+    setObjectName(reuseIdentifier);
+    setBackgroundColor(Qt::white);
+    m_txtDeviceName->setObjectName(QStringLiteral("txtDeviceName"));
+    m_txtDeviceName->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = m_txtDeviceName->font();
+    font.setPixelSize(15);
+    m_txtDeviceName->setFont(font);
+    m_switchDevice->setObjectName(QStringLiteral("switchDevice"));
+    m_switchDevice->setFocusPolicy(Qt::StrongFocus);
+    connect(m_switchDevice, &kit::Switch::valueChanged, this, &FilterDeviceViewCell::changeActiveDevice);
+}
+
+void FilterDeviceViewCell::configure(const std::shared_ptr<Device>& device, bool selected,
+                                     TriggerOnChangeValue* delegate)
+{
+    m_device = device;
+    m_delegate = delegate;
+    const QString name = device ? device->name() : QString();
+    m_txtDeviceName->setText(name.isEmpty() ? tr("Имя не указано") : name);
+    m_switchDevice->setAccessibleName(m_txtDeviceName->text());
+    m_switchDevice->setOn(selected);
+    setBackgroundColor(Qt::white);
+}
+
+void FilterDeviceViewCell::changeActiveDevice()
+{
+    if (m_device) {
+        const auto filters = StorageFilters::shared().filters();
+        if (m_switchDevice->isOn())
+            filters->addDeviceID(m_device->ID());
+        else
+            filters->removeDeviceID(m_device->ID());
+    }
+    if (m_delegate)
+        m_delegate->valueChanged();
+}
+
+void FilterDeviceViewCell::prepareForReuse()
+{
+    m_device.reset();
+    m_delegate = nullptr;
+}
+
+void FilterDeviceViewCell::resizeEvent(QResizeEvent* event)
+{
+    kit::CollectionViewCell::resizeEvent(event);
+    const QSize knob = m_switchDevice->sizeHint();
+    m_switchDevice->setGeometry(width() - 16 - knob.width(), (height() - knob.height()) / 2, knob.width(),
+                                knob.height());
+    m_txtDeviceName->setGeometry(16, 0, std::max(0, width() - 48 - knob.width()), height());
+}

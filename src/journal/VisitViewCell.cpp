@@ -1,0 +1,226 @@
+#include "journal/VisitViewCell.h"
+
+#include "exchange/Helper.h"
+#include "journal/PhotoLoader.h"
+#include "journal/Visit.h"
+#include "journal/VisitsViewController.h"
+#include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/Image.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/ImageZoomView.h"
+#include "kit/ui/TapGestureRecognizer.h"
+
+#include <QLabel>
+
+const QString VisitViewCell::reuseIdentifier = QStringLiteral("VisitViewCell");
+const QString VisitViewCell::loadingReuseIdentifier = QStringLiteral("loading_cell");
+
+namespace {
+constexpr int kMargin = 11;
+constexpr int kTextLeft = kMargin + 96 + 12;
+constexpr int kLineHeight = 19;
+constexpr int kBadge = 28;
+} // namespace
+
+VisitViewCell::VisitViewCell(QWidget* parent)
+    : kit::CollectionViewCell(parent)
+    , m_iconVisit(new kit::ImageView(this))
+    , m_txtDate(new QLabel(this))
+    , m_txtDeviceName(new QLabel(this))
+    , m_txtDirection(new QLabel(this))
+    , m_txtCarNumber(new QLabel(this))
+    , m_txtSource(new QLabel(this))
+    , m_actIndicator(new kit::ActivityIndicator(kit::ActivityIndicator::Style::large, this))
+{
+    setObjectName(reuseIdentifier);
+    setBackgroundColor(Qt::white);
+    m_iconVisit->setObjectName(QStringLiteral("iconVisit"));
+    m_iconVisit->layer()->setCornerRadius(6);
+    m_iconVisit->setAccessibleName(tr("Фотография"));
+    m_tap = new kit::TapGestureRecognizer(m_iconVisit, [this] { showImage(); });
+    m_tap->setEnabled(false);
+    const QList<std::pair<QLabel*, const char*>> labels{{m_txtDate, "txtDate"},
+                                                        {m_txtDeviceName, "txtDeviceName"},
+                                                        {m_txtDirection, "txtDirection"},
+                                                        {m_txtCarNumber, "txtCarNumber"},
+                                                        {m_txtSource, "txtSource"}};
+    for (const auto& [label, name] : labels) {
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont font = label->font();
+        font.setPixelSize(14);
+        label->setFont(font);
+    }
+    QFont bold = m_txtDate->font();
+    bold.setBold(true);
+    m_txtDate->setFont(bold);
+    m_actIndicator->setObjectName(QStringLiteral("actIndicator"));
+    m_actIndicator->setColor(kit::Colors::gray());
+    m_actIndicator->setHidesWhenStopped(true);
+    m_actIndicator->stopAnimating();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+VisitViewCell::~VisitViewCell()
+{
+    if (m_mediaZoom && m_mediaZoom->parentWidget() != this)
+        m_mediaZoom->deleteLater();
+}
+
+void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewController* screen)
+{
+    m_viewController = screen;
+    m_visit = visit;
+    m_actIndicator->stopAnimating();
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
+        label->show();
+    m_iconVisit->show();
+    if (!visit)
+        return;
+
+    const QString date = visit->date() ? Helper::formatTimestamp(visit->date()) : QString();
+    m_txtDate->setText(date.isEmpty() ? tr("Дата посещения не указана") : date);
+    m_txtDeviceName->setText(visit->deviceName().isEmpty() ? tr("Имя устройства не указано") : visit->deviceName());
+    m_txtDirection->setText(visit->directionOut() ? tr("Выезд") : tr("Въезд"));
+    m_txtCarNumber->setText(visit->carNumber().isEmpty() ? tr("Номер не указан") : visit->carNumber());
+    m_txtSource->setText(visit->source() == QStringLiteral("app") ? tr("Приложение") : tr("Шлагбаум"));
+    setAccessibleName(QStringList{m_txtDate->text(), m_txtDeviceName->text(), m_txtDirection->text(),
+                                  m_txtCarNumber->text(), m_txtSource->text()}
+                          .join(QStringLiteral(", ")));
+
+    // A photograph outside the service's origin is never fetched: the logo stays.
+    const std::optional<QUrl> url = visit->photoExist() ? visit->photoUrl() : std::nullopt;
+    showLogo();
+    if (!url)
+        return;
+    m_photoUrl = *url;
+    const QSize size = thumbnailSize() * devicePixelRatioF();
+    const QImage cached = PhotoLoader::shared().cached(*url, size);
+    if (!cached.isNull()) {
+        showPhoto(cached);
+        return;
+    }
+    // The cell may show another visit by the time the picture arrives.
+    PhotoLoader::shared().load(*url, size, this,
+                               [this, wanted = *url, asked = std::weak_ptr<Visit>(visit)](const QImage& image) {
+                                   if (image.isNull() || m_photoUrl != wanted || asked.lock() != m_visit)
+                                       return;
+                                   showPhoto(image);
+                               });
+}
+
+void VisitViewCell::configureLoading()
+{
+    m_visit.reset();
+    showLogo();
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
+        label->hide();
+    m_iconVisit->hide();
+    setBackgroundColor(Qt::white);
+    setAccessibleName(tr("Загрузка"));
+    m_actIndicator->startAnimating();
+    relayout();
+}
+
+void VisitViewCell::showLogo()
+{
+    m_photoUrl = QUrl();
+    m_iconVisit->setImageNamed(QStringLiteral("ic_logo"));
+    m_iconVisit->setContentMode(kit::ImageView::ContentMode::center);
+    m_iconVisit->setUserInteractionEnabled(false);
+    m_iconVisit->setCursor(Qt::ArrowCursor);
+    m_tap->setEnabled(false);
+    delete m_magnifier;
+    m_magnifier = nullptr;
+    if (m_mediaZoom)
+        m_mediaZoom->deleteLater();
+    m_mediaZoom = nullptr;
+}
+
+void VisitViewCell::showPhoto(const QImage& image)
+{
+    m_iconVisit->setImage(kit::Image::fromImage(image));
+    m_iconVisit->setContentMode(kit::ImageView::ContentMode::scaleAspectFill);
+    if (!m_magnifier) {
+        m_magnifier = new kit::ImageView(QStringLiteral("ic_magnify_plus"), m_iconVisit);
+        m_magnifier->setObjectName(QStringLiteral("magnifier"));
+        m_magnifier->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
+        m_magnifier->setTintColor(QColor(Qt::white));
+    }
+    m_magnifier->setGeometry((m_iconVisit->width() - kBadge) / 2, (m_iconVisit->height() - kBadge) / 2, kBadge, kBadge);
+    m_magnifier->show();
+    if (m_mediaZoom)
+        m_mediaZoom->deleteLater();
+    m_mediaZoom = new kit::ImageZoomView(m_iconVisit, 0.5, this);
+    m_tap->setEnabled(true);
+    m_iconVisit->setUserInteractionEnabled(true);
+    m_iconVisit->setCursor(Qt::PointingHandCursor);
+}
+
+void VisitViewCell::showImage()
+{
+    if (m_viewController && m_mediaZoom)
+        m_mediaZoom->setParent(m_viewController->window());
+    if (!m_mediaZoom)
+        return;
+    m_mediaZoom->present();
+    // The thumbnail shows at once; the photograph at full size replaces it when it is there.
+    QPointer<kit::ImageZoomView> zoom = m_mediaZoom;
+    PhotoLoader::shared().load(m_photoUrl, QSize(), zoom, [zoom](const QImage& image) {
+        if (zoom && !image.isNull())
+            zoom->setImage(kit::Image::fromImage(image));
+    });
+}
+
+void VisitViewCell::addLine(bool bottom, const QColor& color, qreal width)
+{
+    if (!m_line) {
+        m_line = new QWidget(this);
+        m_line->setObjectName(QStringLiteral("lineView"));
+        m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_line->setAutoFillBackground(true);
+    }
+    QPalette palette = m_line->palette();
+    palette.setColor(QPalette::Window, color);
+    m_line->setPalette(palette);
+    m_lineBottom = bottom;
+    m_lineWidth = width;
+    relayout();
+}
+
+void VisitViewCell::prepareForReuse()
+{
+    showLogo();
+    m_visit.reset();
+    m_actIndicator->stopAnimating();
+}
+
+void VisitViewCell::resizeEvent(QResizeEvent* event)
+{
+    kit::CollectionViewCell::resizeEvent(event);
+    relayout();
+}
+
+void VisitViewCell::relayout()
+{
+    const int side = thumbnailSize().width();
+    m_iconVisit->setGeometry(kMargin, (height() - side) / 2, side, side);
+    if (m_magnifier)
+        m_magnifier->setGeometry((side - kBadge) / 2, (side - kBadge) / 2, kBadge, kBadge);
+    const int textWidth = std::max(0, width() - kTextLeft - kMargin);
+    const int top = (height() - 5 * kLineHeight) / 2;
+    int y = top;
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource}) {
+        label->setGeometry(kTextLeft, y, textWidth, kLineHeight);
+        y += kLineHeight;
+    }
+    const QSize indicator = m_actIndicator->sizeHint();
+    m_actIndicator->setGeometry(
+        QRect(QPoint((width() - indicator.width()) / 2, (height() - indicator.height()) / 2), indicator));
+    if (m_line) {
+        const int thickness = std::max(1, qRound(m_lineWidth));
+        m_line->setGeometry(0, m_lineBottom ? height() - thickness : 0, width(), thickness);
+        m_line->raise();
+    }
+}
