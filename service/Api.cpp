@@ -412,6 +412,10 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params) {
     const QString name = field(u"name"_s, user.name);
     const QString phone = field(u"phone"_s, user.phone);
     const QString email = field(u"email"_s, user.email);
+    // A contact address needs a part before and after one "@"; empty means none.
+    const qsizetype at = email.indexOf(u'@');
+    if (!email.isEmpty() && (at <= 0 || at != email.lastIndexOf(u'@') || at == email.size() - 1))
+        refuse(400, t("Некорректный e-mail"));
     std::optional<PasswordHash> newHash;
     if (changePassword) {
         if (current.isEmpty())

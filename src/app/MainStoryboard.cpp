@@ -9,6 +9,9 @@
 #include "journal/VisitsViewController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "profile/ChangePasswordViewController.h"
+#include "profile/ResetPasswordViewController.h"
+#include "profile/VisitorEditorViewController.h"
 
 #include <QCoreApplication>
 
@@ -42,12 +45,12 @@ void MainStoryboard::registerScreens()
     board.registerViewController(QStringLiteral("FiltersViewController"), [] { return new FiltersViewController; });
     board.registerViewController(QStringLiteral("FilterDevicesViewController"),
                                  [] { return new FilterDevicesViewController; });
-    registerPlaceholder(board, QStringLiteral("VisitorEditorViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Личные данные"));
-    registerPlaceholder(board, QStringLiteral("ChangePasswordViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Смена пароля"));
-    registerPlaceholder(board, QStringLiteral("ResetPasswordViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Восстановление пароля"));
+    board.registerViewController(QStringLiteral("VisitorEditorViewController"),
+                                 [] { return new VisitorEditorViewController; });
+    board.registerViewController(QStringLiteral("ChangePasswordViewController"),
+                                 [] { return new ChangePasswordViewController; });
+    board.registerViewController(QStringLiteral("ResetPasswordViewController"),
+                                 [] { return new ResetPasswordViewController; });
     board.setInitialViewController([] {
         auto* stack = new kit::NavigationController(new AuthViewController);
         stack->setObjectName(QStringLiteral("navigationController"));

@@ -9,10 +9,9 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
-#include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/TextField.h"
 
 #include <QLabel>
@@ -100,10 +99,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &AuthViewController::openResetPassword);
 }
 
-AuthViewController::~AuthViewController()
-{
-    kit::NotificationCenter::defaultCenter().removeObservers(this);
-}
+AuthViewController::~AuthViewController() = default;
 
 QWidget* AuthViewController::aView() const
 {
@@ -112,13 +108,8 @@ QWidget* AuthViewController::aView() const
 
 void AuthViewController::viewDidLoad()
 {
-    new kit::TapGestureRecognizer(this, [this] { backgroundTap(); });
-
-    kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
-    center.addObserver(kit::NotificationCenter::keyboardWillShowNotification(), this,
-                       [this](const kit::Notification& n) { keyboardWillShow(n); });
-    center.addObserver(kit::NotificationCenter::keyboardWillHideNotification(), this,
-                       [this](const kit::Notification& n) { keyboardWillHide(n); });
+    kit::KeyboardAvoidance::endEditingOnTap(this);
+    new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
 
     m_txtLogin->setDelegate(this);
     m_txtPassword->setDelegate(this);
@@ -211,21 +202,6 @@ void AuthViewController::openResetPassword()
     if (kit::NavigationController* nav = navigationController())
         nav->pushViewController(
             kit::Storyboard::main().instantiateViewController(QStringLiteral("ResetPasswordViewController")), true);
-}
-
-void AuthViewController::keyboardWillShow(const kit::Notification& notification)
-{
-    const int keyboardHeight = notification.keyboardFrameEnd.height();
-    if (!m_activeTextField)
-        return;
-    const int bottom = m_activeTextField->mapTo(this, QPoint(0, m_activeTextField->height())).y();
-    if (bottom > height() - keyboardHeight)
-        move(x(), -keyboardHeight);
-}
-
-void AuthViewController::keyboardWillHide(const kit::Notification&)
-{
-    move(x(), 0);
 }
 
 void AuthViewController::textFieldDidBeginEditing(kit::TextField* field)

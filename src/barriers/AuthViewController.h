@@ -12,7 +12,6 @@ class QLabel;
 namespace kit {
 class Button;
 class ImageView;
-struct Notification;
 } // namespace kit
 
 // The sign-in screen, root of the navigation stack: login and password, the sign-in request, and
@@ -47,8 +46,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void keyboardWillShow(const kit::Notification& notification);
-    void keyboardWillHide(const kit::Notification& notification);
     void goToMainScreen();
     void openResetPassword();
     void relayout();

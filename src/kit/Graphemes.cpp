@@ -27,4 +27,17 @@ QString Graphemes::prefix(const QString& text, qsizetype n)
     return text.left(end);
 }
 
+QStringList Graphemes::split(const QString& text)
+{
+    QStringList characters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end >= 0; end = finder.toNextBoundary()) {
+        if (end > start)
+            characters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return characters;
+}
+
 } // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kit {
 
@@ -10,6 +11,8 @@ public:
     static qsizetype count(const QString& text);
     // The text up to the end of its n-th user-perceived character (all of it when it is shorter).
     static QString prefix(const QString& text, qsizetype n);
+    // The text cut into its user-perceived characters, in order.
+    static QStringList split(const QString& text);
 };
 
 } // namespace kit

@@ -16,6 +16,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
@@ -168,23 +169,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("title");
-        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s;
-        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s;
-        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s;
-        QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s;
-        QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s;
-        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Восстановление пароля"_s;
+        QTest::addColumn<bool>("placeholder");
+        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s << true;
+        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s << true;
+        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s << true;
+        QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s << false;
+        QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s << false;
+        QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Сброс пароля"_s << false;
     }
 
     void storyboardGivesEveryIdentifiersScreen()
     {
         QFETCH(QString, identifier);
         QFETCH(QString, title);
+        QFETCH(bool, placeholder);
         QVERIFY(kit::Storyboard::main().contains(identifier));
         std::unique_ptr<kit::ViewController> screen(kit::Storyboard::main().instantiateViewController(identifier));
-        QVERIFY(dynamic_cast<ViewController*>(screen.get()));
+        QVERIFY(screen);
+        QCOMPARE(dynamic_cast<ViewController*>(screen.get()) != nullptr, placeholder);
         QCOMPARE(screen->objectName(), identifier);
-        QCOMPARE(screen->title(), title);
+        screen->loadViewIfNeeded();
+        QCOMPARE(screen->navigationItem()->title(), title);
     }
 
     void storyboardGivesTheJournalScreens()

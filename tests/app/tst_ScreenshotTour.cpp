@@ -17,6 +17,15 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "profile/CarNumber.h"
+#include "profile/CarNumberViewCell.h"
+#include "profile/CarNumbersViewController.h"
+#include "profile/ChangePasswordViewController.h"
+#include "profile/ProfileViewCell.h"
+#include "profile/ProfileViewController.h"
+#include "profile/ResetPasswordViewController.h"
+#include "profile/StorageVisitor.h"
+#include "profile/VisitorEditorViewController.h"
 
 #include <QDir>
 #include <QImage>
@@ -59,6 +68,68 @@ private:
     }
 
     MainViewController* barrierScreen() const { return m_app->topAs<MainViewController>(); }
+
+    // Types key by key, as a keyboard would (any script).
+    static void type(QWidget* widget, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    static void replaceText(kit::TextField* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        type(field, text);
+    }
+
+    void signIn(const QString& password)
+    {
+        auto* screen = m_app->topAs<AuthViewController>();
+        QVERIFY(screen);
+        QTest::mouseClick(screen->txtLogin(), Qt::LeftButton);
+        QTest::keyClicks(screen->txtLogin(), m_login);
+        QTest::mouseClick(screen->txtPassword(), Qt::LeftButton);
+        QTest::keyClicks(screen->txtPassword(), password);
+        QTest::mouseClick(screen->btnAuth(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(barrierScreen() && !barrierScreen()->aView() && !barrierScreen()->devices().isEmpty(),
+                                 15000);
+    }
+
+    void chooseMenu(int row)
+    {
+        QVERIFY(barrierScreen());
+        QVERIFY(chooseMenuRow(barrierScreen(), row));
+    }
+
+    QList<ProfileViewCell*> profileRows() const
+    {
+        QList<ProfileViewCell*> rows;
+        auto* editor = m_app->topAs<VisitorEditorViewController>();
+        if (!editor)
+            return rows;
+        for (kit::CollectionViewCell* cell : editor->profile()->table()->visibleCells())
+            if (auto* row = qobject_cast<ProfileViewCell*>(cell))
+                rows.append(row);
+        std::sort(rows.begin(), rows.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
+        return rows;
+    }
+
+    QList<CarNumberViewCell*> carRows() const
+    {
+        QList<CarNumberViewCell*> rows;
+        auto* editor = m_app->topAs<VisitorEditorViewController>();
+        if (!editor)
+            return rows;
+        for (kit::CollectionViewCell* cell : editor->carNumbers()->collectionView()->visibleCells())
+            if (auto* row = qobject_cast<CarNumberViewCell*>(cell))
+                rows.append(row);
+        std::sort(rows.begin(), rows.end(), [](CarNumberViewCell* a, CarNumberViewCell* b) { return a->y() < b->y(); });
+        return rows;
+    }
+
+    static constexpr const char16_t* kNewPassword = u"Шлагбаум-2027";
 
 private Q_SLOTS:
     void initTestCase()
@@ -259,6 +330,151 @@ private Q_SLOTS:
         QCOMPARE(signIn->txtPassword()->text(), QString());
         QVERIFY(m_app->navigation()->isNavigationBarHidden());
         shoot(u"09-signed-out"_s);
+    }
+
+    void personalData()
+    {
+        signIn(m_password);
+        chooseMenu(0);
+        QTRY_VERIFY(m_app->topAs<VisitorEditorViewController>());
+        QCOMPARE(m_app->navigation()->navigationBar()->title(), u"Личные данные"_s);
+        const QList<ProfileViewCell*> rows = profileRows();
+        QCOMPARE(rows.size(), 3);
+        replaceText(rows.at(1)->txtValue(), u"8 (921) 555-12-34"_s);
+        QCOMPARE(rows.at(1)->txtValue()->text(), u"+8 (921) 555-12-34"_s);
+        QTest::keyClick(rows.at(1)->txtValue(), Qt::Key_Return);
+        QCOMPARE(StorageVisitor::shared().visitor()->phone(), u"89215551234"_s);
+        QTRY_VERIFY(m_app->topAs<VisitorEditorViewController>()->profile()->btnSave()->isEnabled());
+        shoot(u"10-personal-data"_s);
+    }
+
+    void personalDataSaveRefused()
+    {
+        ProfileViewController* screen = m_app->topAs<VisitorEditorViewController>()->profile();
+        kit::TextField* email = profileRows().at(2)->txtValue();
+        const QString stored = email->text();
+        replaceText(email, u"почта.example.ru"_s);
+        QTest::keyClick(email, Qt::Key_Return);
+        QTest::mouseClick(screen->btnSave(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->toast(), u"Некорректный e-mail"_s, 15000);
+        QTRY_VERIFY(!screen->aView());
+        QVERIFY(screen->btnSave()->isEnabled());
+        shoot(u"11-personal-data-refused"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+        // Put right and saved: the service keeps the new phone.
+        replaceText(email, stored);
+        QTest::keyClick(email, Qt::Key_Return);
+        QTest::mouseClick(screen->btnSave(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->btnSave()->isEnabled(), 15000);
+        QTRY_VERIFY(!screen->aView());
+    }
+
+    void carNumbers()
+    {
+        auto* editor = m_app->topAs<VisitorEditorViewController>();
+        QVERIFY(editor);
+        QTest::mouseClick(editor->tabButton(1), Qt::LeftButton);
+        QCOMPARE(m_app->navigation()->navigationBar()->title(), u"Номера авто"_s);
+        const QList<CarNumberViewCell*> rows = carRows();
+        QCOMPARE(rows.size(), StorageVisitor::shared().visitor()->carNumbers().size());
+        QVERIFY(!rows.isEmpty());
+        for (CarNumberViewCell* row : rows)
+            QVERIFY(!row->isEditMode());
+        shoot(u"12-car-numbers"_s);
+    }
+
+    void carNumberEditing()
+    {
+        auto* editor = m_app->topAs<VisitorEditorViewController>();
+        const qsizetype before = StorageVisitor::shared().visitor()->carNumbers().size();
+        QTest::mouseClick(editor->carNumbers()->btnAddCarNumber(), Qt::LeftButton);
+        CarNumberViewCell* added = carRows().last();
+        QVERIFY(added->isEditMode());
+        type(added->txtNumber(), u"м 777 ор 78"_s);
+        shoot(u"13-car-number-editing"_s);
+        QTest::mouseClick(added->iconEdit(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!StorageVisitor::shared().visitor()->carNumbers().last()->isCreate(), 15000);
+        QCOMPARE(StorageVisitor::shared().visitor()->carNumbers().size(), before + 1);
+        QCOMPARE(StorageVisitor::shared().visitor()->carNumbers().last()->number(), u"М777ОР78"_s);
+        QVERIFY(StorageVisitor::shared().visitor()->carNumbers().last()->ID() > 0);
+        QTest::mouseClick(m_app->navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(barrierScreen());
+    }
+
+    void changePasswordCheck()
+    {
+        chooseMenu(4);
+        QTRY_VERIFY(m_app->topAs<ChangePasswordViewController>());
+        auto* screen = m_app->topAs<ChangePasswordViewController>();
+        QTest::mouseClick(screen->txtPassword(), Qt::LeftButton);
+        type(screen->txtPassword(), m_password);
+        QTest::mouseClick(screen->txtPasswordNew(), Qt::LeftButton);
+        type(screen->txtPasswordNew(), u"short"_s);
+        QTest::mouseClick(screen->txtPasswordRepeat(), Qt::LeftButton);
+        type(screen->txtPasswordRepeat(), u"short"_s);
+        QTest::mouseClick(screen->btnChangePassword(), Qt::LeftButton);
+        QTRY_COMPARE(m_app->toast(), u"Пароль должен состоять не менее, чем из 6 символов"_s);
+        shoot(u"14-change-password-check"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+    }
+
+    // The new password is the one that signs in after a sign-out; the old one no longer does.
+    void changedPasswordSignsIn()
+    {
+        auto* screen = m_app->topAs<ChangePasswordViewController>();
+        QVERIFY(screen);
+        replaceText(screen->txtPasswordNew(), QString::fromUtf16(kNewPassword));
+        replaceText(screen->txtPasswordRepeat(), QString::fromUtf16(kNewPassword));
+        QTest::mouseClick(screen->btnChangePassword(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->txtPassword()->text().isEmpty(), 15000);
+        QVERIFY(screen->txtPasswordNew()->text().isEmpty());
+        QVERIFY(!m_app->toastShown());
+        QTest::mouseClick(m_app->navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(barrierScreen());
+        QVERIFY(chooseMenuRow(barrierScreen(), 5));
+        QTRY_VERIFY(m_app->topAs<AuthViewController>());
+
+        auto* auth = m_app->topAs<AuthViewController>();
+        QTest::mouseClick(auth->txtLogin(), Qt::LeftButton);
+        QTest::keyClicks(auth->txtLogin(), m_login);
+        QTest::mouseClick(auth->txtPassword(), Qt::LeftButton);
+        QTest::keyClicks(auth->txtPassword(), m_password);
+        QTest::mouseClick(auth->btnAuth(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->toast(), u"Неверный логин или пароль"_s, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+        auth->txtLogin()->clear();
+        auth->txtPassword()->clear();
+        QTest::mouseClick(auth->txtLogin(), Qt::LeftButton);
+        QTest::keyClicks(auth->txtLogin(), m_login);
+        QTest::mouseClick(auth->txtPassword(), Qt::LeftButton);
+        type(auth->txtPassword(), QString::fromUtf16(kNewPassword));
+        QTest::mouseClick(auth->btnAuth(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(barrierScreen() && !barrierScreen()->aView(), 15000);
+        // What was saved earlier came back from the service with the profile.
+        QTRY_COMPARE(StorageVisitor::shared().visitor()->phone(), u"89215551234"_s);
+        QCOMPARE(StorageVisitor::shared().visitor()->carNumbers().last()->number(), u"М777ОР78"_s);
+        QVERIFY(chooseMenuRow(barrierScreen(), 5));
+        QTRY_VERIFY(m_app->topAs<AuthViewController>());
+    }
+
+    void resetPassword()
+    {
+        auto* auth = m_app->topAs<AuthViewController>();
+        QVERIFY(auth);
+        QTest::mouseClick(auth->btnResetPassword(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<ResetPasswordViewController>());
+        auto* screen = m_app->topAs<ResetPasswordViewController>();
+        QVERIFY(!m_app->navigation()->isNavigationBarHidden());
+        shoot(u"15-reset-password"_s);
+        QTest::mouseClick(screen->txtLogin(), Qt::LeftButton);
+        QTest::keyClicks(screen->txtLogin(), m_login);
+        QTest::keyClick(screen->txtLogin(), Qt::Key_Return);
+        QTest::mouseClick(screen->btnResetPassword(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_app->toast(), u"Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"_s, 15000);
+        QTRY_VERIFY(screen->txtLogin()->text().isEmpty());
+        shoot(u"16-reset-password-sent"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
     }
 };
 

@@ -5,7 +5,7 @@
 class TestGraphemes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void countAndPrefix_data()
+    void countPrefixAndSplit_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << 0 << 3 << "";
         QTest::newRow("zero") << "ab" << 2 << 0 << "";
     }
-    void countAndPrefix()
+    void countPrefixAndSplit()
     {
         QFETCH(QString, text);
         QFETCH(int, count);
@@ -29,6 +29,9 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QCOMPARE(kit::Graphemes::count(text), qsizetype(count));
         QCOMPARE(kit::Graphemes::prefix(text, n), prefix);
+        const QStringList characters = kit::Graphemes::split(text);
+        QCOMPARE(characters.size(), qsizetype(count));
+        QCOMPARE(characters.join(QString()), text);
     }
 };
 

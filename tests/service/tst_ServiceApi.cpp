@@ -289,6 +289,25 @@ private Q_SLOTS:
         QCOMPARE(signIn.object().value(u"user_name"_s).toString(), u"Алиса Петрова"_s);
     }
 
+    void profileWithAMalformedEmailIsRefused_data() {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("no at sign") << u"alice.example.ru"_s;
+        QTest::newRow("nothing before it") << u"@example.ru"_s;
+        QTest::newRow("nothing after it") << u"alice@"_s;
+        QTest::newRow("two of them") << u"a@b@example.ru"_s;
+    }
+
+    void profileWithAMalformedEmailIsRefused() {
+        QFETCH(QString, email);
+        const QJsonObject before = post(u"profile"_s, m_alice).object();
+        const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"name"_s, u"Другая"_s}, {u"email"_s, email}});
+        QVERIFY(!e.status);
+        QCOMPARE(e.message, u"Некорректный e-mail"_s);
+        const QJsonObject after = post(u"profile"_s, m_alice).object();
+        QCOMPARE(after.value(u"name"_s), before.value(u"name"_s));
+        QCOMPARE(after.value(u"email"_s), before.value(u"email"_s));
+    }
+
     void profileKeysNotSentAreKept() {
         const QJsonObject before = post(u"profile"_s, m_alice).object();
         const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"phone"_s, u"70000000000"_s}});

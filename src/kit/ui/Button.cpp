@@ -4,6 +4,7 @@
 #include "kit/ui/Images.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -267,6 +268,24 @@ void Button::paintEvent(QPaintEvent*)
     }
     p.restore();
     lay->paintBorder(p, bounds);
+    // A button reached with the keyboard shows where the focus is.
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        QPen ring(Colors::systemBlue(), 2);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(lay->outline(bounds.adjusted(1, 1, -1, -1)));
+    }
+}
+
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter press a focused button, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+        && isEnabled()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void Button::changeEvent(QEvent* event)

@@ -12,7 +12,9 @@ namespace kit {
 
 // A push button with the platform's per-state look: title, title colour, image and
 // background image (asset names) for the normal, highlighted, disabled and selected states.
-// A state without its own value shows the normal one. The background image is stretched
+// A state without its own value shows the normal one. Buttons take no keyboard focus unless a
+// screen gives them a focus policy (Qt::TabFocus: reached with Tab, a tap leaves the focus where it
+// is); a focused one is pressed with Space, Return or Enter. The background image is stretched
 // over the button; the image and the title sit side by side in the middle.
 class Button : public QAbstractButton {
     Q_OBJECT
@@ -62,6 +64,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

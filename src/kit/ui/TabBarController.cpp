@@ -32,7 +32,7 @@ public:
     Tab(ViewController* controller, QWidget* parent) : QAbstractButton(parent), m_controller(controller)
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);   // reached with Tab, chosen with Space
         setCheckable(true);
         setAutoExclusive(false);
         connect(controller->tabBarItem(), &TabBarItem::changed, this, [this] { refresh(); });
@@ -55,6 +55,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor color = isChecked() ? Colors::systemBlue() : kUnselected;
+        if (hasFocus()) {
+            p.setPen(QPen(Colors::systemBlue(), 1.5));
+            p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+        }
         const Image image = m_controller ? Images::named(m_controller->tabBarItem()->imageName()) : Image();
         QFont f = font();
         if (image.isNull()) {

@@ -1,0 +1,242 @@
+#include "profile/CarNumberViewCell.h"
+
+#include "exchange/Helper.h"
+#include "exchange/ui/ScreenExchange.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/View.h"
+#include "kit/ui/ViewController.h"
+#include "profile/CarNumber.h"
+#include "profile/CreateCarNumberAnswer.h"
+#include "profile/CreateCarNumberQuestion.h"
+#include "profile/DataCollectionProtocol.h"
+#include "profile/DeleteCarNumberAnswer.h"
+#include "profile/DeleteCarNumberQuestion.h"
+#include "profile/StorageVisitor.h"
+#include "profile/UpdateCarNumberAnswer.h"
+#include "profile/UpdateCarNumberQuestion.h"
+
+const QString CarNumberViewCell::reuseIdentifier = QStringLiteral("CarNumberViewCell");
+
+namespace {
+
+constexpr int kButtonSize = 40;
+constexpr int kMargin = 8;
+
+void styleIcon(kit::Button* button)
+{
+    button->setCornerRadius(kButtonSize / 2.0);
+    button->setImageSize(QSize(22, 22));
+    button->setFocusPolicy(Qt::TabFocus);
+}
+
+QList<std::shared_ptr<CarNumber>> storedList()
+{
+    return StorageVisitor::shared().visitor()->carNumbers();
+}
+
+void store(const QList<std::shared_ptr<CarNumber>>& list)
+{
+    StorageVisitor::shared().visitor()->setCarNumbers(list);
+}
+
+} // namespace
+
+CarNumberViewCell::CarNumberViewCell(QWidget* parent)
+    : kit::CollectionViewCell(parent),
+      m_txtNumber(new kit::TextField(this)),
+      m_line(new kit::View(m_txtNumber)),
+      m_iconEdit(new kit::Button(this)),
+      m_iconDelete(new kit::Button(this))
+{
+    setBackgroundColor(kit::Colors::white());
+    layer()->setBorderColor(kit::Colors::gray());
+    layer()->setBorderWidth(0.2);
+    layer()->setCornerRadius(5);
+
+    m_txtNumber->setObjectName(QStringLiteral("txtNumber"));
+    m_txtNumber->setAccessibleName(tr("Номер авто"));
+    m_txtNumber->setBorderStyle(kit::TextField::BorderStyle::none);
+    QFont numberFont = m_txtNumber->font();
+    numberFont.setPixelSize(18);
+    m_txtNumber->setFont(numberFont);
+    m_line->setObjectName(QStringLiteral("lineView"));
+    m_line->setBackgroundColor(kit::Colors::black());
+    m_line->setUserInteractionEnabled(false);
+
+    m_iconEdit->setObjectName(QStringLiteral("iconEdit"));
+    m_iconDelete->setObjectName(QStringLiteral("iconDelete"));
+    styleIcon(m_iconEdit);
+    styleIcon(m_iconDelete);
+    connect(m_iconEdit, &QAbstractButton::clicked, this, &CarNumberViewCell::editCarNumber);
+    connect(m_iconDelete, &QAbstractButton::clicked, this, &CarNumberViewCell::deleteCarNumber);
+    setTabOrder(m_txtNumber, m_iconEdit);
+    setTabOrder(m_iconEdit, m_iconDelete);
+    setEditMode(false);
+}
+
+CarNumberViewCell::~CarNumberViewCell() = default;
+
+void CarNumberViewCell::configure(const std::shared_ptr<CarNumber>& carNumber, const kit::IndexPath& index,
+                                  kit::ViewController* screen, DataCollectionProtocol* delegate,
+                                  kit::TextFieldDelegate* fieldDelegate)
+{
+    m_carNumber = carNumber;
+    m_viewController = screen;
+    m_txtNumber->setDelegate(fieldDelegate);
+    m_txtNumber->setText(carNumber ? carNumber->number() : QString());
+    m_index = index;
+    m_delegate = delegate;
+    if (carNumber && carNumber->isCreate() && carNumber->isActive()) {
+        setEditMode(true);
+        m_txtNumber->becomeFirstResponder();
+    } else {
+        setEditMode(false);
+    }
+}
+
+void CarNumberViewCell::setEditMode(bool editing)
+{
+    m_editMode = editing;
+    m_txtNumber->setEnabled(editing);
+    m_txtNumber->setTextColor(editing ? kit::Colors::black() : kit::Colors::gray());
+    m_iconEdit->setImage(editing ? QStringLiteral("ic_save") : QStringLiteral("ic_edit"));
+    m_iconEdit->setBackgroundColor(editing ? kit::Colors::systemGreen() : kit::Colors::systemBlue());
+    m_iconEdit->setAccessibleName(editing ? tr("Сохранить") : tr("Изменить"));
+    m_iconDelete->setImage(editing ? QStringLiteral("ic_close") : QStringLiteral("ic_delete"));
+    m_iconDelete->setAccessibleName(editing ? tr("Отменить") : tr("Удалить"));
+}
+
+void CarNumberViewCell::editCarNumber()
+{
+    if (m_carNumber && m_carNumber->isActive()) {
+        save();
+        return;
+    }
+    if (m_carNumber)
+        m_carNumber->setIsActive(true);
+    setEditMode(true);
+    m_txtNumber->becomeFirstResponder();
+}
+
+void CarNumberViewCell::deleteCarNumber()
+{
+    if (m_carNumber && m_carNumber->isActive()) {
+        m_carNumber->setIsActive(false);
+        setEditMode(false);
+        return;
+    }
+    remove();
+}
+
+// The number is stored upper-case and filtered, cut to what the record holds; the field shows what
+// is stored. Sent without waiting: the row goes back to display mode at once.
+void CarNumberViewCell::save()
+{
+    const std::shared_ptr<CarNumber> record = m_carNumber ? m_carNumber : std::make_shared<CarNumber>();
+    record->setNumber(Helper::filterCarNumber(m_txtNumber->text().toUpper()));
+    m_txtNumber->setText(record->number());
+    if (record->isCreate()) {
+        QPointer<kit::ViewController> screen = m_viewController;
+        DataCollectionProtocol* delegate = m_delegate;
+        ScreenExchange::ask<CreateCarNumberAnswer>(
+            this, m_aView, m_viewController,
+            {.question = [record] { return std::make_shared<CreateCarNumberQuestion>(record); },
+             .check = Exchange::Check::validate,
+             .fallback = tr("Неизвестная ошибка"),
+             .accepted =
+                 [record, screen, delegate](const CreateCarNumberAnswer& answer) {
+                     // The service's record goes to the end; the local placeholder leaves.
+                     QList<std::shared_ptr<CarNumber>> list = storedList();
+                     list.append(answer.carNumber());
+                     record->setIsCreate(false);
+                     list.removeOne(record);
+                     store(list);
+                     if (screen && delegate)
+                         delegate->updateCollection();
+                 }});
+    } else {
+        ScreenExchange::ask<UpdateCarNumberAnswer>(
+            this, m_aView, m_viewController,
+            {.question = [record] { return std::make_shared<UpdateCarNumberQuestion>(record); },
+             .check = Exchange::Check::validate,
+             .fallback = tr("Неизвестная ошибка"),
+             .accepted =
+                 [](const UpdateCarNumberAnswer& answer) {
+                     const std::shared_ptr<CarNumber> saved = answer.carNumber();
+                     for (const std::shared_ptr<CarNumber>& item : storedList()) {
+                         if (item->ID() == saved->ID()) {
+                             item->setNumber(saved->number());
+                             return;
+                         }
+                     }
+                 }});
+    }
+    record->setIsActive(false);
+    setEditMode(false);
+}
+
+// The row leaves the list at once. A row that exists at the service is deleted there too; when that
+// is not accepted (its check fails, the service refuses, the transport fails) the row comes back at
+// its place. A row whose position is stale (another record is there now) is left alone.
+void CarNumberViewCell::remove()
+{
+    const std::shared_ptr<CarNumber> record = m_carNumber;
+    QList<std::shared_ptr<CarNumber>> list = storedList();
+    const int position = m_index ? m_index->item : -1;
+    if (!record || position < 0 || position >= list.size() || list.at(position) != record)
+        return;
+    list.removeAt(position);
+    store(list);
+    QPointer<kit::ViewController> screen = m_viewController;
+    DataCollectionProtocol* delegate = m_delegate;
+    if (delegate)
+        delegate->updateCollection();
+    if (record->isCreate())
+        return;
+    auto deleted = std::make_shared<bool>(false);
+    ScreenExchange::ask<DeleteCarNumberAnswer>(
+        this, m_aView, m_viewController,
+        {.question = [record] { return std::make_shared<DeleteCarNumberQuestion>(record); },
+         .check = Exchange::Check::validate,
+         .fallback = tr("Неизвестная ошибка"),
+         .accepted = [deleted](const DeleteCarNumberAnswer&) { *deleted = true; },
+         .finished =
+             [deleted, record, position, screen, delegate] {
+                 if (*deleted)
+                     return;
+                 QList<std::shared_ptr<CarNumber>> current = storedList();
+                 if (current.contains(record))
+                     return;
+                 current.insert(qMin(position, static_cast<int>(current.size())), record);
+                 store(current);
+                 if (screen && delegate)
+                     delegate->updateCollection();
+             }});
+}
+
+void CarNumberViewCell::prepareForReuse()
+{
+    m_carNumber.reset();
+    m_index.reset();
+    m_txtNumber->setDelegate(nullptr);
+    m_txtNumber->clear();
+}
+
+void CarNumberViewCell::resizeEvent(QResizeEvent* event)
+{
+    kit::CollectionViewCell::resizeEvent(event);
+    relayout();
+}
+
+void CarNumberViewCell::relayout()
+{
+    const int w = width();
+    const int h = height();
+    const int buttonsLeft = w - kMargin - 2 * kButtonSize - kMargin;
+    m_txtNumber->setGeometry(16, (h - 36) / 2, qMax(0, buttonsLeft - 16 - kMargin), 36);
+    m_line->setGeometry(0, m_txtNumber->height() - 1, m_txtNumber->width(), 1);
+    m_iconEdit->setGeometry(buttonsLeft, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
+    m_iconDelete->setGeometry(buttonsLeft + kButtonSize + kMargin, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
+}

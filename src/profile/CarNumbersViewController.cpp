@@ -1,0 +1,145 @@
+#include "profile/CarNumbersViewController.h"
+
+#include "kit/DispatchQueue.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/EndEditing.h"
+#include "kit/ui/FlowLayout.h"
+#include "kit/ui/KeyboardAvoidance.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
+#include "profile/CarNumber.h"
+#include "profile/CarNumberViewCell.h"
+#include "profile/StorageVisitor.h"
+
+namespace {
+constexpr int kAddSize = 56;
+constexpr int kAddMargin = 20;
+} // namespace
+
+CarNumbersViewController::CarNumbersViewController(QWidget* parent)
+    : kit::ViewController(parent),
+      m_collectionView(new kit::CollectionView(this)),
+      m_btnAddCarNumber(new kit::Button(this))
+{
+    setObjectName(QStringLiteral("CarNumbersViewController"));
+    setTitle(tr("Номера авто"));
+    tabBarItem()->setImageName(QStringLiteral("ic_car"));
+    setBackgroundColor(kit::Colors::groupedBackground());
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setAccessibleName(tr("Номера авто"));
+    m_collectionView->setBackgroundColor(kit::Colors::groupedBackground());
+    m_collectionView->registerCell<CarNumberViewCell>(CarNumberViewCell::reuseIdentifier);
+
+    // A round button over the lower right corner of the list.
+    m_btnAddCarNumber->setObjectName(QStringLiteral("btnAddCarNumber"));
+    m_btnAddCarNumber->setAccessibleName(tr("Добавить номер"));
+    m_btnAddCarNumber->setToolTip(tr("Добавить номер"));
+    m_btnAddCarNumber->setImage(QStringLiteral("ic_add"));
+    m_btnAddCarNumber->setTintColor(kit::Colors::white());
+    m_btnAddCarNumber->setImageSize(QSize(26, 26));
+    m_btnAddCarNumber->setBackgroundColor(kit::Colors::systemBlue());
+    m_btnAddCarNumber->setCornerRadius(kAddSize / 2.0);
+    m_btnAddCarNumber->layer()->setShadowOpacity(0.25);
+    m_btnAddCarNumber->layer()->setShadowRadius(4);
+    m_btnAddCarNumber->layer()->setShadowOffset(QSizeF(0, 2));
+    m_btnAddCarNumber->setFocusPolicy(Qt::TabFocus);
+    connect(m_btnAddCarNumber, &QAbstractButton::clicked, this, &CarNumbersViewController::addCarNumber);
+}
+
+CarNumbersViewController::~CarNumbersViewController() = default;
+
+void CarNumbersViewController::viewDidLoad()
+{
+    m_collectionView->setDataSource(this);
+    kit::KeyboardAvoidance::endEditingOnTap(this);
+    new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
+    auto* layout = new kit::FlowLayout;
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), CarNumberViewCell::kHeight));
+    layout->setSectionInset(QMarginsF());
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    m_collectionView->reloadData();
+    m_collectionView->setCollectionViewLayout(layout, true);
+}
+
+void CarNumbersViewController::resizeEvent(QResizeEvent* event)
+{
+    kit::ViewController::resizeEvent(event);
+    relayout();
+}
+
+void CarNumbersViewController::relayout()
+{
+    m_collectionView->setGeometry(rect());
+    if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
+        const QSizeF size(kit::Screen::mainWidth(), CarNumberViewCell::kHeight);
+        if (layout->itemSize() != size)
+            layout->setItemSize(size);
+    }
+    m_btnAddCarNumber->setGeometry(width() - kAddMargin - kAddSize, height() - kAddMargin - kAddSize, kAddSize, kAddSize);
+    m_btnAddCarNumber->raise();
+}
+
+void CarNumbersViewController::addCarNumber()
+{
+    const std::shared_ptr<Visitor> visitor = StorageVisitor::shared().visitor();
+    QList<std::shared_ptr<CarNumber>> list = visitor->carNumbers();
+    for (const std::shared_ptr<CarNumber>& item : std::as_const(list))
+        item->setIsActive(false);
+    auto added = std::make_shared<CarNumber>(true);
+    added->setIsActive(true);
+    list.append(added);
+    visitor->setCarNumbers(list);
+    m_collectionView->reloadData();
+    m_collectionView->scrollToItem(kit::IndexPath::forItem(static_cast<int>(list.size()) - 1),
+                                   kit::CollectionView::ScrollPosition::bottom);
+}
+
+void CarNumbersViewController::backgroundTap()
+{
+    kit::endEditing(this);
+}
+
+void CarNumbersViewController::updateCollection()
+{
+    QPointer<CarNumbersViewController> self(this);
+    kit::DispatchQueue::main().async([self] {
+        if (self)
+            self->m_collectionView->reloadData();
+    });
+}
+
+int CarNumbersViewController::numberOfItemsInSection(kit::CollectionView*, int)
+{
+    return static_cast<int>(StorageVisitor::shared().visitor()->carNumbers().size());
+}
+
+kit::CollectionViewCell* CarNumbersViewController::cellForItemAt(kit::CollectionView* collectionView,
+                                                                 const kit::IndexPath& indexPath)
+{
+    auto* cell = collectionView->dequeueReusableCell<CarNumberViewCell>(CarNumberViewCell::reuseIdentifier, indexPath);
+    const QList<std::shared_ptr<CarNumber>> list = StorageVisitor::shared().visitor()->carNumbers();
+    if (cell && indexPath.item >= 0 && indexPath.item < list.size())
+        cell->configure(list.at(indexPath.item), indexPath, this, this, this);
+    return cell;
+}
+
+void CarNumbersViewController::textFieldDidBeginEditing(kit::TextField* field)
+{
+    m_activeTextField = field;
+}
+
+void CarNumbersViewController::textFieldDidEndEditing(kit::TextField*)
+{
+    m_activeTextField = nullptr;
+}
+
+bool CarNumbersViewController::textFieldShouldReturn(kit::TextField* field)
+{
+    field->resignFirstResponder();
+    return true;
+}

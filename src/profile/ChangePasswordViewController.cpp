@@ -1,0 +1,137 @@
+#include "profile/ChangePasswordViewController.h"
+
+#include "exchange/ui/ScreenExchange.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/EscapeBack.h"
+#include "kit/ui/KeyboardAvoidance.h"
+#include "kit/ui/TextField.h"
+#include "profile/PasswordForm.h"
+#include "profile/SetProfileAnswer.h"
+#include "profile/SetProfileQuestion.h"
+#include "profile/StorageVisitor.h"
+
+#include <QLabel>
+
+ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
+    : kit::ViewController(parent),
+      m_heading(new QLabel(this)),
+      m_txtPassword(new kit::TextField(this)),
+      m_txtPasswordNew(new kit::TextField(this)),
+      m_txtPasswordRepeat(new kit::TextField(this)),
+      m_btnChangePassword(new kit::Button(this))
+{
+    setObjectName(QStringLiteral("ChangePasswordViewController"));
+    setTitle(tr("Смена пароля"));
+    setBackgroundColor(kit::Colors::white());
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_heading->setObjectName(QStringLiteral("heading"));
+    m_heading->setText(tr("Смена пароля"));
+    QFont headingFont = m_heading->font();
+    headingFont.setPixelSize(22);
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+
+    const struct {
+        kit::TextField* field;
+        const char* name;
+        QString placeholder;
+    } fields[] = {
+        {m_txtPassword, "txtPassword", tr("Текущий пароль")},
+        {m_txtPasswordNew, "txtPasswordNew", tr("Новый пароль")},
+        {m_txtPasswordRepeat, "txtPasswordRepeat", tr("Повторите новый пароль")},
+    };
+    for (const auto& f : fields) {
+        f.field->setObjectName(QString::fromLatin1(f.name));
+        f.field->setAccessibleName(f.placeholder);
+        f.field->setSecureTextEntry(true);
+        PasswordForm::styleField(f.field);
+        f.field->setAttributedPlaceholder(f.placeholder, kit::Colors::lightGray());
+    }
+
+    m_btnChangePassword->setObjectName(QStringLiteral("btnChangePassword"));
+    m_btnChangePassword->setTitle(tr("Сменить пароль"));
+    m_btnChangePassword->setAccessibleName(tr("Сменить пароль"));
+    PasswordForm::styleButton(m_btnChangePassword);
+    connect(m_btnChangePassword, &QAbstractButton::clicked, this, &ChangePasswordViewController::changePassword);
+
+    setTabOrder(m_txtPassword, m_txtPasswordNew);
+    setTabOrder(m_txtPasswordNew, m_txtPasswordRepeat);
+    setTabOrder(m_txtPasswordRepeat, m_btnChangePassword);
+    kit::popOnEscape(this);
+}
+
+ChangePasswordViewController::~ChangePasswordViewController() = default;
+
+void ChangePasswordViewController::viewDidLoad()
+{
+    kit::KeyboardAvoidance::endEditingOnTap(this);
+    m_txtPassword->setDelegate(this);
+    m_txtPasswordNew->setDelegate(this);
+    m_txtPasswordRepeat->setDelegate(this);
+}
+
+void ChangePasswordViewController::resizeEvent(QResizeEvent* event)
+{
+    kit::ViewController::resizeEvent(event);
+    relayout();
+}
+
+void ChangePasswordViewController::relayout()
+{
+    const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
+    int y = 32;
+    m_heading->setGeometry(PasswordForm::kSideMargin, y, w, 32);
+    y += 32 + 24;
+    for (kit::TextField* field : {m_txtPassword, m_txtPasswordNew, m_txtPasswordRepeat}) {
+        field->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
+        y += PasswordForm::kFieldHeight + PasswordForm::kSpacing;
+    }
+    y += 12;
+    m_btnChangePassword->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
+}
+
+bool ChangePasswordViewController::textFieldShouldReturn(kit::TextField* field)
+{
+    field->resignFirstResponder();
+    return true;
+}
+
+void ChangePasswordViewController::changePassword()
+{
+    auto sent = std::make_shared<std::weak_ptr<Visitor>>();
+    ScreenExchange::ask<SetProfileAnswer>(
+        this, m_aView, this,
+        {.question =
+             [sent, password = m_txtPassword->text(), passwordNew = m_txtPasswordNew->text(),
+              passwordRepeat = m_txtPasswordRepeat->text()] {
+                 // A record of its own: the passwords never reach the stored visitor.
+                 const std::shared_ptr<Visitor> stored = StorageVisitor::shared().visitor();
+                 auto visitor = std::make_shared<Visitor>();
+                 visitor->setName(stored->name());
+                 visitor->setPhone(stored->phone());
+                 visitor->setEmail(stored->email());
+                 visitor->setCarNumbers(stored->carNumbers());
+                 visitor->setBarriers(stored->barriers());
+                 visitor->setPassword(password);
+                 visitor->setPasswordNew(passwordNew);
+                 visitor->setPasswordRepeat(passwordRepeat);
+                 *sent = visitor;
+                 return std::make_shared<SetProfileQuestion>(visitor, true);
+             },
+         .check = Exchange::Check::validate,
+         .fallback = tr("Ошибка восстановления пароля"),
+         .accepted =
+             [this](const SetProfileAnswer&) {
+                 m_txtPassword->clear();
+                 m_txtPasswordNew->clear();
+                 m_txtPasswordRepeat->clear();
+             }});
+    // The request is built and on its way: the question keeps no password while it waits.
+    if (const std::shared_ptr<Visitor> visitor = sent->lock()) {
+        visitor->setPassword(QString());
+        visitor->setPasswordNew(QString());
+        visitor->setPasswordRepeat(QString());
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "exchange/ui/OverlaySlot.h"
+#include "kit/ui/TextFieldDelegate.h"
+#include "kit/ui/ViewController.h"
+
+#include <QPointer>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace kit {
+class Button;
+class ImageView;
+class TextField;
+} // namespace kit
+
+// Asks the service to send a new password to the login's e-mail. Reached from the sign-in screen;
+// the view moves up by 250 points while the login is edited, so the keyboard leaves it free.
+class ResetPasswordViewController : public kit::ViewController, public kit::TextFieldDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kEditingShift = 250;
+
+    explicit ResetPasswordViewController(QWidget* parent = nullptr);
+    ~ResetPasswordViewController() override;
+
+    kit::TextField* txtLogin() const { return m_txtLogin; }
+    kit::Button* btnResetPassword() const { return m_btnResetPassword; }
+    QWidget* aView() const { return m_aView.view(); }
+
+    // "resetPassword:": sends the login as typed; the field is emptied after any answer.
+    void resetPassword();
+
+    void textFieldDidBeginEditing(kit::TextField* field) override;
+    void textFieldDidEndEditing(kit::TextField* field) override;
+    bool textFieldShouldReturn(kit::TextField* field) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // "animateTextField": the view's frame offset by `dy` from where it is heading, in 0.3 s.
+    void animateTextField(int dy);
+    void relayout();
+
+    kit::ImageView* m_icon;
+    QLabel* m_heading;
+    kit::TextField* m_txtLogin;
+    kit::Button* m_btnResetPassword;
+    OverlaySlot m_aView;
+    QPointer<QVariantAnimation> m_shift;
+    int m_shiftTarget = 0;
+};
