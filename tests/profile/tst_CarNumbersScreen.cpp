@@ -90,7 +90,6 @@ QJsonObject params(const TestHttpsServer::Request& r)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TestHttpsServer::Response)
 
 class TestCarNumbersScreen : public QObject {
     Q_OBJECT

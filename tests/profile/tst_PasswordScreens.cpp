@@ -37,7 +37,6 @@ void fill(kit::TextField* field, const QString& text)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TestHttpsServer::Response)
 
 class TestPasswordScreens : public QObject {
     Q_OBJECT

@@ -84,7 +84,6 @@ QList<QJsonObject> saves(const ScreenHarness& app)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TestHttpsServer::Response)
 
 class TestProfileScreen : public QObject {
     Q_OBJECT
