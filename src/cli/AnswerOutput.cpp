@@ -11,6 +11,7 @@
 #include "guests/GetGuestRulesAnswer.h"
 #include "guests/GetGuestsAnswer.h"
 #include "guests/UpdateGuestAnswer.h"
+#include "journal/GetVisitsAnswer.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/DeleteCarNumberAnswer.h"
 #include "profile/GetProfileAnswer.h"
@@ -74,6 +75,8 @@ QString AnswerOutput::className(const Answer& answer)
         return QStringLiteral("DeleteGuestRuleAnswer");
     if (t == typeid(CreateGuestRuleAnswer))
         return QStringLiteral("CreateGuestRuleAnswer");
+    if (t == typeid(GetVisitsAnswer))
+        return QStringLiteral("GetVisitsAnswer");
     return QStringLiteral("Answer");
 }
 
@@ -91,6 +94,13 @@ QJsonObject AnswerOutput::json(const Answer& answer)
         out.insert(QStringLiteral("visitor"), json(*profile->visitor()));
     if (const auto* number = dynamic_cast<const CarNumberAnswer*>(&answer))
         out.insert(QStringLiteral("carNumber"), json(*number->carNumber()));
+    if (const auto* journal = dynamic_cast<const GetVisitsAnswer*>(&answer)) {
+        QJsonArray visits;
+        for (const auto& v : journal->visits())
+            visits.append(json(*v));
+        out.insert(QStringLiteral("count"), journal->count());
+        out.insert(QStringLiteral("visits"), visits);
+    }
     if (const auto* list = dynamic_cast<const BarriersAnswer*>(&answer))
         out.insert(QStringLiteral("barriers"), devices(list->barriers()));
     if (const auto* page = dynamic_cast<const GetGuestsAnswer*>(&answer)) {
@@ -196,4 +206,22 @@ QJsonArray AnswerOutput::json(const QList<std::shared_ptr<GuestRule>>& rules)
     for (const auto& r : rules)
         out.append(json(*r));
     return out;
+}
+
+QJsonObject AnswerOutput::json(const Visit& visit)
+{
+    return {
+        {QStringLiteral("deviceID"), visit.deviceID()},
+        {QStringLiteral("departmentID"), visit.departmentID()},
+        {QStringLiteral("date"), qint64(visit.date())},
+        {QStringLiteral("deviceType"), visit.deviceType()},
+        {QStringLiteral("source"), visit.source()},
+        {QStringLiteral("carNumber"), visit.carNumber()},
+        {QStringLiteral("directionOut"), visit.directionOut()},
+        {QStringLiteral("visitorName"), visit.visitorName()},
+        {QStringLiteral("departmentName"), visit.departmentName()},
+        {QStringLiteral("deviceName"), visit.deviceName()},
+        {QStringLiteral("photo"), visit.photo()},
+        {QStringLiteral("photoExist"), visit.photoExist()},
+    };
 }

@@ -12,6 +12,7 @@ class Device;
 class Guest;
 class GuestRule;
 class KestrovaException;
+class Visit;
 class Visitor;
 
 // How kestrova-cli shows an answer: as one JSON object, and the records it holds.
@@ -35,4 +36,5 @@ public:
     static QJsonObject json(const GuestRule& rule);
     static QJsonArray json(const QList<std::shared_ptr<Guest>>& guests);
     static QJsonArray json(const QList<std::shared_ptr<GuestRule>>& rules);
+    static QJsonObject json(const Visit& visit);
 };

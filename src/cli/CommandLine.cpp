@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -114,6 +115,8 @@ bool CommandLine::readCommand(const QStringList& words)
     }
     if (name == QStringLiteral("rule"))
         return readRuleCommand(rest);
+    if (name == QStringLiteral("visits"))
+        return readVisits(rest);
     return fail(tr("неизвестная команда: ") + name);
 }
 
@@ -267,6 +270,94 @@ bool CommandLine::flag(const QString& name) const
     return option(name).has_value();
 }
 
+
+bool CommandLine::readVisits(const QStringList& words)
+{
+    static const QRegularExpression dayPattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    static const QRegularExpression idPattern(QStringLiteral("^[0-9]{1,18}$"));
+    auto day = [&](const QString& option, const QString& text, std::optional<QDate>& into) {
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!dayPattern.match(text).hasMatch() || !date.isValid())
+            return fail(tr("%1: нужен день ГГГГ-ММ-ДД, а не «%2»").arg(option, text));
+        into = date;
+        return true;
+    };
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QString option = words.at(i);
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = option.indexOf(u'='); option.startsWith(QStringLiteral("--")) && eq > 0) {
+            value = option.mid(eq + 1);
+            option = option.left(eq);
+            hasValue = true;
+        }
+        static const QStringList withValue{QStringLiteral("--from"),      QStringLiteral("--to"),
+                                           QStringLiteral("--device"),    QStringLiteral("--direction"),
+                                           QStringLiteral("--source"),    QStringLiteral("--limit"),
+                                           QStringLiteral("--format"),    QStringLiteral("--photo-dir")};
+        if (withValue.contains(option) && !hasValue) {
+            if (i + 1 >= words.size())
+                return fail(tr("после %1 нужно значение").arg(option));
+            value = words.at(++i);
+            hasValue = true;
+        } else if (!withValue.contains(option) && hasValue) {
+            return fail(tr("у %1 не бывает значения").arg(option));
+        }
+
+        if (option == QStringLiteral("--from")) {
+            if (!day(option, value, m_visits.from))
+                return false;
+        } else if (option == QStringLiteral("--to")) {
+            if (!day(option, value, m_visits.to))
+                return false;
+        } else if (option == QStringLiteral("--device")) {
+            if (!idPattern.match(value).hasMatch())
+                return fail(tr("--device: ID устройства должен быть целым числом: ") + value);
+            m_visits.deviceIDs.append(value.toLongLong());
+        } else if (option == QStringLiteral("--direction")) {
+            if (value == QStringLiteral("in"))
+                m_visits.directionOut = false;
+            else if (value == QStringLiteral("out"))
+                m_visits.directionOut = true;
+            else
+                return fail(tr("--direction: in или out, а не «%1»").arg(value));
+        } else if (option == QStringLiteral("--source")) {
+            if (value != QStringLiteral("app") && value != QStringLiteral("barrier"))
+                return fail(tr("--source: app или barrier, а не «%1»").arg(value));
+            m_visits.source = value;
+        } else if (option == QStringLiteral("--limit")) {
+            bool ok = false;
+            const qint64 limit = value.toLongLong(&ok, 10);
+            if (!ok || !idPattern.match(value).hasMatch() || limit < 1 || limit > 1000)
+                return fail(tr("--limit: целое число от 1 до 1000, а не «%1»").arg(value));
+            m_visits.limit = limit;
+        } else if (option == QStringLiteral("--format")) {
+            if (value == QStringLiteral("csv"))
+                m_visits.format = VisitsOptions::Format::csv;
+            else if (value == QStringLiteral("json"))
+                m_visits.format = VisitsOptions::Format::json;
+            else
+                return fail(tr("--format: csv или json, а не «%1»").arg(value));
+        } else if (option == QStringLiteral("--photo-dir")) {
+            if (value.isEmpty())
+                return fail(tr("после --photo-dir нужно имя папки"));
+            m_visits.photoDir = value;
+        } else if (option == QStringLiteral("--all")) {
+            m_visits.all = true;
+        } else if (option == QStringLiteral("--json")) {
+            m_json = true;
+        } else {
+            return fail(tr("visits: неизвестный параметр: ") + words.at(i));
+        }
+    }
+    if (m_json)
+        m_visits.format = VisitsOptions::Format::json;
+    else if (m_visits.format == VisitsOptions::Format::json)
+        m_json = true;
+    m_command = Command::visits;
+    return true;
+}
+
 QString CommandLine::helpText()
 {
     return tr("Использование: kestrova-cli [--config ФАЙЛ] [--json] КОМАНДА ...\n"
@@ -284,6 +375,18 @@ QString CommandLine::helpText()
               "  car-number set ID НОМЕР  изменить номер авто с этим ID\n"
               "  car-number delete ID     удалить номер авто с этим ID (номер берётся из профиля)\n"
               "  reset-password ЛОГИН     сбросить пароль: новый придёт на электронную почту\n"
+              "  visits [ПАРАМЕТРЫ]       журнал посещений, новые первыми (по умолчанию последняя неделя,\n"
+              "                           одна страница из 20):\n"
+              "      --from ГГГГ-ММ-ДД      первый день периода\n"
+              "      --to ГГГГ-ММ-ДД        последний день периода\n"
+              "      --device ID            только это устройство (можно несколько раз)\n"
+              "      --direction in|out     только въезды или только выезды\n"
+              "      --source app|barrier   только открытия из приложения или самим шлагбаумом\n"
+              "      --limit N              размер страницы (1-1000, по умолчанию 20)\n"
+              "      --all                  все страницы подряд\n"
+              "      --format csv|json      CSV (дата, устройство, направление, источник, номер, фото) или JSON;\n"
+              "                             без него - таблица\n"
+              "      --photo-dir ПАПКА      сохранить фотографии как ГГГГММДД-ЧЧММСС_ID.jpg (время UTC)\n"
               "\n"
               "Гости и их правила проезда:\n"
               "  guests [--all | --page N] [--format table|json]\n"

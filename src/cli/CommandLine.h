@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -10,7 +12,21 @@
 class CommandLine {
 public:
     enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
-                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete };
+                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete, visits };
+
+    // The journal export's options.
+    struct VisitsOptions {
+        enum class Format { table, csv, json };
+        std::optional<QDate> from;
+        std::optional<QDate> to;
+        QList<qint64> deviceIDs;
+        std::optional<bool> directionOut; // true: exits, false: entries, none: both
+        QString source;                   // "app", "barrier" or empty for both
+        qint64 limit = 20;
+        bool all = false;
+        Format format = Format::table;
+        QString photoDir;
+    };
 
     // Reads the arguments (the first is the program). On a usage error command() is none and
     // error() says why.
@@ -34,6 +50,7 @@ public:
     QStringList options(const QString& name) const;
     // An option without a value ("all" for --all) was given.
     bool flag(const QString& name) const;
+    const VisitsOptions& visits() const { return m_visits; }
 
     static QString helpText();
 
@@ -47,6 +64,7 @@ private:
     bool readGuestCommand(QStringList words);
     bool readRuleCommand(QStringList words);
     bool readIdentifier(const QString& text, qint64& into, const QString& what);
+    bool readVisits(const QStringList& words);
 
     Command m_command = Command::none;
     QString m_error;
@@ -57,4 +75,5 @@ private:
     qint64 m_guestID = 0;
     qint64 m_ruleID = 0;
     QList<QPair<QString, QString>> m_options;
+    VisitsOptions m_visits;
 };

@@ -6,10 +6,12 @@
 #include "barriers/OpenBarrierQuestion.h"
 #include "cli/AnswerOutput.h"
 #include "cli/PasswordReader.h"
+#include "cli/VisitExport.h"
 #include "core/AnswerTable.h"
 #include "core/Session.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
+#include "exchange/Constants.h"
 #include "exchange/Exchange.h"
 #include "exchange/Helper.h"
 #include "exchange/KestrovaException.h"
@@ -27,7 +29,12 @@
 #include "guests/GetGuestsRulesQuestion.h"
 #include "guests/UpdateGuestAnswer.h"
 #include "guests/UpdateGuestQuestion.h"
+#include "journal/Filters.h"
+#include "journal/GetVisitsAnswer.h"
+#include "journal/GetVisitsQuestion.h"
+#include "journal/Visit.h"
 #include "kit/DispatchQueue.h"
+#include "kit/UrlSession.h"
 #include "profile/CreateCarNumberAnswer.h"
 #include "profile/CreateCarNumberQuestion.h"
 #include "profile/DeleteCarNumberAnswer.h"
@@ -41,8 +48,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -156,6 +165,8 @@ int CommandRunner::run()
         return ruleAdd();
     case CommandLine::Command::ruleDelete:
         return ruleDelete();
+    case CommandLine::Command::visits:
+        return visits();
     case CommandLine::Command::help:
     case CommandLine::Command::none:
         break;
@@ -515,6 +526,121 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
     if (rule.creatorType() != GuestRule::visitorCreatorType())
         line += QStringLiteral("  (") + tr("администратор") + u')';
     return line;
+}
+
+int CommandRunner::visits()
+{
+    const CommandLine::VisitsOptions& options = m_line.visits();
+    // The same record the journal screen sends from: the last week, twenty a page, unless told otherwise.
+    auto filters = std::make_shared<Filters>();
+    if (options.from)
+        filters->setDateFrom(options.from->toString(QStringLiteral("yyyy-MM-dd")));
+    if (options.to)
+        filters->setDateTo(options.to->toString(QStringLiteral("yyyy-MM-dd")));
+    filters->setDeviceIDs(options.deviceIDs);
+    if (options.directionOut) {
+        filters->setDirectionOut(*options.directionOut);
+        filters->setDirectionInput(!*options.directionOut);
+    }
+    filters->setSourceApp(options.source == QStringLiteral("app"));
+    filters->setSourceBarrier(options.source == QStringLiteral("barrier"));
+    filters->setLimit(options.limit);
+
+    QList<std::shared_ptr<Visit>> collected;
+    std::shared_ptr<GetVisitsAnswer> last;
+    qint64 count = 0;
+    for (qint64 offset = 0;; offset += options.limit) {
+        filters->setOffset(offset);
+        std::shared_ptr<Question> question;
+        try {
+            question = std::make_shared<GetVisitsQuestion>(filters);
+        } catch (const KestrovaException& e) {
+            return refuse(e);
+        }
+        // As the screen: no local check, so without a session the request goes without "user_uid".
+        const Outcome<GetVisitsAnswer> outcome = exchange<GetVisitsAnswer>(
+            std::move(question), Exchange::Check::none, tr("Ошибка преобразования ответа при загрузке журнала"));
+        if (!outcome.isAccepted())
+            return report<GetVisitsAnswer>(outcome, {});
+        last = outcome.accepted();
+        count = last->count();
+        collected.append(last->visits());
+        if (!options.all || last->visits().isEmpty() || offset + options.limit >= count)
+            break;
+    }
+
+    QHash<const Visit*, QString> files;
+    if (!options.photoDir.isEmpty() && !savePhotos(collected, files))
+        return refused;
+
+    switch (options.format) {
+    case CommandLine::VisitsOptions::Format::json: {
+        QJsonObject out = AnswerOutput::json(*last);
+        QJsonArray list;
+        for (const auto& v : collected) {
+            QJsonObject record = AnswerOutput::json(*v);
+            if (!options.photoDir.isEmpty())
+                record.insert(QStringLiteral("photoFile"), files.value(v.get()));
+            list.append(record);
+        }
+        out.insert(QStringLiteral("count"), count);
+        out.insert(QStringLiteral("visits"), list);
+        printJson(out);
+        break;
+    }
+    case CommandLine::VisitsOptions::Format::csv:
+        writeTo(stdout, VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
+        break;
+    case CommandLine::VisitsOptions::Format::table:
+        print(VisitExport::table(collected, count));
+        break;
+    }
+    return success;
+}
+
+bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHash<const Visit*, QString>& files) const
+{
+    const QDir folder(m_line.visits().photoDir);
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("папку не создать: ") + folder.path() + u'\n');
+        return false;
+    }
+    QSet<QString> taken;
+    for (const auto& v : visits) {
+        // The app's rule: only a photograph on the service's own origin is fetched.
+        const std::optional<QUrl> url = v->photoExist() ? v->photoUrl() : std::nullopt;
+        if (!url)
+            continue;
+        std::optional<QByteArray> body;
+        QEventLoop loop;
+        kit::UrlRequest request;
+        request.url = *url;
+        request.headers = {{QByteArrayLiteral("User-Agent"), Constants::userAgent().toUtf8()}};
+        kit::UrlSession::shared().dataTask(request, [&body, &loop](std::optional<QByteArray> data,
+                                                                  std::optional<kit::HttpResponse> response,
+                                                                  std::optional<kit::TransportError> error) {
+            const bool ok = !error && data && response && response->statusCode == 200;
+            kit::DispatchQueue::main().async([&body, &loop, ok, data] {
+                if (ok)
+                    body = *data;
+                loop.quit();
+            });
+        });
+        loop.exec();
+        // A JPEG starts with FF D8 FF; anything else is not saved under a .jpg name.
+        if (!body || !body->startsWith(QByteArrayLiteral("\xFF\xD8\xFF"))) {
+            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") + url->toString() + u'\n');
+            continue;
+        }
+        const QString name = VisitExport::photoFileName(*v, taken, folder);
+        QSaveFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
+            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("файл не записан: ") + folder.filePath(name) + u'\n');
+            continue;
+        }
+        files.insert(v.get(), name);
+    }
+    return true;
 }
 
 QString CommandRunner::profileText(const Visitor& visitor)

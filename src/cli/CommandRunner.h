@@ -3,7 +3,9 @@
 #include "cli/CommandLine.h"
 #include "exchange/Exchange.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 class Guest;
 class GuestRule;
 class GetGuestsAnswer;
+class Visit;
 class Visitor;
 
 // Runs one kestrova-cli command over the shared connector and prints its outcome; the exit
@@ -42,6 +45,9 @@ private:
     int rules();
     int ruleAdd();
     int ruleDelete();
+    int visits();
+    // Saves the photographs of the visits into the folder; false when the folder cannot be used.
+    bool savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHash<const Visit*, QString>& files) const;
 
     // Checks (when asked) and sends the question, and waits for its outcome on this (the main) thread;
     // otherText is what an answer of another class than A comes to.

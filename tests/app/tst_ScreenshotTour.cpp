@@ -8,6 +8,19 @@
 #include "barriers/MainViewController.h"
 #include "barriers/MyCell.h"
 #include "exchange/Configuration.h"
+#include "journal/FilterDeviceViewCell.h"
+#include "journal/FilterDevicesViewController.h"
+#include "journal/FilterToolBarViewCell.h"
+#include "journal/FiltersViewController.h"
+#include "journal/StorageFilters.h"
+#include "journal/Visit.h"
+#include "journal/VisitViewCell.h"
+#include "journal/VisitsViewController.h"
+#include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/DatePicker.h"
+#include "kit/ui/ImageZoomView.h"
+#include "kit/ui/InputPanel.h"
+#include "kit/ui/Switch.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -68,6 +81,33 @@ private:
     }
 
     MainViewController* barrierScreen() const { return m_app->topAs<MainViewController>(); }
+    VisitsViewController* journal() const { return m_app->topAs<VisitsViewController>(); }
+
+    // The journal's rows in view that show a photograph.
+    QList<VisitViewCell*> photoRows() const
+    {
+        QList<VisitViewCell*> rows;
+        for (kit::CollectionViewCell* c : journal()->collectionView()->visibleCells())
+            if (auto* row = qobject_cast<VisitViewCell*>(c); row && row->magnifier())
+                rows.append(row);
+        return rows;
+    }
+
+    // Picks a day in a day field of the period screen and confirms it with "Ок".
+    void pickDay(FiltersViewController* filters, kit::TextField* field, const QDate& day)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->isFirstResponder());
+        filters->datePicker()->setDate(QDateTime(day, QTime(12, 0)));
+        kit::InputPanel* panel = kit::InputPanel::forWindow(m_app->window(), false);
+        QVERIFY(panel);
+        QAbstractButton* ok = nullptr;
+        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+            if (b->text() == u"Ок"_s && b->isVisible())
+                ok = b;
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
 
     // Types key by key, as a keyboard would (any script).
     static void type(QWidget* widget, const QString& text)
@@ -314,6 +354,114 @@ private Q_SLOTS:
         QTRY_VERIFY(!visibleCards(barrierScreen()).value(0)->aView());
         shoot(u"08-barrier-opened"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+    }
+
+    void journalWithPhotographs()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        QVERIFY(chooseMenuRow(screen, 2));
+        QTRY_VERIFY(journal());
+        QTRY_VERIFY_WITH_TIMEOUT(!journal()->visits().isEmpty() && !journal()->aView(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(photoRows().size() >= 2, 15000);
+        QCOMPARE(journal()->activeFilters().size(), 1);
+        QVERIFY(journal()->txtEmptyData()->isHidden());
+        shoot(u"10-journal"_s);
+    }
+
+    void journalLoadingRow()
+    {
+        VisitsViewController* screen = journal();
+        QVERIFY(screen);
+        QVERIFY(screen->countVisits() > 20);
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        // Taken before the next page can arrive: the last row is the spinner.
+        auto* last = qobject_cast<VisitViewCell*>(screen->collectionView()->cellForItem(kit::IndexPath::forItem(19)));
+        QVERIFY(last);
+        QCOMPARE(last->objectName(), VisitViewCell::loadingReuseIdentifier);
+        QVERIFY(last->actIndicator()->isAnimating());
+        const QImage image = m_app->window()->grab().toImage();
+        QVERIFY(image.save(QDir(m_output).filePath(u"11-journal-loading-row.png"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->visits().size() > 20, 15000);
+        screen->collectionView()->setContentOffset(QPointF(0, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(photoRows().size() >= 2, 15000);
+    }
+
+    void journalPhotographZoomed()
+    {
+        VisitViewCell* row = photoRows().value(0);
+        QVERIFY(row);
+        QTest::mouseClick(row->iconVisit(), Qt::LeftButton);
+        kit::ImageZoomView* zoom = row->mediaZoom();
+        QVERIFY(zoom);
+        QTRY_VERIFY(zoom->isPresented() && zoom->isVisible());
+        // The full-size photograph replaces the thumbnail.
+        QTRY_VERIFY_WITH_TIMEOUT(zoom->image().size().width() > VisitViewCell::thumbnailSize().width() * 2, 15000);
+        zoom->zoomTo(1.6, QPointF(m_app->window()->width() / 2.0, m_app->window()->height() / 2.0));
+        shoot(u"12-journal-photo-zoomed"_s);
+        QTest::keyClick(zoom, Qt::Key_Escape);
+        QTRY_VERIFY(!zoom->isVisible());
+    }
+
+    void journalFilters()
+    {
+        QTest::mouseClick(journal()->btnFilters()->view(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<FiltersViewController>());
+        auto* filters = m_app->topAs<FiltersViewController>();
+        QTRY_VERIFY(filters->isVisible());
+        QTest::mouseClick(filters->switchDirectionInput(), Qt::LeftButton);
+        QVERIFY(filters->btnClearFilters()->isEnabled());
+        shoot(u"13-journal-filters"_s);
+    }
+
+    void journalDevices()
+    {
+        auto* filters = m_app->topAs<FiltersViewController>();
+        QVERIFY(filters);
+        QTest::mouseClick(filters->btnDevices(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<FilterDevicesViewController>());
+        auto* devices = m_app->topAs<FilterDevicesViewController>();
+        QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(0)));
+        for (int i : {0, 1}) {
+            auto* cell = qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(i)));
+            QVERIFY(cell);
+            QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
+        }
+        QCOMPARE(StorageFilters::shared().filters()->deviceIDs().size(), 2);
+        shoot(u"14-journal-devices"_s);
+    }
+
+    void journalNarrowed()
+    {
+        auto* devices = m_app->topAs<FilterDevicesViewController>();
+        QVERIFY(devices);
+        QTest::mouseClick(devices->btnShow(), Qt::LeftButton);
+        QTRY_VERIFY(journal());
+        // The new load empties the list first; it is done when its visits are there and the overlay is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!journal()->visits().isEmpty() && !journal()->aView(), 15000);
+        QCOMPARE(journal()->activeFilters().size(), 3); // the period, "Въезд", the two barriers
+        for (const auto& visit : journal()->visits())
+            QVERIFY(!visit->directionOut());
+        QTRY_VERIFY(journal()->heightViewFilters() > FilterToolBarViewCell::kHeight);
+        shoot(u"15-journal-narrowed"_s);
+    }
+
+    void journalEmpty()
+    {
+        QTest::mouseClick(journal()->btnFilters()->view(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<FiltersViewController>());
+        auto* filters = m_app->topAs<FiltersViewController>();
+        QTRY_VERIFY(filters->isVisible());
+        pickDay(filters, filters->txtDateFrom(), QDate(2001, 1, 1));
+        pickDay(filters, filters->txtDateTo(), QDate(2001, 1, 31));
+        QTest::mouseClick(filters->btnShow(), Qt::LeftButton);
+        QTRY_VERIFY(journal());
+        QTRY_VERIFY_WITH_TIMEOUT(journal()->txtEmptyData()->isVisible() && !journal()->aView(), 15000);
+        QVERIFY(journal()->visits().isEmpty());
+        shoot(u"16-journal-empty"_s);
+        StorageFilters::shared().filters()->reset();
+        m_app->navigation()->popViewController(false);
+        QTRY_VERIFY(barrierScreen());
     }
 
     void signedOut()

@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <cerrno>
@@ -736,6 +737,18 @@ private Q_SLOTS:
         QTest::newRow("rule delete, rule not a number") << QStringList{"rule", "delete", "17", "x"};
         QTest::newRow("--config without file") << QStringList{"--config"};
         QTest::newRow("--config missing file") << QStringList{"--config", "/nonexistent/kestrova.json", "profile"};
+        QTest::newRow("visits, no such day") << QStringList{"visits", "--from", "2021-02-30"};
+        QTest::newRow("visits, day not padded") << QStringList{"visits", "--to", "2021-3-5"};
+        QTest::newRow("visits, day with time") << QStringList{"visits", "--from", "2021-03-05T00:00"};
+        QTest::newRow("visits, both directions") << QStringList{"visits", "--direction", "both"};
+        QTest::newRow("visits, source unknown") << QStringList{"visits", "--source", "gate"};
+        QTest::newRow("visits, device not a number") << QStringList{"visits", "--device", "x"};
+        QTest::newRow("visits, device negative") << QStringList{"visits", "--device=-3"};
+        QTest::newRow("visits, device without value") << QStringList{"visits", "--device"};
+        QTest::newRow("visits, limit zero") << QStringList{"visits", "--limit", "0"};
+        QTest::newRow("visits, format xml") << QStringList{"visits", "--format", "xml"};
+        QTest::newRow("visits, operand") << QStringList{"visits", "today"};
+        QTest::newRow("visits, --all with a value") << QStringList{"visits", "--all=yes"};
     }
     void usageErrors()
     {
@@ -759,10 +772,232 @@ private Q_SLOTS:
                                  "guests [--all | --page N] [--format table|json]", "guest add ФИО НОМЕР_АВТО",
                                  "guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]", "guest delete ID",
                                  "rules ID_ГОСТЯ", "rule add ID_ГОСТЯ --from", "--barrier ID [--barrier ID]",
-                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА", "--json",
+                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА", "visits", "--all", "--photo-dir", "--json",
                                  "--config ФАЙЛ", "64"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
         QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    // A journal of `total` visits on the test service; offsets in `failing` are refused, and no visits
+    // come after `stopAt` (the count says more).
+    void serveJournal(int total, QSet<qint64> failing = {}, int stopAt = -1)
+    {
+        m_server->setHandler([this, total, failing, stopAt](const TestHttpsServer::Request& r) {
+            const QJsonObject params = parseObject(r.body).value("params").toObject();
+            const qint64 offset = params.value("offset").toInteger();
+            const qint64 limit = params.value("limit").toInteger();
+            if (failing.contains(offset))
+                return respond(refusedKnown, {});
+            const qint64 end = std::min<qint64>(stopAt >= 0 ? stopAt : total, offset + limit);
+            QJsonArray items;
+            for (qint64 i = offset; i < end; ++i)
+                items.append(QJsonObject{{"device_id", 3},
+                                         {"date", 1766200000 - i * 60},
+                                         {"device_name", "Въезд"},
+                                         {"car_number", QString("А%1ВС").arg(i)},
+                                         {"direction_out", false},
+                                         {"source", "app"},
+                                         {"photo", QString("/photos/%1.jpg").arg(i)},
+                                         {"photoExist", true}});
+            return respond(ok, QJsonDocument(QJsonObject{{"count", total}, {"items", items}}).toJson());
+        });
+    }
+
+    static QList<qint64> offsetsOf(const QList<TestHttpsServer::Request>& requests)
+    {
+        QList<qint64> out;
+        for (const auto& r : requests)
+            out.append(parseObject(r.body).value("params").toObject().value("offset").toInteger());
+        return out;
+    }
+
+    // The journal request built from the options, and the pages --all asks.
+    void visitsRequests_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<qint64>>("failing");
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QList<qint64>>("offsets");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<QByteArray>("firstParams"); // without "date" when empty
+        const QList<qint64> none;
+        const QByteArray sort = R"("sort":{"field":"date","asc":false})";
+        QTest::newRow("defaults: one page of 20") << QStringList{"visits"} << 45 << none << -1 << 0 << QList<qint64>{0}
+                                                  << 20 << QByteArray(R"({"limit":20,"offset":0,)" + sort + "}");
+        QTest::newRow("every filter")
+            << QStringList{"visits", "--from", "2026-12-01", "--to=2026-12-10", "--device", "3", "--device", "5",
+                           "--direction", "in", "--source", "app", "--limit", "5"}
+            << 45 << none << -1 << 0 << QList<qint64>{0} << 5
+            << QByteArray(R"({"date":{"from":"2026-12-01","to":"2026-12-10"},"device_ids":[3,5],"direction_out":false,)"
+                          R"("source":"app","limit":5,"offset":0,)" + sort + "}");
+        QTest::newRow("exits from the barrier, period swapped")
+            << QStringList{"visits", "--from", "2026-12-10", "--to", "2026-12-01", "--direction", "out", "--source", "barrier"}
+            << 3 << none << -1 << 0 << QList<qint64>{0} << 3
+            << QByteArray(R"({"date":{"from":"2026-12-01","to":"2026-12-10"},"direction_out":true,"source":"barrier",)"
+                          R"("limit":20,"offset":0,)" + sort + "}");
+        QTest::newRow("all of 45") << QStringList{"visits", "--all"} << 45 << none << -1 << 0
+                                   << QList<qint64>{0, 20, 40} << 45 << QByteArray();
+        QTest::newRow("all of exactly 40") << QStringList{"visits", "--all"} << 40 << none << -1 << 0
+                                           << QList<qint64>{0, 20} << 40 << QByteArray();
+        QTest::newRow("all, pages of 7") << QStringList{"visits", "--all", "--limit", "7"} << 15 << none << -1 << 0
+                                         << QList<qint64>{0, 7, 14} << 15 << QByteArray();
+        QTest::newRow("all, the service runs out early") << QStringList{"visits", "--all"} << 100 << none << 30 << 0
+                                                         << QList<qint64>{0, 20, 40} << 30 << QByteArray();
+        QTest::newRow("all, a page refused") << QStringList{"visits", "--all"} << 100 << QList<qint64>{20} << -1 << 1
+                                             << QList<qint64>{0, 20} << 0 << QByteArray();
+        QTest::newRow("all of nothing") << QStringList{"visits", "--all"} << 0 << none << -1 << 0 << QList<qint64>{0}
+                                        << 0 << QByteArray();
+    }
+    void visitsRequests()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, total);
+        QFETCH(QList<qint64>, failing);
+        QFETCH(int, stopAt);
+        QFETCH(QByteArray, firstParams);
+        storeSession("Анна", "u-1");
+        serveJournal(total, QSet<qint64>(failing.begin(), failing.end()), stopAt);
+        const Run r = run(arguments + QStringList{"--format", "csv"});
+        QTEST(r.exitCode, "exitCode");
+        const auto requests = m_server->requests();
+        QTEST(offsetsOf(requests), "offsets");
+        for (const auto& sent : requests) {
+            QVERIFY(sent.path.endsWith("/visits"));
+            QCOMPARE(sent.method, QByteArray("POST"));
+            QCOMPARE(parseObject(sent.body).value("user_uid").toString(), QString("u-1"));
+        }
+        if (r.exitCode == 0)
+            QTEST(int(r.out.count("\r\n")) - 1, "printed");
+        else
+            QCOMPARE(QString::fromUtf8(r.out), QString("Устройство деактивированно\n"));
+        if (!firstParams.isEmpty()) {
+            QJsonObject params = parseObject(requests.first().body).value("params").toObject();
+            QJsonObject expected = parseObject(firstParams);
+            if (!expected.contains("date")) {
+                // The default period: the last week up to today.
+                const QJsonObject date = params.take("date").toObject();
+                QCOMPARE(date.value("to").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
+                QCOMPARE(date.value("from").toString(), QDate::currentDate().addDays(-7).toString("yyyy-MM-dd"));
+            }
+            QCOMPARE(params, expected);
+        }
+    }
+
+    void visitsWithoutSessionSendNoUserUID()
+    {
+        serveJournal(2);
+        const Run r = run({"visits"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(m_server->requests().size(), 1);
+        const QJsonObject body = parseObject(m_server->requests().first().body);
+        QVERIFY(!body.contains("user_uid"));
+        QVERIFY(body.contains("params"));
+    }
+
+    // CSV as RFC 4180 has it, the table, and JSON with the record's field names.
+    void visitsFormats()
+    {
+        storeSession("Анна", "u-1");
+        const QString origin = "https://" + m_server->hostAndPort();
+        const QJsonArray items{
+            QJsonObject{{"device_id", 3}, {"date", 1766221200}, {"device_name", "Въезд, \"главный\""},
+                        {"car_number", "А1ВС"}, {"direction_out", true}, {"source", "app"}, {"photo", "/photos/a.jpg"},
+                        {"photoExist", true}},
+            QJsonObject{{"device_id", 4}, {"date", 1766221201}, {"device_name", "Две\nстроки"}, {"car_number", ""},
+                        {"source", "barrier"}, {"photo", "//evil.example/x.jpg"}, {"photoExist", true}},
+            QJsonObject{{"device_id", 5}, {"date", 1766221202}, {"device_name", "Без фото"}, {"source", "App"},
+                        {"photo", "/photos/b.jpg"}, {"photoExist", false}},
+            QJsonObject{{"device_id", 6}, {"device_name", "Без даты"}, {"source", "app"}, {"photo", "/photos/c.jpg"},
+                        {"photoExist", true}}};
+        const QByteArray payload = QJsonDocument(QJsonObject{{"count", 4}, {"items", items}}).toJson();
+        m_server->setHandler([&](const TestHttpsServer::Request&) { return respond(ok, payload); });
+
+        const Run csv = run({"visits", "--format", "csv"});
+        QCOMPARE(csv.exitCode, 0);
+        // ISO 8601 with the offset of the time zone the process runs in (the test's).
+        const QString first = QDateTime::fromSecsSinceEpoch(1766221200, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
+        const QString second = QDateTime::fromSecsSinceEpoch(1766221201, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
+        const QString third = QDateTime::fromSecsSinceEpoch(1766221202, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
+        QCOMPARE(QString::fromUtf8(csv.out),
+                 "date,device,direction,source,car_number,photo\r\n" + first + ",\"Въезд, \"\"главный\"\"\",out,app,А1ВС,"
+                     + origin + "/photos/a.jpg\r\n" + second + ",\"Две\nстроки\",in,barrier,,\r\n" + third
+                     + ",Без фото,in,barrier,,\r\n" + ",Без даты,in,app,," + origin + "/photos/c.jpg\r\n");
+
+        const Run table = run({"visits"});
+        QCOMPARE(table.exitCode, 0);
+        const QString text = QString::fromUtf8(table.out);
+        QVERIFY(text.contains("Номер не указан"));
+        QVERIFY(text.contains("Дата посещения не указана"));
+        QVERIFY(text.endsWith("Показано 4 из 4\n"));
+
+        for (const QStringList& arguments : {QStringList{"visits", "--json"}, QStringList{"--json", "visits"},
+                                             QStringList{"visits", "--format", "json"}}) {
+            const Run json = run(arguments);
+            QCOMPARE(json.exitCode, 0);
+            const QJsonObject o = onlyObject(json.out);
+            const QStringList keys = o.keys();
+            QCOMPARE(QSet<QString>(keys.begin(), keys.end()),
+                     (QSet<QString>{"answer", "status", "message", "code", "error_code", "timestamp", "count", "visits"}));
+            QCOMPARE(o.value("answer").toString(), QString("GetVisitsAnswer"));
+            QCOMPARE(o.value("count").toInteger(), 4);
+            const QJsonArray visits = o.value("visits").toArray();
+            QCOMPARE(visits.size(), 4);
+            const QJsonObject v = visits.first().toObject();
+            const QStringList fields = v.keys();
+            QCOMPARE(QSet<QString>(fields.begin(), fields.end()),
+                     (QSet<QString>{"deviceID", "departmentID", "date", "deviceType", "source", "carNumber",
+                                    "directionOut", "visitorName", "departmentName", "deviceName", "photo",
+                                    "photoExist"}));
+            QCOMPARE(v.value("deviceName").toString(), QString("Въезд, \"главный\""));
+            QCOMPARE(v.value("photo").toString(), origin + "/photos/a.jpg");
+            // The undated visit is last on its page, as in the app.
+            QCOMPARE(visits.last().toObject().value("deviceName").toString(), QString("Без даты"));
+        }
+    }
+
+    // Photographs saved by the moment in UTC and the device, fetched only from the service's origin.
+    void visitsPhotoFolder()
+    {
+        storeSession("Анна", "u-1");
+        const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a464946") + QByteArray(200, 'x');
+        auto item = [](int device, qint64 date, const QString& name, const QString& photo) {
+            return QJsonObject{{"device_id", device}, {"date", date}, {"device_name", name}, {"photo", photo},
+                               {"photoExist", true}};
+        };
+        const QJsonArray items{item(3, 1766221200, "A", "/photos/a.jpg"), item(3, 1766221200, "A", "/photos/b.jpg"),
+                               item(4, 1766221260, "B", "//evil.example/c.jpg"),
+                               item(5, 1766221320, "C", "/photos/missing.jpg")};
+        const QByteArray payload = QJsonDocument(QJsonObject{{"count", 4}, {"items", items}}).toJson();
+        m_server->setHandler([&](const TestHttpsServer::Request& r) {
+            if (r.path == "/photos/a.jpg" || r.path == "/photos/b.jpg")
+                return TestHttpsServer::Response{200, jpeg + r.path, {}, 0, false};
+            if (r.path.startsWith("/photos/"))
+                return TestHttpsServer::Response{404, "no", {}, 0, false};
+            return respond(ok, payload);
+        });
+        const QString folder = m_dir->filePath("photos");
+        const Run r = run({"visits", "--format", "csv", "--photo-dir", folder});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(r.out).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(lines.at(1).endsWith(",20251220-090000_3.jpg"));
+        QVERIFY(lines.at(2).endsWith(",20251220-090000_3-2.jpg"));
+        QVERIFY(lines.at(3).endsWith(",")); // another host: not fetched
+        QVERIFY(lines.at(4).endsWith(",")); // 404: not saved
+        QFile a(folder + "/20251220-090000_3.jpg");
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), jpeg + "/photos/a.jpg");
+        QFile b(folder + "/20251220-090000_3-2.jpg");
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), jpeg + "/photos/b.jpg");
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+        for (const auto& sent : m_server->requests())
+            QVERIFY(!sent.path.contains("evil"));
+        // A second run does not overwrite: the names move on.
+        const Run again = run({"visits", "--format", "csv", "--photo-dir", folder});
+        QVERIFY(QString::fromUtf8(again.out).contains(",20251220-090000_3-3.jpg"));
     }
 
     // Signed in with one process, signed in for the next; the password goes only to the service.
@@ -961,6 +1196,18 @@ private Q_SLOTS:
         }
         QVERIFY(!active.isEmpty());
         QVERIFY(!inactive.isEmpty());
+
+        // The demo journal exported whole: as many CSV rows as the service counts, each with its photograph.
+        const QJsonObject journal = json({"visits", "--from", QDate::currentDate().addDays(-60).toString("yyyy-MM-dd")});
+        QVERIFY(journal.value("status").toBool());
+        const qint64 count = journal.value("count").toInteger();
+        QVERIFY(count > 20);
+        const Run all = cli({"visits", "--all", "--format", "csv", "--from",
+                             QDate::currentDate().addDays(-60).toString("yyyy-MM-dd")});
+        QCOMPARE(all.exitCode, 0);
+        const QStringList rows = QString::fromUtf8(all.out).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(rows.size() - 1, count);
+        QVERIFY(std::any_of(rows.begin() + 1, rows.end(), [](const QString& row) { return row.contains("/photos/"); }));
 
         const Run opened = cli({"open", active});
         QCOMPARE(opened.exitCode, 0);
