@@ -40,7 +40,8 @@ public:
 
     // Collection view data source.
     int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
-    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView, const kit::IndexPath& indexPath) override;
+    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
+                                           const kit::IndexPath& indexPath) override;
 
     // Text field delegate of the rows.
     void textFieldDidBeginEditing(kit::TextField* field) override;

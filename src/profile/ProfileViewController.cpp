@@ -26,8 +26,7 @@ constexpr int kRows = 3;
 constexpr int kSideMargin = 24;
 constexpr int kButtonHeight = 50;
 
-QStringList storedValues()
-{
+QStringList storedValues() {
     const std::shared_ptr<Visitor> visitor = StorageVisitor::shared().visitor();
     return {visitor->name(), visitor->phone(), visitor->email()};
 }
@@ -35,12 +34,8 @@ QStringList storedValues()
 } // namespace
 
 ProfileViewController::ProfileViewController(QWidget* parent)
-    : kit::ViewController(parent),
-      m_table(new kit::CollectionView(this)),
-      m_btnSave(new kit::Button(this)),
-      m_labelProfiles({tr("ФИО"), tr("Номер телефона"), tr("E-mail")}),
-      m_valueProfiles(storedValues())
-{
+    : kit::ViewController(parent), m_table(new kit::CollectionView(this)), m_btnSave(new kit::Button(this)),
+      m_labelProfiles({tr("ФИО"), tr("Номер телефона"), tr("E-mail")}), m_valueProfiles(storedValues()) {
     setObjectName(QStringLiteral("ProfileViewController"));
     setTitle(tr("Личные данные"));
     tabBarItem()->setImageName(QStringLiteral("ic_visitor"));
@@ -68,8 +63,7 @@ ProfileViewController::ProfileViewController(QWidget* parent)
 
 ProfileViewController::~ProfileViewController() = default;
 
-void ProfileViewController::viewDidLoad()
-{
+void ProfileViewController::viewDidLoad() {
     m_table->setDataSource(this);
     m_table->setBackgroundColor(kit::Colors::white());
     auto* layout = new kit::FlowLayout;
@@ -83,14 +77,12 @@ void ProfileViewController::viewDidLoad()
     m_table->reloadData();
 }
 
-void ProfileViewController::resizeEvent(QResizeEvent* event)
-{
+void ProfileViewController::resizeEvent(QResizeEvent* event) {
     kit::ViewController::resizeEvent(event);
     relayout();
 }
 
-void ProfileViewController::relayout()
-{
+void ProfileViewController::relayout() {
     const int w = width();
     const int tableHeight = kRows * ProfileViewCell::kHeight;
     m_table->setGeometry(0, 8, w, tableHeight);
@@ -105,13 +97,13 @@ void ProfileViewController::relayout()
 }
 
 // The rows top to bottom, then the save button.
-void ProfileViewController::updateTabOrder()
-{
+void ProfileViewController::updateTabOrder() {
     QList<ProfileViewCell*> rows;
     for (kit::CollectionViewCell* cell : m_table->visibleCells())
         if (auto* row = qobject_cast<ProfileViewCell*>(cell))
             rows.append(row);
-    std::sort(rows.begin(), rows.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
+    std::sort(rows.begin(), rows.end(),
+              [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
     QWidget* previous = nullptr;
     for (ProfileViewCell* row : std::as_const(rows)) {
         if (previous)
@@ -122,19 +114,19 @@ void ProfileViewController::updateTabOrder()
         setTabOrder(previous, m_btnSave);
 }
 
-int ProfileViewController::numberOfItemsInSection(kit::CollectionView*, int)
-{
+int ProfileViewController::numberOfItemsInSection(kit::CollectionView*, int) {
     return kRows;
 }
 
 kit::CollectionViewCell* ProfileViewController::cellForItemAt(kit::CollectionView* collectionView,
-                                                              const kit::IndexPath& indexPath)
-{
-    auto* cell = collectionView->dequeueReusableCell<ProfileViewCell>(ProfileViewCell::reuseIdentifier, indexPath);
+                                                              const kit::IndexPath& indexPath) {
+    auto* cell =
+        collectionView->dequeueReusableCell<ProfileViewCell>(ProfileViewCell::reuseIdentifier, indexPath);
     const int row = indexPath.item;
     if (!cell || row < 0 || row >= kRows)
         return cell;
-    cell->configure(m_labelProfiles.at(row), m_valueProfiles.value(row), std::make_unique<Formatter>(Formatter::phoneMask));
+    cell->configure(m_labelProfiles.at(row), m_valueProfiles.value(row),
+                    std::make_unique<Formatter>(Formatter::phoneMask));
     cell->txtValue()->setDelegate(this);
     switch (row) {
     case 0:
@@ -155,37 +147,32 @@ kit::CollectionViewCell* ProfileViewController::cellForItemAt(kit::CollectionVie
     return cell;
 }
 
-void ProfileViewController::textFieldDidBeginEditing(kit::TextField* field)
-{
+void ProfileViewController::textFieldDidBeginEditing(kit::TextField* field) {
     m_activeTextField = field;
 }
 
-void ProfileViewController::textFieldDidEndEditing(kit::TextField*)
-{
+void ProfileViewController::textFieldDidEndEditing(kit::TextField*) {
     m_activeTextField = nullptr;
 }
 
 bool ProfileViewController::shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
-                                                   const QString& replacement)
-{
-    return Formatter::forKeyboardType(field->keyboardType())->shouldChangeCharacters(field, range, replacement);
+                                                   const QString& replacement) {
+    return Formatter::forKeyboardType(field->keyboardType())
+        ->shouldChangeCharacters(field, range, replacement);
 }
 
-bool ProfileViewController::textFieldShouldReturn(kit::TextField* field)
-{
+bool ProfileViewController::textFieldShouldReturn(kit::TextField* field) {
     field->resignFirstResponder();
     collectValues();
     return true;
 }
 
-void ProfileViewController::backgroundTap()
-{
+void ProfileViewController::backgroundTap() {
     kit::endEditing(this);
     collectValues();
 }
 
-void ProfileViewController::collectValues()
-{
+void ProfileViewController::collectValues() {
     const std::shared_ptr<Visitor> visitor = StorageVisitor::shared().visitor();
     for (kit::CollectionViewCell* cell : m_table->visibleCells()) {
         auto* row = qobject_cast<ProfileViewCell*>(cell);
@@ -220,23 +207,21 @@ void ProfileViewController::collectValues()
     }
 }
 
-void ProfileViewController::saveData()
-{
-    ScreenExchange::ask<SetProfileAnswer>(this, m_aView, this,
-                                          {.question =
-                                               [] {
-                                                   const std::shared_ptr<Visitor> stored = StorageVisitor::shared().visitor();
-                                                   auto visitor = std::make_shared<Visitor>(stored->name(), stored->phone(),
-                                                                                            stored->email());
-                                                   return std::make_shared<SetProfileQuestion>(visitor, false);
-                                               },
-                                           .check = Exchange::Check::validate,
-                                           .fallback = tr("Неизвестная ошибка"),
-                                           .accepted = [this](const SetProfileAnswer&) { setSaveActive(false); }});
+void ProfileViewController::saveData() {
+    ScreenExchange::ask<SetProfileAnswer>(
+        this, m_aView, this,
+        {.question =
+             [] {
+                 const std::shared_ptr<Visitor> stored = StorageVisitor::shared().visitor();
+                 auto visitor = std::make_shared<Visitor>(stored->name(), stored->phone(), stored->email());
+                 return std::make_shared<SetProfileQuestion>(visitor, false);
+             },
+         .check = Exchange::Check::validate,
+         .fallback = tr("Неизвестная ошибка"),
+         .accepted = [this](const SetProfileAnswer&) { setSaveActive(false); }});
 }
 
-void ProfileViewController::postSaveActive()
-{
+void ProfileViewController::postSaveActive() {
     QPointer<ProfileViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (self)
@@ -244,8 +229,8 @@ void ProfileViewController::postSaveActive()
     });
 }
 
-void ProfileViewController::setSaveActive(bool active)
-{
-    m_btnSave->setBackgroundImage(active ? QStringLiteral("bg_btn_save_active") : QStringLiteral("bg_btn_save_inactive"));
+void ProfileViewController::setSaveActive(bool active) {
+    m_btnSave->setBackgroundImage(active ? QStringLiteral("bg_btn_save_active")
+                                         : QStringLiteral("bg_btn_save_inactive"));
     m_btnSave->setEnabled(active);
 }

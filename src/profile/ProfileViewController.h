@@ -43,12 +43,14 @@ public:
 
     // Collection view data source.
     int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
-    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView, const kit::IndexPath& indexPath) override;
+    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
+                                           const kit::IndexPath& indexPath) override;
 
     // Text field delegate.
     void textFieldDidBeginEditing(kit::TextField* field) override;
     void textFieldDidEndEditing(kit::TextField* field) override;
-    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) override;
+    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
+                                const QString& replacement) override;
     bool textFieldShouldReturn(kit::TextField* field) override;
 
 protected:

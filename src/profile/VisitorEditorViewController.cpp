@@ -5,8 +5,8 @@
 #include "profile/ProfileViewController.h"
 
 VisitorEditorViewController::VisitorEditorViewController(QWidget* parent)
-    : kit::TabBarController(parent), m_profile(new ProfileViewController), m_carNumbers(new CarNumbersViewController)
-{
+    : kit::TabBarController(parent), m_profile(new ProfileViewController),
+      m_carNumbers(new CarNumbersViewController) {
     setObjectName(QStringLiteral("VisitorEditorViewController"));
     setViewControllers({m_profile, m_carNumbers});
     kit::popOnEscape(this);
@@ -14,15 +14,14 @@ VisitorEditorViewController::VisitorEditorViewController(QWidget* parent)
 
 VisitorEditorViewController::~VisitorEditorViewController() = default;
 
-void VisitorEditorViewController::viewDidLoad()
-{
+void VisitorEditorViewController::viewDidLoad() {
     kit::TabBarController::viewDidLoad();
     setDelegate(this);
     navigationItem()->setTitle(tr("Личные данные"));
 }
 
-void VisitorEditorViewController::tabBarControllerDidSelect(kit::TabBarController*, kit::ViewController* selected)
-{
+void VisitorEditorViewController::tabBarControllerDidSelect(kit::TabBarController*,
+                                                            kit::ViewController* selected) {
     if (selected == m_profile)
         navigationItem()->setTitle(tr("Личные данные"));
     else if (selected == m_carNumbers)

@@ -27,54 +27,48 @@ namespace {
 
 using EditorFixture::profileWay;
 
-QJsonObject payload(const QString& phone, const QString& name = u"Мария"_s)
-{
+QJsonObject payload(const QString& phone, const QString& name = u"Мария"_s) {
     QJsonObject o = profilePayload({}, name);
     o.insert(u"phone"_s, phone);
     return o;
 }
 
 // The rows top to bottom.
-QList<ProfileViewCell*> rows(ProfileViewController* screen)
-{
+QList<ProfileViewCell*> rows(ProfileViewController* screen) {
     QList<ProfileViewCell*> list;
     for (kit::CollectionViewCell* cell : screen->table()->visibleCells())
         if (auto* row = qobject_cast<ProfileViewCell*>(cell))
             list.append(row);
-    std::sort(list.begin(), list.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
+    std::sort(list.begin(), list.end(),
+              [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
     return list;
 }
 
-kit::TextField* field(ProfileViewController* screen, int row)
-{
+kit::TextField* field(ProfileViewController* screen, int row) {
     const QList<ProfileViewCell*> list = rows(screen);
     return row < list.size() ? list.at(row)->txtValue() : nullptr;
 }
 
 using EditorFixture::type;
 
-void replaceText(kit::TextField* f, const QString& text)
-{
+void replaceText(kit::TextField* f, const QString& text) {
     QTest::mouseClick(f, Qt::LeftButton);
     QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(f, Qt::Key_Backspace);
     type(f, text);
 }
 
-bool saveActive(ProfileViewController* screen)
-{
-    return screen->btnSave()->isEnabled()
-           && screen->btnSave()->backgroundImageName() == u"bg_btn_save_active"_s;
+bool saveActive(ProfileViewController* screen) {
+    return screen->btnSave()->isEnabled() &&
+           screen->btnSave()->backgroundImageName() == u"bg_btn_save_active"_s;
 }
 
-bool saveInactive(ProfileViewController* screen)
-{
-    return !screen->btnSave()->isEnabled()
-           && screen->btnSave()->backgroundImageName() == u"bg_btn_save_inactive"_s;
+bool saveInactive(ProfileViewController* screen) {
+    return !screen->btnSave()->isEnabled() &&
+           screen->btnSave()->backgroundImageName() == u"bg_btn_save_inactive"_s;
 }
 
-QList<QJsonObject> saves(const ScreenHarness& app)
-{
+QList<QJsonObject> saves(const ScreenHarness& app) {
     QList<QJsonObject> bodies;
     for (const TestHttpsServer::Request& r : app.requests(profileWay))
         if (r.method == "PATCH")
@@ -84,19 +78,16 @@ QList<QJsonObject> saves(const ScreenHarness& app)
 
 } // namespace
 
-
 class TestProfileScreen : public QObject {
     Q_OBJECT
 
 private:
     static VisitorEditorViewController* openEditor(ScreenHarness& app, const QJsonObject& profile,
-                                                   ScreenHarness::Handler save = {})
-    {
+                                                   ScreenHarness::Handler save = {}) {
         return EditorFixture::open(app, profile, std::move(save));
     }
 
-    static TestHttpsServer::Response saved(const TestHttpsServer::Request& r)
-    {
+    static TestHttpsServer::Response saved(const TestHttpsServer::Request& r) {
         const QJsonObject params = QJsonDocument::fromJson(r.body).object().value(u"params"_s).toObject();
         QJsonObject echo{{u"name"_s, params.value(u"name"_s)},
                          {u"phone"_s, params.value(u"phone"_s)},
@@ -108,14 +99,12 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
-    void init()
-    {
+    void init() {
         ScreenHarness::resetStoredState();
         StorageVisitor::shared().setVisitor(nullptr);
     }
 
-    void opensWithTheStoredValuesAndThePhoneMasked_data()
-    {
+    void opensWithTheStoredValuesAndThePhoneMasked_data() {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("shown");
         QTest::newRow("digits only") << u"79123456789"_s << u"+7 (912) 345-67-89"_s;
@@ -123,8 +112,7 @@ private Q_SLOTS:
         QTest::newRow("stored with literals") << u"8 912 34"_s << u"+8 (912) 34"_s;
     }
 
-    void opensWithTheStoredValuesAndThePhoneMasked()
-    {
+    void opensWithTheStoredValuesAndThePhoneMasked() {
         QFETCH(QString, phone);
         QFETCH(QString, shown);
         ScreenHarness app;
@@ -150,8 +138,7 @@ private Q_SLOTS:
         QVERIFY(saves(app).isEmpty());
     }
 
-    void typingMasksThePhoneRowOnly()
-    {
+    void typingMasksThePhoneRowOnly() {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
         QVERIFY(editor);
@@ -167,10 +154,10 @@ private Q_SLOTS:
         QCOMPARE(field(screen, 2)->text(), u"a+7(9@x.ru"_s);
     }
 
-    void returnStoresTheDigitsAndActivatesSaveOnce()
-    {
+    void returnStoresTheDigitsAndActivatesSaveOnce() {
         ScreenHarness app;
-        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
+        VisitorEditorViewController* editor =
+            openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
         QVERIFY(editor);
         ProfileViewController* screen = editor->profile();
         kit::TextField* phone = field(screen, 1);
@@ -197,10 +184,10 @@ private Q_SLOTS:
         QCOMPARE(saves(app).size(), 1);
     }
 
-    void saveSendsTheStoredValuesAndTheAnswerUpdatesTheSession()
-    {
+    void saveSendsTheStoredValuesAndTheAnswerUpdatesTheSession() {
         ScreenHarness app;
-        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
+        VisitorEditorViewController* editor =
+            openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
         QVERIFY(editor);
         ProfileViewController* screen = editor->profile();
         replaceText(field(screen, 0), u"Анна Иванова"_s);
@@ -229,22 +216,21 @@ private Q_SLOTS:
         QCOMPARE(StorageAuthentication::shared().authentication()->userName(), u"Анна Иванова"_s);
     }
 
-    void aSaveNotAcceptedKeepsTheButtonActive_data()
-    {
+    void aSaveNotAcceptedKeepsTheButtonActive_data() {
         QTest::addColumn<TestHttpsServer::Response>("response");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused") << ScreenHarness::bare(false, u"Некорректный e-mail"_s) << u"Некорректный e-mail"_s;
+        QTest::newRow("refused") << ScreenHarness::bare(false, u"Некорректный e-mail"_s)
+                                 << u"Некорректный e-mail"_s;
         QTest::newRow("connection dropped") << ScreenHarness::dropped() << u"Неизвестная ошибка"_s;
         QTest::newRow("not JSON") << ScreenHarness::raw(502, "<html/>") << u"Неизвестная ошибка"_s;
     }
 
-    void aSaveNotAcceptedKeepsTheButtonActive()
-    {
+    void aSaveNotAcceptedKeepsTheButtonActive() {
         QFETCH(TestHttpsServer::Response, response);
         QFETCH(QString, message);
         ScreenHarness app;
-        VisitorEditorViewController* editor =
-            openEditor(app, payload(u"79990001122"_s), [response](const TestHttpsServer::Request&) { return response; });
+        VisitorEditorViewController* editor = openEditor(
+            app, payload(u"79990001122"_s), [response](const TestHttpsServer::Request&) { return response; });
         QVERIFY(editor);
         ProfileViewController* screen = editor->profile();
         replaceText(field(screen, 0), u"Анна"_s);
@@ -263,8 +249,7 @@ private Q_SLOTS:
         QCOMPARE(saves(app).last().value(u"params"_s).toObject().value(u"name"_s).toString(), u"Анна"_s);
     }
 
-    void withoutASessionNothingIsSent()
-    {
+    void withoutASessionNothingIsSent() {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()), &TestProfileScreen::saved);
         QVERIFY(editor);
@@ -280,8 +265,7 @@ private Q_SLOTS:
         QVERIFY(saveActive(screen));
     }
 
-    void tabsNameTheScreenAndEscapeGoesBack()
-    {
+    void tabsNameTheScreenAndEscapeGoesBack() {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
         QVERIFY(editor);
@@ -303,8 +287,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app.topAs<MainViewController>());
     }
 
-    void keyboardOverTheEditedRowMovesTheScreenUp()
-    {
+    void keyboardOverTheEditedRowMovesTheScreenUp() {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
         QVERIFY(editor);
@@ -319,7 +302,8 @@ private Q_SLOTS:
                               QRect(0, h - keyboard, app.window()->width(), keyboard),
                               {}});
         QCOMPARE(screen->y(), -keyboard);
-        kit::NotificationCenter::defaultCenter().post(kit::NotificationCenter::keyboardWillHideNotification());
+        kit::NotificationCenter::defaultCenter().post(
+            kit::NotificationCenter::keyboardWillHideNotification());
         QCOMPARE(screen->y(), 0);
     }
 };

@@ -8,8 +8,7 @@
 
 namespace kit {
 
-void popOnEscape(ViewController* screen)
-{
+void popOnEscape(ViewController* screen) {
     if (!screen)
         return;
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
