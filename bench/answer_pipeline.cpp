@@ -1,58 +1,100 @@
-// From body bytes to a verified answer, against the work no implementation can skip: one RSA-2048
-// PKCS #1 v1.5 SHA-1 verification and one JSON parse of the same payload. Prints
-// "ratio pipeline/unavoidable: X" as its last line.
+// What a screen gets from the body bytes: the typed answer (a page of 20 records built into their
+// classes, the envelope carrying a Russian "message"), against the work no implementation can skip
+// for the same bytes: one RSA-2048 PKCS #1 v1.5 SHA-1 verification, one base64 decode and one JSON
+// parse of the payload. Every case is timed in paired batches, alternating with its own yardstick
+// within the same run; each ratio printed is the median of those pairs. The last line is
+// "ratio typed answer/unavoidable: X", the worst of the typed cases.
 #include "TestCrypto.h"
+#include "barriers/BarriersAnswer.h"
 #include "exchange/Answer.h"
 #include "exchange/Configuration.h"
+#include "profile/GetProfileAnswer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <algorithm>
-#include <vector>
 #include <cstdio>
+#include <functional>
+#include <vector>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-QJsonObject visitsPayload()
+constexpr qint64 kTimestamp = 1766224800;
+constexpr int kPairs = 301;
+constexpr int kBatch = 10;
+
+QJsonObject deviceRecord(int i)
 {
-    static const char* names[] = {"Шлагбаум въезд Северный", "Ворота паркинга", "Шлагбаум выезд", "КПП-2"};
-    QJsonArray items;
-    for (int i = 0; i < 20; ++i) {
-        items.append(QJsonObject{
-            {"device_id", 100 + i % 4},
-            {"department_id", 7},
-            {"date", 1766224800 - i * 3600},
-            {"device_type", "barriers"},
-            {"source", i % 3 ? "app" : "barrier"},
-            {"car_number", QStringLiteral("А%1ВС77").arg(100 + i)},
-            {"direction_out", i % 2 == 0},
-            {"visitor_name", "Иванов Иван Иванович"},
-            {"department_name", "ЖК «Северный парк», корпус 3"},
-            {"device_name", QString::fromUtf8(names[i % 4])},
-            {"photo", QStringLiteral("/photos/%1.jpg").arg(QString::number(0x5f3e2a1b00ull + i, 16).repeated(3))},
-            {"photoExist", i % 5 != 0},
-        });
-    }
-    return QJsonObject{{"count", 347}, {"items", items}};
+    static const QString names[] = {u"Шлагбаум въезд Северный"_s, u"Ворота паркинга"_s, u"Шлагбаум выезд"_s, u"КПП-2"_s};
+    return QJsonObject{{u"id"_s, 100 + i},
+                       {u"uid"_s, u"5f3e2a1b-%1-4c1d-9e27-0a61b2c3d4e5"_s.arg(1000 + i)},
+                       {u"name"_s, names[i % 4]},
+                       {u"address"_s, u"г. Москва, ул. Лесная, д. %1, ЖК «Северный парк»"_s.arg(3 + i)},
+                       {u"is_active"_s, i % 5 != 0},
+                       {u"type"_s, u"barriers"_s}};
 }
 
-template <class F>
-double bestNsPerRun(F&& f, int runs)
+// The barrier list: 20 devices.
+QJsonArray barrierPage()
 {
-    double best = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < runs; ++i)
-            f();
-        best = std::min(best, double(t.nsecsElapsed()) / runs);
-    }
-    return best;
+    QJsonArray items;
+    for (int i = 0; i < 20; ++i)
+        items.append(deviceRecord(i));
+    return items;
+}
+
+// The profile: personal data, 8 car numbers and 12 barriers.
+QJsonObject profile()
+{
+    QJsonArray cars;
+    for (int i = 0; i < 8; ++i)
+        cars.append(QJsonObject{{u"id"_s, 500 + i}, {u"number"_s, u"А%1ВС77"_s.arg(100 + i)}});
+    QJsonArray barriers;
+    for (int i = 0; i < 12; ++i)
+        barriers.append(deviceRecord(i));
+    return QJsonObject{{u"name"_s, u"Иванов Иван Иванович"_s},
+                       {u"phone"_s, u"+7 (916) 123-45-67"_s},
+                       {u"email"_s, u"ivanov@example.ru"_s},
+                       {u"carNumbers"_s, cars},
+                       {u"barriers"_s, barriers}};
+}
+
+struct Case {
+    const char* name;
+    bool typed;                      // counts for the last line
+    QByteArray body;                 // the envelope
+    QByteArray dataText;             // its "data", base64
+    QByteArray message;              // payload + ";" + time stamp
+    QByteArray signature;
+    std::function<qsizetype(const QByteArray&)> pipeline;   // returns what the screen would use
+    std::vector<double> ratios, pipelineNs, unavoidableNs;
+};
+
+Case makeCase(const char* name, bool typed, const TestSigningKey& key, const QJsonValue& payload, const QString& message,
+              std::function<qsizetype(const QByteArray&)> pipeline)
+{
+    Case c{name, typed, {}, {}, {}, {}, std::move(pipeline), {}, {}, {}};
+    const QByteArray text = Envelope::compact(payload);
+    c.body = Envelope::signedBody(key, text, kTimestamp, true, message);
+    c.dataText = text.toBase64();
+    c.message = text + ';' + QByteArray::number(kTimestamp);
+    c.signature = key.sign(c.message);
+    return c;
+}
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -62,68 +104,95 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TestSigningKey key;
     Configuration::current().setPublicKeyPEM(key.publicKeyPEM());
-
-    const QByteArray payload = QJsonDocument(visitsPayload()).toJson(QJsonDocument::Compact);
-    const qint64 timestamp = 1766224800;
-    const QByteArray body = Envelope::signedBody(key, payload, timestamp, true, QString());
-    const QByteArray message = payload + ';' + QByteArray::number(timestamp);
-    const QByteArray signature = key.sign(message);
     const kit::HttpResponse http{200, {}, {}};
+    const QString russian = u"Данные получены. Проверьте номер автомобиля"_s;
+
+    std::vector<Case> cases;
+    cases.push_back(makeCase("barriers, no message, envelope only", false, key, barrierPage(), QString(),
+                             [&http](const QByteArray& body) {
+                                 const Answer a(http, body);
+                                 return a.payloadList() ? a.payloadList()->size() : 0;
+                             }));
+    cases.push_back(makeCase("barriers, Russian message, envelope only", false, key, barrierPage(), russian,
+                             [&http](const QByteArray& body) {
+                                 const Answer a(http, body);
+                                 return a.message().size() + (a.payloadList() ? a.payloadList()->size() : 0);
+                             }));
+    cases.push_back(makeCase("barriers, Russian message, BarriersAnswer (20 devices)", true, key, barrierPage(), russian,
+                             [&http](const QByteArray& body) {
+                                 const BarriersAnswer a(http, body);
+                                 return a.message().size() + a.barriers().size();
+                             }));
+    cases.push_back(makeCase("profile, Russian message, GetProfileAnswer (8 car numbers, 12 barriers)", true, key,
+                             profile(), russian, [&http](const QByteArray& body) {
+                                 const GetProfileAnswer a(http, body);
+                                 return a.message().size() + a.visitor()->carNumbers().size() +
+                                        a.visitor()->barriers().size();
+                             }));
+    const qsizetype expected[] = {20, russian.size() + 20, russian.size() + 20, russian.size() + 20};
 
     // The unavoidable work, with a key parsed once, as any implementation would hold it.
-    BIO* bio = BIO_new_mem_buf(key.publicKeyPEM().toLatin1().constData(), -1);
+    const QByteArray pem = key.publicKeyPEM().toLatin1();
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
     EVP_PKEY* pkey = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
     BIO_free(bio);
     volatile qsizetype sink = 0;
-    auto unavoidable = [&] {
+    auto unavoidable = [&](const Case& c) {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, pkey);
-        const int ok = EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.constData()), signature.size(),
-                                        reinterpret_cast<const unsigned char*>(message.constData()), message.size());
+        const int ok = EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(c.signature.constData()),
+                                        static_cast<size_t>(c.signature.size()),
+                                        reinterpret_cast<const unsigned char*>(c.message.constData()),
+                                        static_cast<size_t>(c.message.size()));
         EVP_MD_CTX_free(ctx);
-        const QJsonDocument doc = QJsonDocument::fromJson(payload);
-        sink = sink + ok + doc.object().size();
-    };
-    auto pipeline = [&] {
-        const Answer answer(http, body);
-        sink = sink + answer.status() + (answer.payloadObject() ? answer.payloadObject()->size() : 0);
+        const auto decoded = QByteArray::fromBase64Encoding(c.dataText, QByteArray::AbortOnBase64DecodingErrors);
+        const QJsonDocument doc = QJsonDocument::fromJson(decoded.decoded);
+        sink = sink + ok + doc.array().size() + doc.object().size();
     };
 
-    {
-        const Answer check(http, body);
-        if (!check.status() || !check.payloadObject()) {
-            std::fprintf(stderr, "the pipeline did not verify the envelope\n");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const qsizetype got = cases[i].pipeline(cases[i].body);
+        if (got != expected[i]) {
+            std::fprintf(stderr, "answer_pipeline: \"%s\" did not give the expected answer (%lld, not %lld)\n",
+                         cases[i].name, static_cast<long long>(got), static_cast<long long>(expected[i]));
             return 1;
         }
     }
-    // Warm up, then time short batches of the two alternately, so that both see the same machine
-    // state; the ratio reported is the median of the paired batches.
-    bestNsPerRun(pipeline, 200);
-    bestNsPerRun(unavoidable, 200);
-    std::vector<double> ratios, ps, us;
-    for (int pair = 0; pair < 301; ++pair) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < 10; ++i)
-            pipeline();
-        const double p = double(t.nsecsElapsed()) / 10;
-        t.restart();
-        for (int i = 0; i < 10; ++i)
-            unavoidable();
-        const double u = double(t.nsecsElapsed()) / 10;
-        ratios.push_back(p / u);
-        ps.push_back(p);
-        us.push_back(u);
+    QCoreApplication::sendPostedEvents();
+
+    // Warm up, then time short batches of each case and its yardstick alternately, all cases in
+    // every round, so that they see the same machine state.
+    QElapsedTimer t;
+    for (int round = -20; round < kPairs; ++round) {
+        for (Case& c : cases) {
+            t.start();
+            for (int i = 0; i < kBatch; ++i)
+                sink = sink + c.pipeline(c.body);
+            const double p = double(t.nsecsElapsed()) / kBatch;
+            t.restart();
+            for (int i = 0; i < kBatch; ++i)
+                unavoidable(c);
+            const double u = double(t.nsecsElapsed()) / kBatch;
+            // The profile answer posts the stored visitor's update to the main thread.
+            QCoreApplication::sendPostedEvents();
+            if (round < 0)
+                continue;
+            c.ratios.push_back(p / u);
+            c.pipelineNs.push_back(p);
+            c.unavoidableNs.push_back(u);
+        }
     }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
     EVP_PKEY_free(pkey);
-    std::printf("payload bytes: %lld, envelope bytes: %lld\n", static_cast<long long>(payload.size()),
-                static_cast<long long>(body.size()));
-    std::printf("pipeline: %.1f us per answer (median)\n", median(ps) / 1000.0);
-    std::printf("unavoidable (verify + parse): %.1f us (median)\n", median(us) / 1000.0);
-    std::printf("ratio pipeline/unavoidable: %.3f\n", median(ratios));
+
+    double worstTyped = 0;
+    for (const Case& c : cases) {
+        std::printf("%s: envelope %lld bytes; answer %.1f us, unavoidable (verify + base64 + parse) %.1f us; ratio %.3f\n",
+                    c.name, static_cast<long long>(c.body.size()), median(c.pipelineNs) / 1000.0,
+                    median(c.unavoidableNs) / 1000.0, median(c.ratios));
+        if (c.typed)
+            worstTyped = std::max(worstTyped, median(c.ratios));
+    }
+    std::printf("medians of %d paired batches of %d; goal ratio <= 1.3\n", kPairs, kBatch);
+    std::printf("ratio typed answer/unavoidable: %.3f\n", worstTyped);
     return 0;
 }

@@ -2,11 +2,17 @@
 //
 // The list is a kit::CollectionView with a flow layout of journal rows (a picture and five
 // labels, 390 x 118) in a 390 x 760 viewport, the list's share of a 390 x 844 window under
-// the navigation and chip bars. Measured side by side, in alternating rounds:
+// the navigation and chip bars. Measured side by side, in alternating rounds, both sides holding
+// the same items:
 //   scroll: an already shown list moves down by one viewport height and repaints;
-//   fresh:  a new list of the same size is made, shown, given its data and painted.
-// Prints both medians, the live cells (in view plus waiting for reuse) for 100 and for 10,000
-// items, and as its last line the median of the paired scroll/fresh ratios for 10,000 items.
+//   fresh:  a new viewport of the same list is filled from scratch: a new list, given its data
+//           while it is zero pixels high, gets its height, makes and configures its cells and
+//           paints. The layout's per-item pass (the frames of every item) runs before the clock
+//           starts, so the fresh side times what a viewport costs, not what the item count costs;
+//           the program checks that no such pass ran while timed.
+// Prints both medians, the per-item pass kept off the clock, the live cells (in view plus waiting
+// for reuse) for 100 and for 10,000 items, and as its last line the median of the paired
+// scroll/fresh ratios for 10,000 items.
 // For reference it also times the same viewport height scrolled in 10 frames, each repainted,
 // as a kinetic scroll does. `--snapshot FILE.png` saves the window after the last scroll.
 #include "kit/ui/Animations.h"
@@ -131,16 +137,27 @@ public:
     std::vector<VisitRow> rows;
 };
 
-kit::CollectionView* makeList(QWidget* window, Journal* journal)
+int g_layoutPasses = 0;   // per-item passes of every list's layout
+
+class CountingFlowLayout : public kit::FlowLayout {
+public:
+    void prepare() override
+    {
+        ++g_layoutPasses;
+        kit::FlowLayout::prepare();
+    }
+};
+
+kit::CollectionView* makeList(QWidget* window, Journal* journal, int height = kViewportHeight)
 {
-    auto* layout = new kit::FlowLayout;
+    auto* layout = new CountingFlowLayout;
     layout->setItemSize(QSizeF(kWidth, kRowHeight));
     layout->setSectionInset(QMarginsF());
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
     auto* view = new kit::CollectionView(layout, window);
     view->registerCell<JournalRowCell>(u"VisitViewCell"_s);
-    view->setGeometry(0, 844 - kViewportHeight, kWidth, kViewportHeight);
+    view->setGeometry(0, 844 - kViewportHeight, kWidth, height);
     view->show();
     view->setDataSource(journal);
     return view;
@@ -163,6 +180,9 @@ struct Result {
     double frameMs = 0;
     double scrollMs = 0;
     double freshMs = 0;
+    double passMs = 0;   // the fresh list made and given its data (the per-item pass), off the clock
+    int passesWhileTimed = 0;
+    bool sameItems = true;
     double ratio = 0;
     int liveAfterFresh = 0;
     int liveMin = 1 << 30;
@@ -179,7 +199,7 @@ Result measure(QWidget* window, int items, const QString& snapshot)
     const int maxOffset = list->verticalScrollBar()->maximum();
 
     Result result;
-    std::vector<double> scrolls, freshes, ratios, frames;
+    std::vector<double> scrolls, freshes, ratios, frames, passes;
     QElapsedTimer timer;
     for (int round = 0; round < kWarmUp + kRounds; ++round) {
         // Scroll: one viewport height down from where the list is; back to the top (untimed)
@@ -200,12 +220,21 @@ Result measure(QWidget* window, int items, const QString& snapshot)
         result.liveMin = std::min(result.liveMin, list->liveCellCount());
         result.liveMax = std::max(result.liveMax, list->liveCellCount());
 
-        // Fresh: a new list of the same size, shown, given the same data and painted.
-        paintsBefore = g_paints;
+        // Fresh: a new list of the same items; its per-item pass runs off the clock, while it has
+        // no height, then the timed part fills and paints one viewport.
         timer.start();
-        kit::CollectionView* fresh = makeList(window, &journal);
+        kit::CollectionView* fresh = makeList(window, &journal, 0);
+        QCoreApplication::sendPostedEvents();
+        const double pass = double(timer.nsecsElapsed());
+        result.sameItems = result.sameItems && fresh->numberOfItems(0) == list->numberOfItems(0)
+            && fresh->contentSize() == list->contentSize() && fresh->visibleCells().isEmpty();
+        paintsBefore = g_paints;
+        const int passesBefore = g_layoutPasses;
+        timer.start();
+        fresh->setGeometry(list->geometry());
         settleAndRepaint(fresh);
         const double made = double(timer.nsecsElapsed());
+        result.passesWhileTimed += g_layoutPasses - passesBefore;
         const int freshInView = static_cast<int>(fresh->visibleCells().size());
         result.repainted = result.repainted && g_paints - paintsBefore >= freshInView && freshInView > 0;
         result.liveAfterFresh = fresh->liveCellCount();
@@ -230,6 +259,7 @@ Result measure(QWidget* window, int items, const QString& snapshot)
             frames.push_back(frame);
             scrolls.push_back(scroll);
             freshes.push_back(made);
+            passes.push_back(pass);
             ratios.push_back(scroll / made);
         }
     }
@@ -240,6 +270,7 @@ Result measure(QWidget* window, int items, const QString& snapshot)
     result.frameMs = median(frames) / 1e6;
     result.scrollMs = median(scrolls) / 1e6;
     result.freshMs = median(freshes) / 1e6;
+    result.passMs = median(passes) / 1e6;
     result.ratio = median(ratios);
     return result;
 }
@@ -271,13 +302,22 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const int items : {100, 10000}) {
         const Result r = measure(&window, items, items == 10000 ? snapshot : QString());
-        std::printf("items %5d: scroll one viewport + repaint %.3f ms, fresh list + first layout + paint %.3f ms (medians)\n",
+        std::printf("items %5d: both sides hold %d items; the fresh list and its layout's per-item pass (%.3f ms, "
+                    "median) are made before its clock starts (%d passes while timed)\n",
+                    items, items, r.passMs, r.passesWhileTimed);
+        std::printf("items %5d: scroll one viewport + repaint %.3f ms, fresh viewport: cells made, configured, laid out "
+                    "and painted %.3f ms (medians)\n",
                     items, r.scrollMs, r.freshMs);
         std::printf("items %5d: for reference, one viewport in %d repainted frames: %.3f ms per frame\n", items,
                     kFrames, r.frameMs);
         std::printf("items %5d: live cells while scrolling %d..%d, after a fresh layout %d\n", items, r.liveMin,
                     r.liveMax, r.liveAfterFresh);
         std::printf("items %5d: ratio scroll/fresh %.3f\n", items, r.ratio);
+        if (!r.sameItems || r.passesWhileTimed != 0) {
+            std::fprintf(stderr, "collection_scroll: the two sides did not hold the same items, or the fresh side's "
+                                 "timed part ran the layout's per-item pass\n");
+            ok = false;
+        }
         if (!r.repainted) {
             std::fprintf(stderr, "collection_scroll: a timed step did not repaint the rows in view\n");
             ok = false;

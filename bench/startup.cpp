@@ -1,10 +1,12 @@
-// Start-up time of the app against a bare Qt Widgets window with one text field.
+// Start-up time of the app against a bare Qt Widgets window with one text field, and against a
+// bare QWidget window alone.
 //
-// Each round starts both programs as new processes, one after the other (the order alternates),
+// Each round starts the three programs as new processes, one after the other (the order rotates),
 // and times each from the start of the process until it has ended by itself: the app with
 // --quit-when-shown (no stored session, so the first screen is the sign-in screen), the bare
-// window once it has drawn its first frame. Prints the medians and, as its last line,
-// "ratio app/bare window: X", the median of the per-round ratios.
+// windows once they have drawn their first frame. Prints the medians, the median of the per-round
+// ratios against each yardstick, and as its last line "ratio app/bare window: X", the ratio
+// against the window with the text field.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -72,33 +74,39 @@ int main(int argc, char** argv)
     const QStringList appArgs{QStringLiteral("--quit-when-shown")};
 
     // One warm-up run of each (disk cache, font cache), not counted.
-    if (timeRun(appExe, appArgs, env) < 0 || timeRun(bareExe, {}, env) < 0) {
+    const QStringList emptyArgs{QStringLiteral("--empty")};
+    if (timeRun(appExe, appArgs, env) < 0 || timeRun(bareExe, {}, env) < 0 || timeRun(bareExe, emptyArgs, env) < 0) {
         std::fprintf(stderr, "startup: a program did not start and quit by itself\n");
         return 1;
     }
 
-    std::vector<double> appTimes, bareTimes, ratios;
+    std::vector<double> appTimes, bareTimes, emptyTimes, ratios, emptyRatios;
     for (int i = 0; i < rounds; ++i) {
         double a = 0;
         double b = 0;
-        if (i % 2 == 0) {
-            a = timeRun(appExe, appArgs, env);
-            b = timeRun(bareExe, {}, env);
-        } else {
-            b = timeRun(bareExe, {}, env);
-            a = timeRun(appExe, appArgs, env);
+        double e = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((i + k) % 3) {
+            case 0: a = timeRun(appExe, appArgs, env); break;
+            case 1: b = timeRun(bareExe, {}, env); break;
+            default: e = timeRun(bareExe, emptyArgs, env); break;
+            }
         }
-        if (a < 0 || b < 0) {
+        if (a < 0 || b < 0 || e < 0) {
             std::fprintf(stderr, "startup: round %d failed\n", i + 1);
             return 1;
         }
         appTimes.push_back(a);
         bareTimes.push_back(b);
+        emptyTimes.push_back(e);
         ratios.push_back(a / b);
+        emptyRatios.push_back(a / e);
     }
     std::printf("rounds: %d\n", rounds);
     std::printf("app to sign-in screen and exit: %.1f ms (median)\n", median(appTimes));
     std::printf("bare window with one text field: %.1f ms (median)\n", median(bareTimes));
+    std::printf("bare QWidget window: %.1f ms (median)\n", median(emptyTimes));
+    std::printf("ratio app/bare QWidget window: %.3f (goal <= 1.5)\n", median(emptyRatios));
     std::printf("ratio app/bare window: %.3f\n", median(ratios));
     return 0;
 }

@@ -1,5 +1,6 @@
-// The yardstick of the start-up benchmark: a bare Qt Widgets window of the app's size with one
-// text field, which quits as soon as it has drawn its first frame.
+// The yardsticks of the start-up benchmark: a bare Qt Widgets window of the app's size with one
+// text field, or with --empty a bare QWidget window alone; either quits as soon as it has drawn
+// its first frame.
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -37,9 +38,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QWidget window;
     window.resize(390, 844);
-    auto* field = new QLineEdit(&window);
-    field->setPlaceholderText(QStringLiteral("Login"));
-    field->setGeometry(24, 340, 342, 50);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--empty"))) {
+        auto* field = new QLineEdit(&window);
+        field->setPlaceholderText(QStringLiteral("Login"));
+        field->setGeometry(24, 340, 342, 50);
+    }
     QuitWhenDrawn quit(&window);
     window.show();
     return app.exec();

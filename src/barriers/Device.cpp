@@ -5,14 +5,16 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 Device::Device() = default;
 
 Device::Device(const QJsonObject& json, const QString& kind)
-    : m_ID(json::integerOrZero(json, QStringLiteral("id"))),
-      m_uid(json::textOrEmpty(json, QStringLiteral("uid"))),
-      m_name(json::textOrEmpty(json, QStringLiteral("name"))),
-      m_address(json::textOrEmpty(json, QStringLiteral("address"))),
-      m_isActive(json::booleanOrFalse(json, QStringLiteral("is_active"))),
+    : m_ID(json::integerOrZero(json, "id"_L1)),
+      m_uid(json::textOrEmpty(json, "uid"_L1)),
+      m_name(json::textOrEmpty(json, "name"_L1)),
+      m_address(json::textOrEmpty(json, "address"_L1)),
+      m_isActive(json::booleanOrFalse(json, "is_active"_L1)),
       m_icon(iconFor(kind, m_isActive))
 {
 }

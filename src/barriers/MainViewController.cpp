@@ -142,8 +142,11 @@ void MainViewController::applyCardLayout()
     layout->setSectionInset(QMarginsF(10, 10, 10, 0));
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
-    m_collectionView->reloadData();
-    m_collectionView->setCollectionViewLayout(layout, true);
+    // The cells change with the layout: both in one pass.
+    m_collectionView->performBatchUpdates([&] {
+        m_collectionView->reloadData();
+        m_collectionView->setCollectionViewLayout(layout, true);
+    });
 }
 
 void MainViewController::loadProfile()

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString untrustedMessage()
@@ -59,17 +61,17 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
             return;
         }
         envelope = doc.object();
-        const QJsonValue data = envelope.value(QStringLiteral("data"));
-        // Characters outside Latin-1 become '?', which strict base64 refuses.
+        const QJsonValue data = envelope.value("data"_L1);
+        // One copy of the text, into the QString; the Latin-1 bytes and the decoded payload reuse its
+        // buffer. Characters outside Latin-1 become '?', which strict base64 refuses.
         if (data.isString())
             payloadBytes = kit::Base64::decodeStrict(data.toString().toLatin1()).value_or(QByteArray());
     }
 
-
-    m_status = json::boolean(envelope.value(QStringLiteral("status"))).value_or(false);
-    m_message = json::textOrEmpty(envelope, QStringLiteral("message"));
-    m_timestamp = json::integerOrZero(envelope, QStringLiteral("timestamp"));
-    m_errorCode = json::textOrEmpty(envelope, QStringLiteral("error_code"));
+    m_status = json::boolean(envelope.value("status"_L1)).value_or(false);
+    m_message = json::textOrEmpty(envelope, "message"_L1);
+    m_timestamp = json::integerOrZero(envelope, "timestamp"_L1);
+    m_errorCode = json::textOrEmpty(envelope, "error_code"_L1);
 
     // A payload that is not UTF-8 counts as none. Checking that costs a pass over the bytes, so it
     // is left to the paths that need it: a verified payload that parses as JSON was UTF-8 already,
@@ -78,7 +80,7 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
     // Until a signature proves it, the payload stays text in responseData.
     const auto keepPayloadText = [&] { m_responseData = QJsonValue(QString::fromUtf8(payloadBytes)); };
     m_responseData = QJsonValue(QString());
-    m_signature = json::textOrEmpty(envelope, QStringLiteral("signature"));
+    m_signature = json::textOrEmpty(envelope, "signature"_L1);
 
     if (!m_errorCode->isEmpty())
         m_message = Constants::errorCodeTable().value(*m_errorCode, Constants::unknownErrorMessage());
@@ -89,9 +91,10 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
     const bool verified = [&] {
         if (m_signature->isEmpty() || !key)
             return false;
-        const QByteArray signedMessage = payloadBytes + ';' + QByteArray::number(*m_timestamp);
+        const QByteArray stamp = QByteArray::number(*m_timestamp);
         const QByteArray signatureBytes = kit::Base64::decodeStrict(m_signature->toLatin1()).value_or(QByteArray());
-        return key->verifySignature(signedMessage, signatureBytes);
+        // The signed text is the payload, ";" and the time stamp.
+        return key->verifySignature({payloadBytes, ";", stamp}, signatureBytes);
     }();
     if (!verified) {
         if (!payloadIsText())
@@ -118,8 +121,8 @@ void Answer::parse(const kit::HttpResponse& response, const QByteArray& body)
         if (!payload.isArray())
             throw KestrovaException(KestrovaException::decodingProblem);
         const QJsonArray list = payload.array();
-        for (const QJsonValue& e : list)
-            if (!e.isObject())
+        for (auto it = list.constBegin(); it != list.constEnd(); ++it)
+            if (!(*it).isObject())
                 throw KestrovaException(KestrovaException::decodingProblem);
         m_responseData = list;
     }

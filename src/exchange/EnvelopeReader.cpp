@@ -2,11 +2,22 @@
 
 #include "kit/Base64.h"
 
-#include <QSet>
 #include <cstring>
-#include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 class Scanner {
 public:
@@ -36,28 +47,56 @@ public:
         skipSpace();
         return p < end ? *p : '\0';
     }
-    // A string of printable ASCII without escapes; the view excludes the quotes.
-    bool plainString(const char*& start, qsizetype& length)
+
+    // A JSON text as the general parser reads it: UTF-8 between the quotes, with the escapes
+    // \" \\ \/ \b \f \n \r \t and \uXXXX (each one UTF-16 unit, so a pair makes one character
+    // and a lone surrogate stays as it is). Control characters, malformed UTF-8 and other escapes
+    // give up.
+    // A text that is plain ASCII without escapes is left in the body: plain views it and out
+    // stays untouched.
+    bool text(QString& out, QLatin1StringView& plain)
     {
         if (!eat('"'))
             return false;
-        start = p;
-        while (p < end) {
+        const char* run = p;   // the current stretch without escapes
+        bool ascii = true;
+        bool escaped = false;
+        plain = QLatin1StringView();
+        out.clear();
+        for (;;) {
+            if (p == end)
+                return false;
             const unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '"') {
-                length = p - start;
+            if (c == '"' && ascii && !escaped) {
+                plain = QLatin1StringView(run, p - run);
                 ++p;
                 return true;
             }
-            if (c == '\\' || c < 0x20 || c > 0x7e)
+            if (c == '"' || c == '\\') {
+                escaped = true;
+                if (!appendRun(out, run, ascii))
+                    return false;
+                if (c == '"') {
+                    ++p;
+                    return true;
+                }
+                ++p;
+                if (!escape(out))
+                    return false;
+                run = p;
+                ascii = true;
+                continue;
+            }
+            if (c < 0x20)
                 return false;
+            if (c >= 0x80)
+                ascii = false;
             ++p;
         }
-        return false;
     }
-    // Up to the next quote, for a text that the caller checks character by character itself;
-    // a backslash inside gives up.
-    bool rawString(const char*& start, qsizetype& length)
+
+    // "data": its base64 text, unescaped only when it has escapes, then decoded strictly.
+    bool base64Text(QByteArray& decoded)
     {
         if (!eat('"'))
             return false;
@@ -65,13 +104,49 @@ public:
         if (!quote)
             return false;
         const char* q = static_cast<const char*>(quote);
-        if (std::memchr(p, '\\', static_cast<size_t>(q - p)))
+        if (!std::memchr(p, '\\', static_cast<size_t>(q - p))) {
+            // The decoder checks every character, so the text needs no scan of its own.
+            auto bytes = kit::Base64::decodeStrict(p, q - p);
+            if (!bytes)
+                return false;
+            decoded = std::move(*bytes);
+            p = q + 1;
+            return true;
+        }
+        // A writer that escapes "/" as "\/": only ASCII escapes can be base64.
+        QByteArray unescaped;
+        unescaped.reserve(q - p);
+        for (;;) {
+            if (p == end)
+                return false;
+            const char c = *p++;
+            if (c == '"')
+                break;
+            if (c != '\\') {
+                unescaped.append(c);
+                continue;
+            }
+            if (p == end)
+                return false;
+            const char e = *p++;
+            if (e == '/' || e == '\\' || e == '"') {
+                unescaped.append(e);
+            } else if (e == 'u') {
+                char16_t unit = 0;
+                if (!hex4(unit) || unit >= 0x80)
+                    return false;
+                unescaped.append(static_cast<char>(unit));
+            } else {
+                return false;
+            }
+        }
+        auto bytes = kit::Base64::decodeStrict(std::move(unescaped));
+        if (!bytes)
             return false;
-        start = p;
-        length = q - p;
-        p = q + 1;
+        decoded = std::move(*bytes);
         return true;
     }
+
     // -?(0|[1-9][0-9]*) within qint64; fractions and exponents are left to the general parser.
     bool wholeNumber(qint64& out)
     {
@@ -109,6 +184,63 @@ public:
     }
 
 private:
+    bool appendRun(QString& out, const char* run, bool ascii) const
+    {
+        const qsizetype n = p - run;
+        if (n == 0)
+            return true;
+        if (ascii) {
+            out.append(QLatin1StringView(run, n));
+            return true;
+        }
+        const QByteArrayView bytes(run, n);
+        if (!bytes.isValidUtf8())
+            return false;
+        out.append(QString::fromUtf8(bytes));
+        return true;
+    }
+    bool hex4(char16_t& unit)
+    {
+        if (end - p < 4)
+            return false;
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hexDigit(p[i]);
+            if (d < 0)
+                return false;
+            v = (v << 4) | unsigned(d);
+        }
+        p += 4;
+        unit = static_cast<char16_t>(v);
+        return true;
+    }
+    // After the backslash.
+    bool escape(QString& out)
+    {
+        if (p == end)
+            return false;
+        const char e = *p++;
+        switch (e) {
+        case '"': out.append(u'"'); return true;
+        case '\\': out.append(u'\\'); return true;
+        case '/': out.append(u'/'); return true;
+        case 'b': out.append(u'\b'); return true;
+        case 'f': out.append(u'\f'); return true;
+        case 'n': out.append(u'\n'); return true;
+        case 'r': out.append(u'\r'); return true;
+        case 't': out.append(u'\t'); return true;
+        case 'u': {
+            char16_t unit = 0;
+            if (!hex4(unit))
+                return false;
+            out.append(QChar(unit));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     const char* p;
     const char* end;
 };
@@ -119,60 +251,61 @@ std::optional<EnvelopeReader::Result> EnvelopeReader::readFlat(const QByteArray&
 {
     Scanner s(body);
     Result result;
-    QSet<QByteArray> keys;
     if (!s.eat('{'))
         return std::nullopt;
     if (s.eat('}'))
         return s.atEnd() ? std::optional<Result>(result) : std::nullopt;
+    bool sawData = false;
+    QString nameText;
+    QString valueText;
+    QLatin1StringView namePlain;
+    QLatin1StringView valuePlain;
     for (;;) {
-        const char* keyStart = nullptr;
-        qsizetype keyLength = 0;
-        if (!s.plainString(keyStart, keyLength) || !s.eat(':'))
+        if (!s.text(nameText, namePlain) || !s.eat(':'))
             return std::nullopt;
-        const QByteArray key(keyStart, keyLength);
-        if (keys.contains(key))
-            return std::nullopt;
-        keys.insert(key);
-        const QString name = QString::fromLatin1(key);
-
+        const QStringView name = namePlain.isNull() ? QStringView(nameText) : QStringView();
+        const bool isData = namePlain.isNull() ? name == u"data" : namePlain == "data"_L1;
         const char c = s.peek();
-        if (key == "data" && c != '"')
-            return std::nullopt; // unusual; the general parser decides
-        if (key == "data") {
-            // The base64 decoder checks every character, so the text needs no scan of its own.
-            const char* start = nullptr;
-            qsizetype length = 0;
-            if (!s.rawString(start, length))
+        if (isData) {
+            if (sawData || c != '"')
+                return std::nullopt; // unusual; the general parser decides
+            sawData = true;
+            if (!s.base64Text(result.payload))
                 return std::nullopt;
-            auto decoded = kit::Base64::decodeStrict(start, length);
-            if (!decoded)
-                return std::nullopt;
-            result.payload = std::move(*decoded);
-        } else if (c == '"') {
-            const char* start = nullptr;
-            qsizetype length = 0;
-            if (!s.plainString(start, length))
-                return std::nullopt;
-            result.object.insert(name, QString::fromLatin1(start, length));
-        } else if (c == 't') {
-            if (!s.word("true"))
-                return std::nullopt;
-            result.object.insert(name, true);
-        } else if (c == 'f') {
-            if (!s.word("false"))
-                return std::nullopt;
-            result.object.insert(name, false);
-        } else if (c == 'n') {
-            if (!s.word("null"))
-                return std::nullopt;
-            result.object.insert(name, QJsonValue::Null);
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            qint64 n = 0;
-            if (!s.wholeNumber(n))
-                return std::nullopt;
-            result.object.insert(name, n);
         } else {
-            return std::nullopt;
+            QJsonValue value;
+            if (c == '"') {
+                if (!s.text(valueText, valuePlain))
+                    return std::nullopt;
+                value = valuePlain.isNull() ? QJsonValue(valueText) : QJsonValue(valuePlain);
+            } else if (c == 't') {
+                if (!s.word("true"))
+                    return std::nullopt;
+                value = true;
+            } else if (c == 'f') {
+                if (!s.word("false"))
+                    return std::nullopt;
+                value = false;
+            } else if (c == 'n') {
+                if (!s.word("null"))
+                    return std::nullopt;
+                value = QJsonValue(QJsonValue::Null);
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                qint64 n = 0;
+                if (!s.wholeNumber(n))
+                    return std::nullopt;
+                value = n;
+            } else {
+                return std::nullopt;
+            }
+            // A key seen before leaves the size as it was.
+            const qsizetype before = result.object.size();
+            if (namePlain.isNull())
+                result.object.insert(name, value);
+            else
+                result.object.insert(namePlain, value);
+            if (result.object.size() == before)
+                return std::nullopt;
         }
         if (s.eat(','))
             continue;

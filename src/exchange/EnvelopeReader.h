@@ -5,10 +5,11 @@
 #include <optional>
 
 // A fast reader for the usual shape of a response envelope: one JSON object whose values are
-// plain ASCII texts without escapes, whole numbers, booleans or null, and whose "data" is valid
-// strict base64 (decoded while it is read). For anything else (nested values, escapes, non-ASCII,
-// fractions, duplicate keys, "data" that is not base64, a syntax error) it gives up and the caller
-// uses the general JSON parser, so the outcome is always the one the general parser would give.
+// texts (UTF-8, with the JSON escapes), whole numbers, booleans or null, and whose "data" is
+// valid strict base64 (decoded while it is read). For anything else (nested values, fractions,
+// duplicate keys, control characters, malformed UTF-8, unknown escapes, "data" that is not
+// base64, a syntax error) it gives up and the caller uses the general JSON parser, so the outcome
+// is always the one the general parser would give.
 class EnvelopeReader {
 public:
     struct Result {

@@ -57,6 +57,26 @@ bool booleanOrFalse(const QJsonObject& object, const QString& key)
     return boolean(object.value(key)).value_or(false);
 }
 
+QString textOrEmpty(const QJsonObject& object, QLatin1StringView key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || !it.value().isString())
+        return QString();
+    return it.value().toString();
+}
+
+qint64 integerOrZero(const QJsonObject& object, QLatin1StringView key)
+{
+    const auto it = object.constFind(key);
+    return it == object.constEnd() ? 0 : exactInteger(it.value()).value_or(0);
+}
+
+bool booleanOrFalse(const QJsonObject& object, QLatin1StringView key)
+{
+    const auto it = object.constFind(key);
+    return it != object.constEnd() && boolean(it.value()).value_or(false);
+}
+
 std::optional<QStringList> textList(const QJsonObject& object, const QString& key)
 {
     const QJsonValue v = object.value(key);
@@ -90,11 +110,14 @@ std::optional<QList<QJsonObject>> objectList(const QJsonValue& value)
 {
     if (!value.isArray())
         return std::nullopt;
+    const QJsonArray list = value.toArray();
     QList<QJsonObject> out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (!e.isObject())
+    out.reserve(list.size());
+    // The elements are read in place, without a QJsonValue each.
+    for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
+        if (!(*it).isObject())
             return std::nullopt;
-        out.append(e.toObject());
+        out.append((*it).toObject());
     }
     return out;
 }

@@ -22,6 +22,11 @@ std::optional<QString> optionalText(const QJsonObject& object, const QString& ke
 qint64 integerOrZero(const QJsonObject& object, const QString& key);
 std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key);
 bool booleanOrFalse(const QJsonObject& object, const QString& key);
+// The same readers for Latin-1 keys ("id"_L1): the lookup compares bytes, and the member is read
+// in place, which counts for records built by the dozen.
+QString textOrEmpty(const QJsonObject& object, QLatin1StringView key);
+qint64 integerOrZero(const QJsonObject& object, QLatin1StringView key);
+bool booleanOrFalse(const QJsonObject& object, QLatin1StringView key);
 // A list whose every element is a text; none when the key is absent, not a list, or any element is not a text.
 std::optional<QStringList> textList(const QJsonObject& object, const QString& key);
 // A list whose every element is a whole number (as exactInteger); all or nothing.

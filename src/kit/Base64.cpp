@@ -1,58 +1,39 @@
 #include "kit/Base64.h"
 
-#include <array>
-
 namespace kit {
 
 namespace {
-constexpr std::array<signed char, 256> makeTable()
+
+// Qt's decoder, told to abort, refuses foreign characters and a "=" anywhere but at the end of a
+// text whose length is a multiple of four; a text without "=" may have any length, so the length
+// rule is checked here.
+std::optional<QByteArray> checked(QByteArray::FromBase64Result result)
 {
-    std::array<signed char, 256> t{};
-    for (auto& v : t)
-        v = -1;
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i)
-        t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
-    return t;
+    if (!result)
+        return std::nullopt;
+    return std::move(result.decoded);
 }
-constexpr std::array<signed char, 256> kTable = makeTable();
+
 } // namespace
 
 std::optional<QByteArray> Base64::decodeStrict(const char* data, qsizetype size)
 {
     if (size % 4 != 0)
         return std::nullopt;
-    if (size == 0)
-        return QByteArray();
-    const auto* in = reinterpret_cast<const unsigned char*>(data);
-    qsizetype padding = 0;
-    if (in[size - 1] == '=')
-        padding = in[size - 2] == '=' ? 2 : 1;
-    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    const qsizetype full = size - (padding ? 4 : 0);
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < full; i += 4) {
-        const int a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]], d = kTable[in[i + 3]];
-        if ((a | b | c | d) < 0)
-            return std::nullopt;
-        const unsigned v = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
-        o[j++] = static_cast<unsigned char>(v >> 16);
-        o[j++] = static_cast<unsigned char>(v >> 8);
-        o[j++] = static_cast<unsigned char>(v);
-    }
-    if (padding) {
-        const qsizetype i = size - 4;
-        const int a = kTable[in[i]], b = kTable[in[i + 1]];
-        const int c = padding == 2 ? 0 : kTable[in[i + 2]];
-        if ((a | b | c) < 0)
-            return std::nullopt;
-        const unsigned v = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6);
-        o[j++] = static_cast<unsigned char>(v >> 16);
-        if (padding == 1)
-            o[j++] = static_cast<unsigned char>(v >> 8);
-    }
-    return out;
+    return checked(QByteArray::fromBase64Encoding(QByteArray::fromRawData(data, size),
+                                                  QByteArray::AbortOnBase64DecodingErrors));
+}
+
+std::optional<QByteArray> Base64::decodeStrict(const QByteArray& text)
+{
+    return decodeStrict(text.constData(), text.size());
+}
+
+std::optional<QByteArray> Base64::decodeStrict(QByteArray&& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    return checked(QByteArray::fromBase64Encoding(std::move(text), QByteArray::AbortOnBase64DecodingErrors));
 }
 
 } // namespace kit

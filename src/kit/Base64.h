@@ -10,7 +10,9 @@ namespace kit {
 class Base64 {
 public:
     static std::optional<QByteArray> decodeStrict(const char* data, qsizetype size);
-    static std::optional<QByteArray> decodeStrict(const QByteArray& text) { return decodeStrict(text.constData(), text.size()); }
+    static std::optional<QByteArray> decodeStrict(const QByteArray& text);
+    // Decodes in the text's own buffer when nothing else shares it.
+    static std::optional<QByteArray> decodeStrict(QByteArray&& text);
 };
 
 } // namespace kit

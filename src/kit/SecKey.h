@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <initializer_list>
 #include <memory>
 
 namespace kit {
@@ -17,6 +19,8 @@ public:
 
     // True only when signature is a valid RSASSA-PKCS1-v1_5 SHA-1 signature of message.
     bool verifySignature(const QByteArray& message, const QByteArray& signature) const;
+    // The same for a message given in pieces, as if they were joined (no joined copy is made).
+    bool verifySignature(std::initializer_list<QByteArrayView> message, const QByteArray& signature) const;
     int bits() const;
 
 private:

@@ -4,6 +4,8 @@
 
 #include "kit/Graphemes.h"
 
+using namespace Qt::StringLiterals;
+
 CarNumber::CarNumber() = default;
 
 CarNumber::CarNumber(bool isCreate) : m_isCreate(isCreate) {}
@@ -14,7 +16,7 @@ CarNumber::CarNumber(const CarNumber& other)
 }
 
 CarNumber::CarNumber(const QJsonObject& json)
-    : m_ID(json::integerOrZero(json, QStringLiteral("id"))), m_number(json::textOrEmpty(json, QStringLiteral("number")))
+    : m_ID(json::integerOrZero(json, "id"_L1)), m_number(json::textOrEmpty(json, "number"_L1))
 {
 }
 

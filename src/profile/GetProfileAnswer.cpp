@@ -4,11 +4,13 @@
 #include "profile/StorageVisitor.h"
 
 GetProfileAnswer::GetProfileAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body), m_visitor(std::make_shared<Visitor>())
+    : Answer(response, body)
 {
     const auto data = payloadObject();
-    if (!data)
+    if (!data) {
+        m_visitor = std::make_shared<Visitor>();
         return;
+    }
     m_visitor = std::make_shared<Visitor>(*data);
     kit::DispatchQueue::main().async([visitor = m_visitor] { StorageVisitor::shared().setVisitor(visitor); });
 }

@@ -4,12 +4,14 @@
 #include "exchange/Json.h"
 #include "profile/StorageVisitor.h"
 
+using namespace Qt::StringLiterals;
+
 Visitor::Visitor() = default;
 
 Visitor::Visitor(const QJsonObject& json)
-    : m_name(json::textOrEmpty(json, QStringLiteral("name"))),
-      m_phone(json::textOrEmpty(json, QStringLiteral("phone"))),
-      m_email(json::textOrEmpty(json, QStringLiteral("email")))
+    : m_name(json::textOrEmpty(json, "name"_L1)),
+      m_phone(json::textOrEmpty(json, "phone"_L1)),
+      m_email(json::textOrEmpty(json, "email"_L1))
 {
     // A payload without the lists, or with a list holding something other than objects, is read
     // as having none rather than refused: the personal data still arrive.

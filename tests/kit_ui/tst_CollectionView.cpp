@@ -110,7 +110,31 @@ struct List {
     }
 };
 
+// A flow layout that counts its per-item passes.
+class CountingFlowLayout : public kit::FlowLayout {
+public:
+    CountingFlowLayout(int* passes, const QSizeF& itemSize) : m_passes(passes)
+    {
+        setItemSize(itemSize);
+        setMinimumLineSpacing(0);
+        setMinimumInteritemSpacing(0);
+    }
+    void prepare() override
+    {
+        ++*m_passes;
+        kit::FlowLayout::prepare();
+    }
+
+private:
+    int* m_passes;
+};
+
+// A change to a shown list of 200 rows, given the list and the pass counter its layouts share.
+using ListChange = std::function<void(List&, int*)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(ListChange)
 
 class TestCollectionView : public QObject {
     Q_OBJECT
@@ -405,6 +429,69 @@ private Q_SLOTS:
         QCOMPARE(a.left(), 0.0);
         QCOMPARE(b.left(), a.right() + 4);
         QCOMPARE(view.liveCellCount(), 3);
+    }
+
+    // A reload, a new layout or both together lay the items out once, and the result is complete:
+    // the new size, and every cell in view configured and shown again.
+    void oneLayoutPassPerChange_data()
+    {
+        QTest::addColumn<ListChange>("change");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<qreal>("contentHeight");
+        const QSizeF grid(195, 100);   // two per line
+        QTest::newRow("reload") << ListChange([](List& list, int*) {
+            list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
+            list.view.reloadData();
+        }) << 1 << 300 * 118.0;
+        QTest::newRow("new layout") << ListChange([grid](List& list, int* passes) {
+            list.view.setCollectionViewLayout(new CountingFlowLayout(passes, grid));
+        }) << 1 << 100 * 100.0;
+        QTest::newRow("item size") << ListChange([](List& list, int*) {
+            static_cast<kit::FlowLayout*>(list.view.collectionViewLayout())->setItemSize(QSizeF(390, 50));
+        }) << 1 << 200 * 50.0;
+        QTest::newRow("narrower") << ListChange([](List& list, int*) { list.view.resize(300, 600); }) << 1 << 200 * 118.0;
+        // Frames do not depend on the height: a keyboard that shortens the list costs no pass.
+        QTest::newRow("shorter") << ListChange([](List& list, int*) { list.view.resize(390, 300); }) << 0 << 200 * 118.0;
+        QTest::newRow("reload and new layout in one batch") << ListChange([grid](List& list, int* passes) {
+            list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
+            list.view.performBatchUpdates([&] {
+                list.view.reloadData();
+                list.view.setCollectionViewLayout(new CountingFlowLayout(passes, grid), true);
+            });
+        }) << 1 << 150 * 100.0;
+        QTest::newRow("nested batches") << ListChange([grid](List& list, int* passes) {
+            list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
+            list.view.performBatchUpdates([&] {
+                list.view.performBatchUpdates([&] { list.view.reloadData(); });
+                list.view.setCollectionViewLayout(new CountingFlowLayout(passes, grid), true);
+            });
+        }) << 1 << 150 * 100.0;
+    }
+    void oneLayoutPassPerChange()
+    {
+        QFETCH(ListChange, change);
+        QFETCH(int, passes);
+        QFETCH(qreal, contentHeight);
+        int counted = 0;
+        List list(200);
+        list.view.setCollectionViewLayout(new CountingFlowLayout(&counted, QSizeF(390, 118)));
+        QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+        QCoreApplication::sendPostedEvents();
+        counted = 0;
+
+        change(list, &counted);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(counted, passes);
+        QCOMPARE(list.view.contentSize().height(), contentHeight);
+        QCOMPARE(list.view.verticalScrollBar()->maximum(), qCeil(contentHeight) - list.view.height());
+        QCOMPARE(counted, passes);
+        const auto visible = list.view.indexPathsForVisibleItems();
+        QVERIFY(!visible.isEmpty());
+        for (const IndexPath& ip : visible) {
+            auto* cell = static_cast<RowCell*>(list.view.cellForItem(ip));
+            QCOMPARE(cell->label->text(), list.rows.items.at(ip.item));
+            QCOMPARE(QRectF(cell->geometry()), *list.view.collectionViewLayout()->frameForItem(ip));
+        }
     }
 
     void scrollToItemAndContentOffset()

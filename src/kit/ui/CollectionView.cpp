@@ -198,6 +198,22 @@ void CollectionView::layoutIfNeeded()
     layoutCells();
 }
 
+void CollectionView::performBatchUpdates(const std::function<void()>& updates)
+{
+    struct Batch {
+        CollectionView* view;
+        explicit Batch(CollectionView* v) : view(v) { ++view->m_batchDepth; }
+        ~Batch() { --view->m_batchDepth; }
+    };
+    {
+        const Batch batch(this);
+        if (updates)
+            updates();
+    }
+    if (m_batchDepth == 0)
+        layoutCells();
+}
+
 void CollectionView::reloadCounts()
 {
     m_counts.clear();
@@ -265,6 +281,8 @@ void CollectionView::updateScrollRange()
 
 void CollectionView::layoutCells()
 {
+    if (m_batchDepth > 0)
+        return;   // the batch lays out once at its end
     if (m_inLayout) {
         m_layoutAgain = true;
         return;
@@ -334,7 +352,9 @@ void CollectionView::layoutCells()
 void CollectionView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    m_layoutDirty = true;
+    // The frames follow the width, which prepareIfNeeded watches; a new height moves only the
+    // scroll range and the visible rectangle.
+    updateScrollRange();
     layoutCells();
 }
 

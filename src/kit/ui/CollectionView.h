@@ -69,6 +69,9 @@ public:
     void deleteItems(const QList<IndexPath>& indexPaths);
     void reloadItems(const QList<IndexPath>& indexPaths);
     void layoutIfNeeded();
+    // Runs the changes (reloadData, a new layout, ...) with one layout pass at the end instead of
+    // one per change: the layout's per-item pass runs once.
+    void performBatchUpdates(const std::function<void()>& updates);
 
     int numberOfSections() const;
     int numberOfItems(int section) const;
@@ -129,6 +132,7 @@ private:
     bool m_reconfigureAll = false;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
+    int m_batchDepth = 0;
     int m_preparedWidth = -1;
     QColor m_background;
     bool m_scrollEnabled = true;
