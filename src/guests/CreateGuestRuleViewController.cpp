@@ -131,7 +131,7 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     m_btnBarriers->setTitleColor(kit::Colors::systemBlue());
     m_btnBarriers->setBackgroundColor(kit::Colors::groupedBackground());
     m_btnBarriers->setCornerRadius(8);
-    m_btnBarriers->setFocusPolicy(Qt::StrongFocus);
+    m_btnBarriers->setFocusPolicy(Qt::TabFocus);
     connect(m_btnBarriers, &QAbstractButton::clicked, this, &CreateGuestRuleViewController::chooseBarriers);
 
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
@@ -140,7 +140,8 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     m_btnSave->setCornerRadius(10);
     m_btnSave->setBackgroundImage(QStringLiteral("bg_btn_save_inactive"));
     m_btnSave->setEnabled(false);
-    m_btnSave->setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches the buttons; a tap does not focus them, so the background tap cannot end their press.
+    m_btnSave->setFocusPolicy(Qt::TabFocus);
     QFont buttonFont = m_btnSave->font();
     buttonFont.setPixelSize(17);
     buttonFont.setBold(true);
@@ -386,6 +387,7 @@ kit::CollectionViewCell* CreateGuestRuleViewController::cellForItemAt(kit::Colle
         }
     }
     chip->configure(filter, this, width() - 2 * kChipInset);
+    chip->btnDeleteFilter()->setFocusPolicy(Qt::TabFocus);
     return chip;
 }
 

@@ -87,7 +87,8 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     m_btnAddRule->setTitleColor(kit::Colors::white());
     m_btnAddRule->setBackgroundColor(kit::Colors::systemBlue());
     m_btnAddRule->setCornerRadius(8);
-    m_btnAddRule->setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches the button; a tap does not focus it, so the background tap cannot end its press.
+    m_btnAddRule->setFocusPolicy(Qt::TabFocus);
     connect(m_btnAddRule, &QAbstractButton::clicked, this, &GuestDetailViewController::addRule);
 
     m_emptyData->setObjectName(QStringLiteral("emptyData"));

@@ -73,7 +73,8 @@ GuestRuleViewCell::GuestRuleViewCell(QWidget* parent)
     m_iconDelete->setTintColor(kit::Colors::white());
     m_iconDelete->setBackgroundColor(kit::Colors::systemRed());
     m_iconDelete->setCornerRadius(kIcon / 2.0);
-    m_iconDelete->setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it; a tap does not focus it (the screen's background tap would end the press).
+    m_iconDelete->setFocusPolicy(Qt::TabFocus);
     connect(m_iconDelete, &QAbstractButton::clicked, this, &GuestRuleViewCell::deleteGuestRule);
 
     m_line->setObjectName(QStringLiteral("lineView"));
