@@ -29,6 +29,7 @@
 #include "profile/Formatter.h"
 #include "profile/StorageVisitor.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QShortcut>
@@ -124,6 +125,8 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     m_barrierIDsCollectionView->setAccessibleName(tr("Выбранные барьеры"));
     m_barrierIDsCollectionView->setBackgroundColor(kit::Colors::white());
     m_barrierIDsCollectionView->setScrollEnabled(false);
+    // Tab goes to the chips' remove buttons, not to the bar.
+    m_barrierIDsCollectionView->setFocusPolicy(Qt::NoFocus);
     m_barrierIDsCollectionView->registerCell<FilterToolBarViewCell>(FilterToolBarViewCell::reuseIdentifier);
 
     m_btnBarriers->setObjectName(QStringLiteral("btnBarriers"));
@@ -187,7 +190,10 @@ void CreateGuestRuleViewController::viewDidLoad()
     filters->reset();
     filters->setUseGuestRule(true);
 
-    kit::KeyboardAvoidance::endEditingOnTap(this, [this] { collectComment(); });
+    kit::KeyboardAvoidance::endEditingOnTap(this, [this] {
+        keepKeyboardFocus();
+        collectComment();
+    });
     new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
     m_comment->setDelegate(this);
 
@@ -259,6 +265,7 @@ void CreateGuestRuleViewController::confirmDay(kit::TextField* field, bool first
         m_rule->setDateTo(day.toString(dayPattern));
     postSaveActive();
     kit::endEditing(this);
+    keepKeyboardFocus();
 }
 
 void CreateGuestRuleViewController::confirmTime(kit::TextField* field, bool first)
@@ -272,6 +279,7 @@ void CreateGuestRuleViewController::confirmTime(kit::TextField* field, bool firs
         m_rule->setTimeTo(time.toString(timePattern));
     postSaveActive();
     kit::endEditing(this);
+    keepKeyboardFocus();
 }
 
 void CreateGuestRuleViewController::donePressedDateFrom()
@@ -297,12 +305,21 @@ void CreateGuestRuleViewController::donePressedTimeTo()
 void CreateGuestRuleViewController::cancelPressed()
 {
     kit::endEditing(this);
+    keepKeyboardFocus();
 }
 
 void CreateGuestRuleViewController::backgroundTap()
 {
     kit::endEditing(this);
+    keepKeyboardFocus();
     collectComment();
+}
+
+// Ending the editing leaves no focus at all; the screen takes it so that Escape still works.
+void CreateGuestRuleViewController::keepKeyboardFocus()
+{
+    if (!QApplication::focusWidget() && isVisible())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CreateGuestRuleViewController::collectComment()
@@ -410,6 +427,7 @@ bool CreateGuestRuleViewController::shouldChangeCharacters(kit::TextField* field
 bool CreateGuestRuleViewController::textFieldShouldReturn(kit::TextField* field)
 {
     field->resignFirstResponder();
+    keepKeyboardFocus();
     collectComment();
     return true;
 }

@@ -84,6 +84,7 @@ private:
     void confirmDay(kit::TextField* field, bool first);
     void confirmTime(kit::TextField* field, bool first);
     void collectComment();
+    void keepKeyboardFocus();
     void takeBarrierIDs();
     void reloadChips();
     void postSaveActive();

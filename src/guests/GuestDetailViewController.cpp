@@ -30,6 +30,7 @@
 #include "profile/Formatter.h"
 #include "profile/ProfileViewCell.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QShortcut>
 #include <algorithm>
@@ -111,6 +112,7 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     save->setContext(Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this, [this] {
         kit::endEditing(this);
+        keepKeyboardFocus();
         collectValues();
         // The button turns active on the next turn of the main loop; the shortcut follows it.
         QPointer<GuestDetailViewController> self(this);
@@ -129,7 +131,10 @@ void GuestDetailViewController::viewDidLoad()
     m_tableProfile->setDelegate(this);
     m_tableProfile->setBackgroundColor(kit::Colors::white());
     m_tableProfile->setCollectionViewLayout(listLayout(ProfileViewCell::kHeight));
-    kit::KeyboardAvoidance::endEditingOnTap(this, [this] { collectValues(); });
+    kit::KeyboardAvoidance::endEditingOnTap(this, [this] {
+        keepKeyboardFocus();
+        collectValues();
+    });
     new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
 
     m_rulesCollectionView->setDataSource(this);
@@ -233,7 +238,15 @@ void GuestDetailViewController::saveGuest()
 void GuestDetailViewController::backgroundTap()
 {
     kit::endEditing(this);
+    keepKeyboardFocus();
     collectValues();
+}
+
+// Ending the editing leaves no focus at all; the screen takes it so that Escape and Ctrl+S still work.
+void GuestDetailViewController::keepKeyboardFocus()
+{
+    if (!QApplication::focusWidget() && isVisible())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void GuestDetailViewController::collectValues()
@@ -319,6 +332,7 @@ bool GuestDetailViewController::shouldChangeCharacters(kit::TextField* field, co
 bool GuestDetailViewController::textFieldShouldReturn(kit::TextField* field)
 {
     field->resignFirstResponder();
+    keepKeyboardFocus();
     collectValues();
     return true;
 }

@@ -69,6 +69,7 @@ protected:
 
 private:
     void loadRules();
+    void keepKeyboardFocus();
     void updateEmptyData();
     void setSaveActive(bool active);
     void postSaveActive(bool active);

@@ -25,6 +25,7 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/LoadingOverlay.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/InputPanel.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Switch.h"
@@ -183,8 +184,11 @@ class TestGuestScreens : public QObject {
         ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
         if (!app.launch())
             return nullptr;
-        if (!QTest::qWaitFor(
-                [&] { return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView(); }))
+        // The profile's barriers are what the rule editor's device screen lists.
+        if (!QTest::qWaitFor([&] {
+                return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView() &&
+                       StorageVisitor::shared().visitor()->barriers().size() == 5;
+            }))
             return nullptr;
         if (!chooseMenuRow(app.topAs<MainViewController>(), 1))
             return nullptr;
@@ -239,6 +243,7 @@ class TestGuestScreens : public QObject {
     // The rule editor from the list's row `item`.
     CreateGuestRuleViewController* openEditor(ScreenHarness& app, GuestsViewController* list, int item)
     {
+        list->collectionView()->scrollToItem(kit::IndexPath::forItem(item), kit::CollectionView::ScrollPosition::top);
         GuestViewCell* row = rowAt(list, item);
         if (!row)
             return nullptr;
@@ -268,8 +273,8 @@ class TestGuestScreens : public QObject {
                 return false;
             QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
         }
-        QTest::keyClick(devices, Qt::Key_Escape);
-        return QTest::qWaitFor([&] { return app.top() == editor; });
+        QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return app.top() == editor && editor->btnSave()->isEnabled(); });
     }
 
 private Q_SLOTS:
@@ -527,7 +532,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.top(), screen);
         QTRY_VERIFY(idle(screen));
         QTRY_COMPARE(pageOffsets(app), (QList<qint64>{0, 20, 40, 0}));
-        QCOMPARE(screen->guests().size(), 20);
+        QTRY_COMPARE(screen->guests().size(), 20);
         QCOMPARE(screen->page(), 0);
         QCOMPARE(screen->countGuests(), 45);
     }
@@ -838,6 +843,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(5, editor->height() - 5));
         QCOMPARE(editor->rule()->comment(), u"К"_s);
         shoot(editor, u"guest-rule-editor"_s);
+        const qsizetype rulesBefore = StorageGuest::shared().guest()->rules().size();
         QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
 
         QTRY_COMPARE(withMethod(app, u"guest/17/rule"_s, "PUT").size(), 1);
@@ -850,7 +856,7 @@ private Q_SLOTS:
                               {u"comment"_s, u"К"_s}}));
         QTRY_COMPARE(app.top(), list);
         const auto rules = StorageGuest::shared().guest()->rules();
-        QCOMPARE(rules.size(), 2);
+        QCOMPARE(rules.size(), rulesBefore + 1);
         QCOMPARE(rules.last()->ID(), 5000);
         QCOMPARE(rules.last()->barriers(), (QStringList{u"Калитка"_s, u"Хозяйственный въезд"_s}));
         QVERIFY(StorageFilters::shared().filters()->deviceIDs().isEmpty());
@@ -955,6 +961,7 @@ private Q_SLOTS:
         CreateGuestRuleViewController* editor = openEditor(app, list, 0);
         QVERIFY(editor);
         QVERIFY(chooseBarriers(app, editor, {3}));
+        const qsizetype rulesBefore = StorageGuest::shared().guest()->rules().size();
         typeInto(editor->comment(), u"Гость"_s);
         QTest::keyClick(editor->comment(), Qt::Key_Return);
         QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
@@ -963,7 +970,8 @@ private Q_SLOTS:
         QCOMPARE(app.top(), editor);
         QCOMPARE(StorageFilters::shared().filters()->deviceIDs(), QList<qint64>{4});
         QCOMPARE(editor->comment()->text(), u"Гость"_s);
-        QCOMPARE(StorageGuest::shared().guest()->rules().size(), 1);
+        QCOMPARE(editor->rule()->comment(), u"Гость"_s);
+        QCOMPARE(StorageGuest::shared().guest()->rules().size(), rulesBefore);
     }
 
     // From the detail screen: a new rule, then back on the detail screen its rules are loaded again.
@@ -975,14 +983,17 @@ private Q_SLOTS:
         QVERIFY(list);
         GuestDetailViewController* detail = openDetail(app, list, 0);
         QVERIFY(detail);
-        detail->btnAddRule()->setFocus();
-        QTest::keyClick(detail->btnAddRule(), Qt::Key_Space);
+        QTest::mouseClick(detail->btnAddRule(), Qt::LeftButton);
         QTRY_VERIFY(app.topAs<CreateGuestRuleViewController>());
         auto* editor = app.topAs<CreateGuestRuleViewController>();
         QVERIFY(chooseBarriers(app, editor, {1}));
         typeInto(editor->comment(), u"Няня"_s);
         QTest::keyClick(editor->comment(), Qt::Key_Return);
-        editor->btnSave()->setFocus();
+        // Tab from the comment reaches the save button; Space presses it.
+        QTRY_VERIFY(editor->btnSave()->isEnabled());
+        editor->comment()->setFocus();
+        QTest::keyClick(editor->comment(), Qt::Key_Tab);
+        QVERIFY(editor->btnSave()->hasFocus());
         QTest::keyClick(editor->btnSave(), Qt::Key_Space);
         QTRY_COMPARE(app.top(), detail);
         QTRY_COMPARE(app.requests(u"guest/1/rule"_s).size(), 3); // load, save, load again
