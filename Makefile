@@ -4,12 +4,13 @@ BUILD_TYPE ?= RelWithDebInfo
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
 SHELL := /bin/bash
 # What an up-to-date build prints for every target.
 BUILD_NOISE := Built target |Automatic (MOC|UIC|RCC|MOC and UIC) for target |^Consolidate compiler generated dependencies
 
-.PHONY: all deps configure build test run screenshots bench sanitize fuzz clean
+.PHONY: all deps configure build test run screenshots bench sanitize fuzz clean install
 
 all: build
 
@@ -25,6 +26,10 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# `make install PREFIX=~/.local` (DESTDIR is honoured for packaging).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	@scripts/run-app $(BUILD_DIR)

@@ -34,13 +34,12 @@ constexpr int kBatch = 10;
 
 QJsonObject deviceRecord(int i)
 {
-    static const QString names[] = {u"Шлагбаум въезд Северный"_s, u"Ворота паркинга"_s, u"Шлагбаум выезд"_s, u"КПП-2"_s};
-    return QJsonObject{{u"id"_s, 100 + i},
-                       {u"uid"_s, u"5f3e2a1b-%1-4c1d-9e27-0a61b2c3d4e5"_s.arg(1000 + i)},
-                       {u"name"_s, names[i % 4]},
-                       {u"address"_s, u"г. Москва, ул. Лесная, д. %1, ЖК «Северный парк»"_s.arg(3 + i)},
-                       {u"is_active"_s, i % 5 != 0},
-                       {u"type"_s, u"barriers"_s}};
+    static const QString names[] = {u"Шлагбаум въезд Северный"_s, u"Ворота паркинга"_s, u"Шлагбаум выезд"_s,
+                                    u"КПП-2"_s};
+    return QJsonObject{
+        {u"id"_s, 100 + i},           {u"uid"_s, u"5f3e2a1b-%1-4c1d-9e27-0a61b2c3d4e5"_s.arg(1000 + i)},
+        {u"name"_s, names[i % 4]},    {u"address"_s, u"г. Москва, ул. Лесная, д. %1, ЖК «Северный парк»"_s.arg(3 + i)},
+        {u"is_active"_s, i % 5 != 0}, {u"type"_s, u"barriers"_s}};
 }
 
 // The barrier list: 20 devices.
@@ -70,17 +69,17 @@ QJsonObject profile()
 
 struct Case {
     const char* name;
-    bool typed;                      // counts for the last line
-    QByteArray body;                 // the envelope
-    QByteArray dataText;             // its "data", base64
-    QByteArray message;              // payload + ";" + time stamp
+    bool typed;          // counts for the last line
+    QByteArray body;     // the envelope
+    QByteArray dataText; // its "data", base64
+    QByteArray message;  // payload + ";" + time stamp
     QByteArray signature;
-    std::function<qsizetype(const QByteArray&)> pipeline;   // returns what the screen would use
+    std::function<qsizetype(const QByteArray&)> pipeline; // returns what the screen would use
     std::vector<double> ratios, pipelineNs, unavoidableNs;
 };
 
-Case makeCase(const char* name, bool typed, const TestSigningKey& key, const QJsonValue& payload, const QString& message,
-              std::function<qsizetype(const QByteArray&)> pipeline)
+Case makeCase(const char* name, bool typed, const TestSigningKey& key, const QJsonValue& payload,
+              const QString& message, std::function<qsizetype(const QByteArray&)> pipeline)
 {
     Case c{name, typed, {}, {}, {}, {}, std::move(pipeline), {}, {}, {}};
     const QByteArray text = Envelope::compact(payload);
@@ -118,8 +117,8 @@ int main(int argc, char** argv)
                                  const Answer a(http, body);
                                  return a.message().size() + (a.payloadList() ? a.payloadList()->size() : 0);
                              }));
-    cases.push_back(makeCase("barriers, Russian message, BarriersAnswer (20 devices)", true, key, barrierPage(), russian,
-                             [&http](const QByteArray& body) {
+    cases.push_back(makeCase("barriers, Russian message, BarriersAnswer (20 devices)", true, key, barrierPage(),
+                             russian, [&http](const QByteArray& body) {
                                  const BarriersAnswer a(http, body);
                                  return a.message().size() + a.barriers().size();
                              }));
@@ -186,9 +185,10 @@ int main(int argc, char** argv)
 
     double worstTyped = 0;
     for (const Case& c : cases) {
-        std::printf("%s: envelope %lld bytes; answer %.1f us, unavoidable (verify + base64 + parse) %.1f us; ratio %.3f\n",
-                    c.name, static_cast<long long>(c.body.size()), median(c.pipelineNs) / 1000.0,
-                    median(c.unavoidableNs) / 1000.0, median(c.ratios));
+        std::printf(
+            "%s: envelope %lld bytes; answer %.1f us, unavoidable (verify + base64 + parse) %.1f us; ratio %.3f\n",
+            c.name, static_cast<long long>(c.body.size()), median(c.pipelineNs) / 1000.0,
+            median(c.unavoidableNs) / 1000.0, median(c.ratios));
         if (c.typed)
             worstTyped = std::max(worstTyped, median(c.ratios));
     }

@@ -47,15 +47,19 @@ constexpr int kRounds = 201;
 constexpr int kWarmUp = 15;
 constexpr int kFrames = 10;
 
-int g_paints = 0;   // paint events of row cells, to check that every timed step repainted
+int g_paints = 0; // paint events of row cells, to check that every timed step repainted
 
 // A visit row as the journal shows it: the photograph or the logo on the left, then the date,
 // the barrier's name, the direction, the car number and the source, a hairline at the bottom.
 class JournalRowCell : public kit::CollectionViewCell {
 public:
     JournalRowCell()
-        : icon(new kit::ImageView(this)), txtDate(new QLabel(this)), txtDeviceName(new QLabel(this)),
-          txtDirection(new QLabel(this)), txtCarNumber(new QLabel(this)), txtSource(new QLabel(this)),
+        : icon(new kit::ImageView(this)),
+          txtDate(new QLabel(this)),
+          txtDeviceName(new QLabel(this)),
+          txtDirection(new QLabel(this)),
+          txtCarNumber(new QLabel(this)),
+          txtSource(new QLabel(this)),
           line(new QWidget(this))
     {
         setBackgroundColor(kit::Colors::white());
@@ -126,7 +130,8 @@ public:
         const VisitRow& row = rows[static_cast<size_t>(indexPath.item)];
         cell->icon->setImageNamed(u"ic_logo"_s);
         cell->icon->setContentMode(kit::ImageView::ContentMode::center);
-        cell->txtDate->setText(QDateTime::fromSecsSinceEpoch(row.date, QTimeZone::systemTimeZone()).toString(u"dd.MM.yyyy HH:mm:ss"_s));
+        cell->txtDate->setText(
+            QDateTime::fromSecsSinceEpoch(row.date, QTimeZone::systemTimeZone()).toString(u"dd.MM.yyyy HH:mm:ss"_s));
         cell->txtDeviceName->setText(row.deviceName);
         cell->txtDirection->setText(row.directionOut ? u"Выезд"_s : u"Въезд"_s);
         cell->txtCarNumber->setText(row.carNumber.isEmpty() ? u"Номер не указан"_s : row.carNumber);
@@ -137,7 +142,7 @@ public:
     std::vector<VisitRow> rows;
 };
 
-int g_layoutPasses = 0;   // per-item passes of every list's layout
+int g_layoutPasses = 0; // per-item passes of every list's layout
 
 class CountingFlowLayout : public kit::FlowLayout {
 public:
@@ -180,7 +185,7 @@ struct Result {
     double frameMs = 0;
     double scrollMs = 0;
     double freshMs = 0;
-    double passMs = 0;   // the fresh list made and given its data (the per-item pass), off the clock
+    double passMs = 0; // the fresh list made and given its data (the per-item pass), off the clock
     int passesWhileTimed = 0;
     bool sameItems = true;
     double ratio = 0;
@@ -226,8 +231,8 @@ Result measure(QWidget* window, int items, const QString& snapshot)
         kit::CollectionView* fresh = makeList(window, &journal, 0);
         QCoreApplication::sendPostedEvents();
         const double pass = double(timer.nsecsElapsed());
-        result.sameItems = result.sameItems && fresh->numberOfItems(0) == list->numberOfItems(0)
-            && fresh->contentSize() == list->contentSize() && fresh->visibleCells().isEmpty();
+        result.sameItems = result.sameItems && fresh->numberOfItems(0) == list->numberOfItems(0) &&
+                           fresh->contentSize() == list->contentSize() && fresh->visibleCells().isEmpty();
         paintsBefore = g_paints;
         const int passesBefore = g_layoutPasses;
         timer.start();
@@ -305,9 +310,10 @@ int main(int argc, char** argv)
         std::printf("items %5d: both sides hold %d items; the fresh list and its layout's per-item pass (%.3f ms, "
                     "median) are made before its clock starts (%d passes while timed)\n",
                     items, items, r.passMs, r.passesWhileTimed);
-        std::printf("items %5d: scroll one viewport + repaint %.3f ms, fresh viewport: cells made, configured, laid out "
-                    "and painted %.3f ms (medians)\n",
-                    items, r.scrollMs, r.freshMs);
+        std::printf(
+            "items %5d: scroll one viewport + repaint %.3f ms, fresh viewport: cells made, configured, laid out "
+            "and painted %.3f ms (medians)\n",
+            items, r.scrollMs, r.freshMs);
         std::printf("items %5d: for reference, one viewport in %d repainted frames: %.3f ms per frame\n", items,
                     kFrames, r.frameMs);
         std::printf("items %5d: live cells while scrolling %d..%d, after a fresh layout %d\n", items, r.liveMin,

@@ -87,9 +87,15 @@ int main(int argc, char** argv)
         double e = 0;
         for (int k = 0; k < 3; ++k) {
             switch ((i + k) % 3) {
-            case 0: a = timeRun(appExe, appArgs, env); break;
-            case 1: b = timeRun(bareExe, {}, env); break;
-            default: e = timeRun(bareExe, emptyArgs, env); break;
+            case 0:
+                a = timeRun(appExe, appArgs, env);
+                break;
+            case 1:
+                b = timeRun(bareExe, {}, env);
+                break;
+            default:
+                e = timeRun(bareExe, emptyArgs, env);
+                break;
             }
         }
         if (a < 0 || b < 0 || e < 0) {

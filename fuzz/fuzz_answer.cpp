@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (error.error != QJsonParseError::NoError || !doc.isObject())
             std::abort();
         QJsonObject general = doc.object();
-        const QByteArray payload = general.value(QStringLiteral("data")).isString()
-            ? kit::Base64::decodeStrict(general.value(QStringLiteral("data")).toString().toLatin1()).value_or(QByteArray("\x01"))
-            : QByteArray();
+        const QByteArray payload =
+            general.value(QStringLiteral("data")).isString()
+                ? kit::Base64::decodeStrict(general.value(QStringLiteral("data")).toString().toLatin1())
+                      .value_or(QByteArray("\x01"))
+                : QByteArray();
         general.remove(QStringLiteral("data"));
         if (general != flat->object || payload != flat->payload)
             std::abort();

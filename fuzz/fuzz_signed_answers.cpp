@@ -25,8 +25,9 @@ struct Setup {
         Configuration::current().setPublicKeyPEM(key.publicKeyPEM());
         installAnswerTable(Connector::shared());
         classes = Connector::shared().questionClasses();
-        std::sort(classes.begin(), classes.end(),
-                  [](const std::type_index& a, const std::type_index& b) { return std::strcmp(a.name(), b.name()) < 0; });
+        std::sort(classes.begin(), classes.end(), [](const std::type_index& a, const std::type_index& b) {
+            return std::strcmp(a.name(), b.name()) < 0;
+        });
     }
 };
 

@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Random.h"
 #include "Store.h"
+#include "Throttle.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -26,7 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString t(const char* text) {
+QString t(const char* text)
+{
     return QCoreApplication::translate("kestrova-service", text);
 }
 
@@ -35,7 +37,8 @@ struct Refusal {
     Reply reply;
 };
 
-[[noreturn]] void refuse(int http, const QString& message, const QString& errorCode = {}) {
+[[noreturn]] void refuse(int http, const QString& message, const QString& errorCode = {})
+{
     Reply r;
     r.http = http;
     r.status = false;
@@ -44,11 +47,13 @@ struct Refusal {
     throw Refusal{r};
 }
 
-[[noreturn]] void refuseMalformed() {
+[[noreturn]] void refuseMalformed()
+{
     throw Refusal{Api::malformed()};
 }
 
-Reply ok(int http, const QString& message, const QJsonValue& payload) {
+Reply ok(int http, const QString& message, const QJsonValue& payload)
+{
     Reply r;
     r.http = http;
     r.status = true;
@@ -57,7 +62,8 @@ Reply ok(int http, const QString& message, const QJsonValue& payload) {
     return r;
 }
 
-QString textParam(const QJsonObject& p, const QString& key) {
+QString textParam(const QJsonObject& p, const QString& key)
+{
     const QJsonValue v = p.value(key);
     if (v.isUndefined() || v.isNull())
         return {};
@@ -66,11 +72,13 @@ QString textParam(const QJsonObject& p, const QString& key) {
     return v.toString();
 }
 
-bool hasText(const QJsonObject& p, const QString& key) {
+bool hasText(const QJsonObject& p, const QString& key)
+{
     return p.value(key).isString();
 }
 
-std::optional<qint64> integerOf(const QJsonValue& v) {
+std::optional<qint64> integerOf(const QJsonValue& v)
+{
     if (!v.isDouble())
         return std::nullopt;
     const double d = v.toDouble();
@@ -80,7 +88,8 @@ std::optional<qint64> integerOf(const QJsonValue& v) {
     return static_cast<qint64>(d);
 }
 
-std::optional<qint64> intParam(const QJsonObject& p, const QString& key) {
+std::optional<qint64> intParam(const QJsonObject& p, const QString& key)
+{
     const QJsonValue v = p.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
@@ -90,7 +99,8 @@ std::optional<qint64> intParam(const QJsonObject& p, const QString& key) {
     return i;
 }
 
-std::optional<bool> boolParam(const QJsonObject& p, const QString& key) {
+std::optional<bool> boolParam(const QJsonObject& p, const QString& key)
+{
     const QJsonValue v = p.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
@@ -99,26 +109,30 @@ std::optional<bool> boolParam(const QJsonObject& p, const QString& key) {
     return v.toBool();
 }
 
-void pageParams(const QJsonObject& p, qint64& limit, qint64& offset) {
+void pageParams(const QJsonObject& p, qint64& limit, qint64& offset)
+{
     limit = intParam(p, u"limit"_s).value_or(20);
     offset = intParam(p, u"offset"_s).value_or(0);
     if (limit < 1 || limit > 100 || offset < 0)
         refuse(400, t("Некорректные параметры страницы"));
 }
 
-std::optional<QDate> strictDate(const QString& s) {
+std::optional<QDate> strictDate(const QString& s)
+{
     const QDate d = QDate::fromString(s, u"yyyy-MM-dd"_s);
     if (!d.isValid() || d.toString(u"yyyy-MM-dd"_s) != s)
         return std::nullopt;
     return d;
 }
 
-bool strictTime(const QString& s) {
+bool strictTime(const QString& s)
+{
     const QTime tm = QTime::fromString(s, u"HH:mm"_s);
     return tm.isValid() && tm.toString(u"HH:mm"_s) == s;
 }
 
-qsizetype characters(const QString& s) {
+qsizetype characters(const QString& s)
+{
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
     qsizetype n = 0;
     while (finder.toNextBoundary() > 0)
@@ -126,14 +140,30 @@ qsizetype characters(const QString& s) {
     return n;
 }
 
-std::optional<qint64> pathId(const QString& segment) {
+std::optional<qint64> pathId(const QString& segment)
+{
     static const QRegularExpression digits(u"^[0-9]{1,15}$"_s);
     if (!digits.match(segment).hasMatch())
         return std::nullopt;
     return segment.toLongLong();
 }
 
-Reply methodNotAllowed() {
+enum class PasswordMatch { None, Current, Mailed };
+
+// Which of the account's passwords `password` is. Past a reset's grace time only the mailed one counts.
+PasswordMatch matchPassword(const UserRecord& user, const QString& password)
+{
+    const bool pending = user.pendingPassword.has_value();
+    const bool graceOver = pending && user.pendingUntil <= QDateTime::currentSecsSinceEpoch();
+    if (!graceOver && user.password.matches(password))
+        return PasswordMatch::Current;
+    if (pending && user.pendingPassword->matches(password))
+        return PasswordMatch::Mailed;
+    return PasswordMatch::None;
+}
+
+Reply methodNotAllowed()
+{
     Reply r;
     r.http = 405;
     r.message = t("Метод не поддерживается");
@@ -142,32 +172,41 @@ Reply methodNotAllowed() {
 
 } // namespace
 
-Api::Api(Store& store, QString dataDir) : m_store(store), m_dataDir(std::move(dataDir)) {}
+Api::Api(Store& store, QString dataDir, Throttles* throttles)
+    : m_store(store),
+      m_dataDir(std::move(dataDir)),
+      m_throttles(throttles)
+{
+}
 
-Reply Api::malformed() {
+Reply Api::malformed()
+{
     Reply r;
     r.http = 400;
     r.message = t("Некорректный запрос");
     return r;
 }
 
-Reply Api::unknownWay() {
+Reply Api::unknownWay()
+{
     Reply r;
     r.http = 404;
     r.message = t("Неизвестный запрос");
     return r;
 }
 
-Reply Api::tooLarge() {
+Reply Api::tooLarge()
+{
     Reply r;
     r.http = 413;
     r.message = t("Слишком большой запрос");
     return r;
 }
 
-Reply Api::handle(const QString& method, const QStringList& way, const QByteArray& body) {
+Reply Api::handle(const QString& method, const QStringList& way, const QByteArray& body, const QString& client)
+{
     try {
-        return route(method, way, body);
+        return route(method, way, body, client);
     } catch (const Refusal& refusal) {
         return refusal.reply;
     } catch (const StoreError& e) {
@@ -182,7 +221,8 @@ Reply Api::handle(const QString& method, const QStringList& way, const QByteArra
     return r;
 }
 
-Reply Api::route(const QString& method, const QStringList& way, const QByteArray& body) {
+Reply Api::route(const QString& method, const QStringList& way, const QByteArray& body, const QString& client)
+{
     // Which handler, before anything else is looked at: unknown ways and methods are answered first.
     enum class Way {
         Authorization,
@@ -259,9 +299,9 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
     const QJsonObject params = paramsValue.toObject();
 
     if (*target == Way::Authorization)
-        return authorization(params);
+        return authorization(params, client);
     if (*target == Way::Reset)
-        return resetPassword(params);
+        return resetPassword(params, client);
 
     const QString uid = uidValue.toString();
     if (uid.isEmpty())
@@ -306,46 +346,80 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
     return unknownWay();
 }
 
-Reply Api::authorization(const QJsonObject& params) {
+Reply Api::authorization(const QJsonObject& params, const QString& client)
+{
     const QString login = textParam(params, u"email"_s);
     const QString password = textParam(params, u"password"_s);
     const QString wrong = t("Неверный логин или пароль");
     if (login.isEmpty() || password.isEmpty())
         refuse(401, wrong);
+    // A login or address waiting out its back-off is refused alike, without the hash.
+    const QString loginKey = login.toCaseFolded();
+    if (m_throttles && (!m_throttles->signInByLogin.allowed(loginKey) || !m_throttles->signInByAddress.allowed(client)))
+        refuse(401, wrong);
+    auto recordFailure = [&] {
+        if (m_throttles) {
+            m_throttles->signInByLogin.record(loginKey);
+            m_throttles->signInByAddress.record(client);
+        }
+    };
     const std::optional<UserRecord> user = m_store.userByLogin(login);
     if (!user) {
         // The same work as a real check, so the answer time does not tell which logins exist.
         PasswordHash::burn(password);
+        recordFailure();
         refuse(401, wrong);
     }
-    if (!user->password.matches(password))
+    const PasswordMatch match = matchPassword(*user, password);
+    if (match == PasswordMatch::None) {
+        recordFailure();
         refuse(401, wrong);
+    }
+    if (match == PasswordMatch::Mailed)
+        m_store.transaction([&] { m_store.setPassword(user->id, *user->pendingPassword); });
+    if (m_throttles)
+        m_throttles->signInByLogin.clear(loginKey);
     // The API key is not kept by the app and is not used by this service; it is fresh for each sign-in.
     return ok(200, t("Вход выполнен"),
-              QJsonObject{
-                  {u"api_key"_s, Random::hex(16)}, {u"user_name"_s, user->name}, {u"user_uid"_s, user->uid}});
+              QJsonObject{{u"api_key"_s, Random::hex(16)}, {u"user_name"_s, user->name}, {u"user_uid"_s, user->uid}});
 }
 
-Reply Api::resetPassword(const QJsonObject& params) {
+Reply Api::resetPassword(const QJsonObject& params, const QString& client)
+{
     const QString login = textParam(params, u"email"_s);
     if (login.isEmpty())
         refuse(400, t("Введите логин"));
+    // Same answer whether or not the login exists, and whether or not a throttle held the mail back.
+    const Reply sent = ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
+    const QString loginKey = login.toCaseFolded();
+    if (m_throttles) {
+        if (!m_throttles->resetByLogin.allowed(loginKey) || !m_throttles->resetByAddress.allowed(client))
+            return sent;
+        m_throttles->resetByLogin.record(loginKey);
+        m_throttles->resetByAddress.record(client);
+    }
     const std::optional<UserRecord> user = m_store.userByLogin(login);
     if (user) {
+        // The old password keeps working until the mailed one is first used or the grace time passes.
         const QString password = Random::password();
         const PasswordHash hash = PasswordHash::make(password);
         m_store.transaction([&] {
-            m_store.setPassword(user->id, hash);
+            m_store.setPendingPassword(user->id, hash, QDateTime::currentSecsSinceEpoch() + resetGraceSecs);
             appendToOutbox(user->login, password);
         });
     } else {
         PasswordHash::burn(login);
     }
-    // Same answer whether or not the login exists.
-    return ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
+    // Counted when it came in, waited for from when it is done.
+    if (m_throttles) {
+        m_throttles->resetByLogin.restart(loginKey);
+        m_throttles->resetByAddress.restart(client);
+    }
+    return sent;
 }
 
-void Api::appendToOutbox(const QString& login, const QString& password) {
+void Api::appendToOutbox(const QString& login, const QString& password)
+{
     QFile f(QDir(m_dataDir).filePath(u"outbox.txt"_s));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
         !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -357,7 +431,8 @@ void Api::appendToOutbox(const QString& login, const QString& password) {
         throw std::runtime_error("cannot write the outbox");
 }
 
-Reply Api::openBarrier(const UserRecord& user, const QJsonObject& params) {
+Reply Api::openBarrier(const UserRecord& user, const QJsonObject& params)
+{
     const QString barrierUid = textParam(params, u"barrier_uid"_s);
     if (barrierUid.isEmpty())
         refuse(400, t("Не передан UUID устройства"), u"DEVICE_EMPTY_UUID"_s);
@@ -383,7 +458,8 @@ Reply Api::openBarrier(const UserRecord& user, const QJsonObject& params) {
               QJsonObject{{u"barrier_uid"_s, barrierUid}, {u"visit_id"_s, visitId}});
 }
 
-Reply Api::profile(const UserRecord& user) {
+Reply Api::profile(const UserRecord& user)
+{
     QJsonArray barriers;
     for (const DeviceRecord& d : m_store.devicesOf(user.id))
         barriers.append(Store::deviceJson(d));
@@ -395,7 +471,8 @@ Reply Api::profile(const UserRecord& user) {
                           {u"barriers"_s, barriers}});
 }
 
-Reply Api::setProfile(const UserRecord& user, const QJsonObject& params) {
+Reply Api::setProfile(const UserRecord& user, const QJsonObject& params)
+{
     const QString password = textParam(params, u"password"_s);
     const QString repeat = textParam(params, u"password_repeat"_s);
     const QString current = textParam(params, u"password_current"_s);
@@ -424,7 +501,7 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params) {
             refuse(400, t("Пароли не совпадают"));
         if (characters(password) < 6)
             refuse(400, t("Пароль должен состоять не менее, чем из 6 символов"));
-        if (!user.password.matches(current))
+        if (matchPassword(user, current) == PasswordMatch::None)
             refuse(403, t("Неверный текущий пароль"));
         newHash = PasswordHash::make(password);
     }
@@ -437,7 +514,8 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params) {
               QJsonObject{{u"name"_s, name}, {u"phone"_s, phone}, {u"email"_s, email}});
 }
 
-Reply Api::createCarNumber(const UserRecord& user, const QJsonObject& params) {
+Reply Api::createCarNumber(const UserRecord& user, const QJsonObject& params)
+{
     const QString number = textParam(params, u"number"_s);
     if (number.trimmed().isEmpty())
         refuse(400, t("Заполните номер"));
@@ -446,7 +524,8 @@ Reply Api::createCarNumber(const UserRecord& user, const QJsonObject& params) {
     return ok(201, t("Номер добавлен"), QJsonObject{{u"id"_s, id}, {u"number"_s, number}});
 }
 
-Reply Api::updateCarNumber(const UserRecord& user, const QJsonObject& params) {
+Reply Api::updateCarNumber(const UserRecord& user, const QJsonObject& params)
+{
     const std::optional<qint64> id = intParam(params, u"id"_s);
     const QString number = textParam(params, u"number"_s);
     if (!id)
@@ -460,7 +539,8 @@ Reply Api::updateCarNumber(const UserRecord& user, const QJsonObject& params) {
     return ok(200, t("Номер изменён"), QJsonObject{{u"id"_s, *id}, {u"number"_s, number}});
 }
 
-Reply Api::deleteCarNumber(const UserRecord& user, const QJsonObject& params) {
+Reply Api::deleteCarNumber(const UserRecord& user, const QJsonObject& params)
+{
     const std::optional<qint64> id = intParam(params, u"id"_s);
     if (!id)
         refuseMalformed();
@@ -475,7 +555,8 @@ Reply Api::deleteCarNumber(const UserRecord& user, const QJsonObject& params) {
     return ok(200, t("Номер удалён"), QJsonObject{{u"id"_s, *id}, {u"number"_s, *number}});
 }
 
-Reply Api::guests(const UserRecord& user, const QJsonObject& params) {
+Reply Api::guests(const UserRecord& user, const QJsonObject& params)
+{
     const QString query = textParam(params, u"query"_s);
     const bool deleted = boolParam(params, u"is_deleted"_s).value_or(false);
     qint64 limit = 0;
@@ -485,7 +566,8 @@ Reply Api::guests(const UserRecord& user, const QJsonObject& params) {
     return ok(200, QString(), QJsonObject{{u"count"_s, page.count}, {u"items"_s, page.items}});
 }
 
-Reply Api::createGuest(const UserRecord& user, const QJsonObject& params) {
+Reply Api::createGuest(const UserRecord& user, const QJsonObject& params)
+{
     const QString name = textParam(params, u"name"_s);
     const QString carNumber = textParam(params, u"car_number"_s);
     if (name.trimmed().isEmpty())
@@ -497,7 +579,8 @@ Reply Api::createGuest(const UserRecord& user, const QJsonObject& params) {
     return ok(201, t("Гость добавлен"), m_store.guestJson(id, true));
 }
 
-Reply Api::updateGuest(const UserRecord& user, qint64 guestId, const QJsonObject& params) {
+Reply Api::updateGuest(const UserRecord& user, qint64 guestId, const QJsonObject& params)
+{
     const QString name = textParam(params, u"name"_s);
     const QString carNumber = textParam(params, u"car_number"_s);
     if (!m_store.guestBelongsTo(user.id, guestId))
@@ -513,7 +596,8 @@ Reply Api::updateGuest(const UserRecord& user, qint64 guestId, const QJsonObject
     return ok(200, t("Гость сохранён"), m_store.guestJson(guestId, true));
 }
 
-Reply Api::deleteGuest(const UserRecord& user, qint64 guestId) {
+Reply Api::deleteGuest(const UserRecord& user, qint64 guestId)
+{
     bool found = false;
     m_store.transaction([&] { found = m_store.deleteGuest(user.id, guestId); });
     if (!found)
@@ -521,13 +605,15 @@ Reply Api::deleteGuest(const UserRecord& user, qint64 guestId) {
     return ok(200, t("Гость удалён"), QJsonObject{{u"id"_s, guestId}});
 }
 
-Reply Api::rules(const UserRecord& user, qint64 guestId) {
+Reply Api::rules(const UserRecord& user, qint64 guestId)
+{
     if (!m_store.guestBelongsTo(user.id, guestId))
         refuse(404, t("Гость не найден"));
     return ok(200, QString(), m_store.rulesOf(guestId));
 }
 
-Reply Api::createRule(const UserRecord& user, qint64 guestId, const QJsonObject& params) {
+Reply Api::createRule(const UserRecord& user, qint64 guestId, const QJsonObject& params)
+{
     if (!m_store.guestBelongsTo(user.id, guestId))
         refuse(404, t("Гость не найден"));
     NewRule rule;
@@ -573,8 +659,7 @@ Reply Api::createRule(const UserRecord& user, qint64 guestId, const QJsonObject&
         refuse(400, t("Выберите шлагбаумы для проезда"));
     const QList<DeviceRecord> own = m_store.devicesOf(user.id);
     for (qint64 id : wanted) {
-        const auto it =
-            std::find_if(own.begin(), own.end(), [id](const DeviceRecord& d) { return d.id == id; });
+        const auto it = std::find_if(own.begin(), own.end(), [id](const DeviceRecord& d) { return d.id == id; });
         if (it == own.end())
             refuse(403, t("Шлагбаум недоступен"));
         rule.devices.append(*it);
@@ -587,7 +672,8 @@ Reply Api::createRule(const UserRecord& user, qint64 guestId, const QJsonObject&
     return ok(201, t("Правило добавлено"), m_store.ruleJson(id));
 }
 
-Reply Api::deleteRule(const UserRecord& user, qint64 guestId, qint64 ruleId) {
+Reply Api::deleteRule(const UserRecord& user, qint64 guestId, qint64 ruleId)
+{
     if (!m_store.guestBelongsTo(user.id, guestId))
         refuse(404, t("Гость не найден"));
     const std::optional<QString> creator = m_store.ruleCreatorType(guestId, ruleId);
@@ -599,7 +685,8 @@ Reply Api::deleteRule(const UserRecord& user, qint64 guestId, qint64 ruleId) {
     return ok(200, t("Правило удалено"), QJsonObject{{u"id"_s, ruleId}});
 }
 
-Reply Api::visits(const UserRecord& user, const QJsonObject& params) {
+Reply Api::visits(const UserRecord& user, const QJsonObject& params)
+{
     VisitQuery q;
     const QJsonValue date = params.value(u"date"_s);
     if (date.isObject()) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Store;
+struct Throttles;
 struct UserRecord;
 
 // One answer before it is put into the envelope.
@@ -24,20 +25,25 @@ struct Reply {
 // answered exactly like one that does not exist.
 class Api {
 public:
-    Api(Store& store, QString dataDir);
+    // Sign-ins and resets are throttled when `throttles` is given (shared by every thread's Api).
+    Api(Store& store, QString dataDir, Throttles* throttles = nullptr);
 
-    // `way` is the path below the base path split at "/", `method` the HTTP method in capitals.
-    Reply handle(const QString& method, const QStringList& way, const QByteArray& body);
+    // `way` is the path below the base path split at "/", `method` the HTTP method in capitals,
+    // `client` the address the request came from.
+    Reply handle(const QString& method, const QStringList& way, const QByteArray& body, const QString& client = {});
+
+    // How long a reset's mailed password waits beside the old one before it alone counts.
+    static constexpr qint64 resetGraceSecs = 24 * 60 * 60;
 
     static Reply malformed();
     static Reply unknownWay();
     static Reply tooLarge();
 
 private:
-    Reply route(const QString& method, const QStringList& way, const QByteArray& body);
+    Reply route(const QString& method, const QStringList& way, const QByteArray& body, const QString& client);
 
-    Reply authorization(const QJsonObject& params);
-    Reply resetPassword(const QJsonObject& params);
+    Reply authorization(const QJsonObject& params, const QString& client);
+    Reply resetPassword(const QJsonObject& params, const QString& client);
     Reply openBarrier(const UserRecord& user, const QJsonObject& params);
     Reply profile(const UserRecord& user);
     Reply setProfile(const UserRecord& user, const QJsonObject& params);
@@ -57,4 +63,5 @@ private:
 
     Store& m_store;
     QString m_dataDir;
+    Throttles* m_throttles;
 };

@@ -3,22 +3,34 @@
 #include "Api.h"
 #include "Credentials.h"
 #include "Store.h"
+#include "WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
 
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,124 +41,242 @@ constexpr int idleTimeoutMs = 120 * 1000;
 constexpr int rejectedIdleMs = 5 * 1000;
 constexpr qint64 drainLimit = 64LL * 1024 * 1024;
 
-// Counts the bytes of the request being received on one socket. A request whose headers announce a
-// body over the limit, or that grows past it, is taken from the HTTP layer before it is buffered:
-// the announced body is read and dropped, then the service answers 413 and closes the connection.
-class RequestGuard : public QObject {
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Unknown";
+    }
+}
+
+QByteArray httpResponse(int status, const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& body)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    out += body;
+    return out;
+}
+
+// One connection after its handshake. It counts the bytes of the request being received: a request
+// whose head is over its limit or its deadline, or whose body is announced or grows over the limit, is
+// taken from the HTTP layer before it is buffered (an announced body is read and dropped, then 413 and
+// the connection closes). It also keeps the answers in request order: each request reserves a place,
+// and answers leave as soon as every earlier one has.
+class Connection : public QObject {
 public:
-    RequestGuard(QTcpSocket* socket, qint64 limit, std::function<QByteArray()> tooLarge)
-        : QObject(socket), m_socket(socket), m_limit(limit), m_tooLarge(std::move(tooLarge)) {
+    enum class After { KeepOpen, Close, IdleShort };
+
+    Connection(QTcpSocket* socket, std::function<QByteArray()> tooLarge)
+        : QObject(socket),
+          m_socket(socket),
+          m_tooLarge(std::move(tooLarge))
+    {
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeoutMs);
-        connect(&m_idle, &QTimer::timeout, this, [this] {
-            m_socket->abort();
-            m_socket->deleteLater();
-        });
+        connect(&m_idle, &QTimer::timeout, this, &Connection::cut);
         m_idle.start();
+        // The first request's head is due within the deadline of the handshake's end.
+        m_headDeadline.setSingleShot(true);
+        m_headDeadline.setInterval(ApiServer::headDeadlineMs);
+        connect(&m_headDeadline, &QTimer::timeout, this, &Connection::cut);
+        m_headDeadline.start();
         // Connected before the HTTP layer connects its own reader, so this runs first on each read.
-        connect(socket, &QTcpSocket::readyRead, this, &RequestGuard::onReadyRead);
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     }
 
-    void reset() {
+    static Connection* of(QTcpSocket* socket)
+    {
+        // No meta-object of its own, so it is found by its C++ type.
+        for (QObject* child : socket->children())
+            if (auto* c = dynamic_cast<Connection*>(child))
+                return c;
+        return nullptr;
+    }
+
+    // The HTTP layer has a complete request: the next one is counted from nothing.
+    void requestDone()
+    {
         m_received = 0;
         m_head.clear();
         m_headDone = false;
-        m_expected = -1;
+        m_headSize = 0;
+        m_bodyAnnounced = -1;
+        m_headDeadline.stop();
+    }
+
+    quint64 reserve()
+    {
+        m_answers.emplace_back();
+        return m_firstAnswer + m_answers.size() - 1;
+    }
+
+    void fill(quint64 place, QByteArray response, After after = After::KeepOpen)
+    {
+        if (place < m_firstAnswer || place - m_firstAnswer >= m_answers.size())
+            return;
+        m_answers[place - m_firstAnswer] = Answer{std::move(response), after};
+        while (!m_answers.empty() && m_answers.front()) {
+            const Answer a = std::move(*m_answers.front());
+            m_answers.pop_front();
+            ++m_firstAnswer;
+            send(a);
+        }
     }
 
 private:
-    void onReadyRead() {
+    struct Answer {
+        QByteArray bytes;
+        After after;
+    };
+
+    void cut()
+    {
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+
+    void send(const Answer& a)
+    {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (a.after == After::Close) {
+            connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+                if (m_socket->bytesToWrite() == 0)
+                    m_socket->disconnectFromHost();
+            });
+        } else if (a.after == After::IdleShort) {
+            m_idle.setInterval(rejectedIdleMs);
+            m_idle.start();
+        }
+        m_socket->write(a.bytes);
+    }
+
+    void onReadyRead()
+    {
         m_idle.start();
         if (m_state != State::Reading) {
             const qint64 n = m_socket->readAll().size();
             if (m_state == State::Draining) {
                 m_drainLeft -= n;
                 if (m_drainLeft <= 0)
-                    answer(true);
+                    answerTooLarge(After::Close);
             } else if ((m_drained += n) > drainLimit) {
                 m_socket->abort();
             }
             return;
         }
         const qint64 available = m_socket->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (!m_headDone && !m_headDeadline.isActive())
+            m_headDeadline.start();
         bool expectsContinue = false;
+        bool tooLarge = false;
         if (!m_headDone) {
-            m_head += m_socket->peek(std::min<qint64>(available, headLimit - m_head.size()));
+            m_head += m_socket->peek(std::min<qint64>(available, ApiServer::headLimit - m_head.size()));
             const qsizetype end = m_head.indexOf("\r\n\r\n");
             if (end >= 0) {
                 m_headDone = true;
+                m_headDeadline.stop();
+                m_headSize = end + 4;
                 const QByteArray head = m_head.left(end).toLower();
-                static const QRegularExpression length(
-                    u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
+                static const QRegularExpression length(u"\r\ncontent-length:[ \t]*([0-9]{1,15})[ \t]*(\r|$)"_s);
                 const QRegularExpressionMatch m = length.match(QString::fromLatin1(head));
                 if (m.hasMatch())
-                    m_expected = end + 4 + m.captured(1).toLongLong();
+                    m_bodyAnnounced = m.captured(1).toLongLong();
                 expectsContinue = head.contains("\r\nexpect:") && head.contains("100-continue");
-            } else if (m_head.size() >= headLimit) {
-                m_expected = std::numeric_limits<qint64>::max(); // the headers alone are too long
+            } else if (m_head.size() >= ApiServer::headLimit) {
+                tooLarge = true; // the head alone is too long
             }
         }
         m_received += available;
-        if (m_expected <= m_limit && m_received <= m_limit)
-            return;
-        reject(expectsContinue);
+        if (m_headDone) {
+            // Without a length (chunked), the chunks' framing counts as body.
+            tooLarge = m_bodyAnnounced > ApiServer::bodyLimit ||
+                       (m_bodyAnnounced < 0 && m_received - m_headSize > ApiServer::bodyLimit);
+        }
+        if (tooLarge)
+            reject(expectsContinue);
     }
 
-    void reject(bool expectsContinue) {
+    void reject(bool expectsContinue)
+    {
         // Take the socket away from the HTTP layer and drop what it has buffered of this request.
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
-        connect(m_socket, &QTcpSocket::readyRead, this, &RequestGuard::onReadyRead);
+        connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         if (m_socket->isTransactionStarted())
             m_socket->rollbackTransaction();
         m_socket->readAll();
-        const qint64 left = m_expected > 0 ? m_expected - m_received : -1;
+        m_headDeadline.stop();
+        m_rejected = reserve();
+        const qint64 left = m_headDone && m_bodyAnnounced >= 0 ? m_headSize + m_bodyAnnounced - m_received : -1;
         if (!expectsContinue && left >= 0 && left <= drainLimit) {
             // Read the announced body through, so the client is listening when the answer comes.
             m_state = State::Draining;
             m_drainLeft = left;
             if (m_drainLeft <= 0)
-                answer(true);
+                answerTooLarge(After::Close);
             return;
         }
         // Length unknown, too long to read through, or the client waits for leave to send: answer now
         // and let the connection end when the client closes it or falls silent.
         m_state = State::Closing;
-        answer(false);
-        m_idle.setInterval(rejectedIdleMs);
-        m_idle.start();
+        answerTooLarge(After::IdleShort);
     }
 
-    void answer(bool closeWhenWritten) {
+    void answerTooLarge(After after)
+    {
         m_state = State::Closing;
         const QByteArray body = m_tooLarge();
         const QByteArray head = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
                                 "Connection: close\r\nContent-Length: " +
                                 QByteArray::number(body.size()) + "\r\n\r\n";
-        if (closeWhenWritten) {
-            connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-                if (m_socket->bytesToWrite() == 0)
-                    m_socket->disconnectFromHost();
-            });
-        }
-        m_socket->write(head + body);
+        fill(m_rejected, head + body, after);
     }
 
-    static constexpr qint64 headLimit = 64 * 1024;
-
     QTcpSocket* m_socket;
-    qint64 m_limit;
     std::function<QByteArray()> m_tooLarge;
     QByteArray m_head;
     bool m_headDone = false;
-    qint64 m_expected = -1;
+    qint64 m_headSize = 0;
+    qint64 m_bodyAnnounced = -1;
     qint64 m_received = 0;
     enum class State { Reading, Draining, Closing } m_state = State::Reading;
     qint64 m_drainLeft = 0;
     qint64 m_drained = 0;
+    quint64 m_rejected = 0;
     QTimer m_idle;
+    QTimer m_headDeadline;
+    std::deque<std::optional<Answer>> m_answers;
+    quint64 m_firstAnswer = 0;
 };
 
-QString methodName(QHttpServerRequest::Method m) {
+QString methodName(QHttpServerRequest::Method m)
+{
     switch (m) {
     case QHttpServerRequest::Method::Get:
         return u"GET"_s;
@@ -167,132 +297,354 @@ QString methodName(QHttpServerRequest::Method m) {
     }
 }
 
-} // namespace
+// What a worker needs of a request; the request object itself stays with the connection thread.
+struct Task {
+    QString method;
+    QString path;
+    QByteArray body;
+    QString client;
+};
 
-BoundedSslServer::BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer,
-                                   QObject* parent)
-    : QSslServer(parent), m_limit(requestLimit), m_tooLargeAnswer(std::move(tooLargeAnswer)) {}
-
-QTcpSocket* BoundedSslServer::nextPendingConnection() {
-    QTcpSocket* socket = QSslServer::nextPendingConnection();
-    if (socket)
-        new RequestGuard(socket, m_limit, m_tooLargeAnswer);
-    return socket;
+// The ways that hash a password go to the slow lane.
+WorkerPool::Lane laneOf(const Task& task)
+{
+    const QString way = task.path.mid(basePath.size());
+    if (!task.path.startsWith(basePath))
+        return WorkerPool::Lane::Quick;
+    if (way == u"authorization"_s || way == u"resetPassword"_s || (way == u"profile"_s && task.method == u"PATCH"_s))
+        return WorkerPool::Lane::Slow;
+    return WorkerPool::Lane::Quick;
 }
 
-void BoundedSslServer::requestDone(QTcpSocket* socket) {
-    // The guard has no meta-object of its own, so it is found by its C++ type.
-    for (QObject* child : socket->children())
-        if (auto* guard = dynamic_cast<RequestGuard*>(child))
-            guard->reset();
-}
-
-ApiServer::ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir,
-                     QObject* parent)
-    : QAbstractHttpServer(parent), m_api(api), m_store(store), m_credentials(credentials),
-      m_photoDir(std::move(photoDir)) {}
-
-quint16 ApiServer::start(const QHostAddress& address, quint16 port, QString* error) {
-    auto* server = new BoundedSslServer(
-        requestLimit, [this] { return envelope(Api::tooLarge()); }, this);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(m_credentials.serverCertificate());
-    tls.setLocalCertificateChain({m_credentials.serverCertificate(), m_credentials.caCertificate()});
-    tls.setPrivateKey(m_credentials.serverKey());
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
-    server->setSslConfiguration(tls);
-    if (!server->listen(address, port)) {
-        if (error)
-            *error = server->errorString();
-        delete server;
-        return 0;
+class Worker : public WorkerState {
+public:
+    Worker(const Credentials& credentials, const QString& dataDir, const QString& databasePath, Throttles& throttles)
+        : store(databasePath),
+          api(store, dataDir, &throttles),
+          signer(credentials),
+          photoDir(QDir(dataDir).filePath(u"photos"_s))
+    {
     }
-    bind(server);
-    return server->serverPort();
+
+    Store store;
+    Api api;
+    Credentials::Signer signer;
+    QString photoDir;
+};
+
+Reply unavailable()
+{
+    Reply r;
+    r.http = 503;
+    r.message = QCoreApplication::translate("kestrova-service", "Сервис временно недоступен");
+    r.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
+    return r;
 }
 
-QByteArray ApiServer::envelope(const Reply& reply) const {
-    const qint64 timestamp = QDateTime::currentSecsSinceEpoch();
-    QJsonObject e{{u"status"_s, reply.status}, {u"message"_s, reply.message}, {u"timestamp"_s, timestamp}};
-    if (!reply.errorCode.isEmpty())
-        e.insert(u"error_code"_s, reply.errorCode);
-    if (reply.payload) {
-        const QJsonDocument doc = reply.payload->isArray() ? QJsonDocument(reply.payload->toArray())
-                                                           : QJsonDocument(reply.payload->toObject());
-        const QByteArray text = doc.toJson(QJsonDocument::Compact);
-        const QByteArray signature = m_credentials.sign(text + ';' + QByteArray::number(timestamp));
-        e.insert(u"data"_s, QString::fromLatin1(text.toBase64()));
-        e.insert(u"signature"_s, QString::fromLatin1(signature.toBase64()));
+QByteArray apiAnswer(Worker* worker, const Task& task)
+{
+    Reply reply;
+    if (!worker) {
+        reply = unavailable();
+    } else {
+        try {
+            reply = worker->api.handle(task.method, task.path.mid(basePath.size()).split(u'/'), task.body, task.client);
+        } catch (const StoreError& e) {
+            qWarning("kestrova-service: database failure: %s", e.what());
+            reply = unavailable();
+        }
     }
-    return QJsonDocument(e).toJson(QJsonDocument::Compact);
-}
-
-void ApiServer::answer(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply) {
     QByteArray body;
     try {
-        body = envelope(reply);
+        std::function<QByteArray(const QByteArray&)> sign;
+        if (worker)
+            sign = [worker](const QByteArray& m) { return worker->signer.sign(m); };
+        body = ApiServer::envelope(reply, sign);
     } catch (const std::exception& e) {
         qWarning("kestrova-service: cannot sign an answer: %s", e.what());
         Reply failure;
         failure.http = 500;
         failure.message = QCoreApplication::translate("kestrova-service", "Сервис временно недоступен");
         failure.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
-        body = envelope(failure);
+        body = ApiServer::envelope(failure, {});
     }
-    makeResponder(request, socket)
-        .write(body, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
-               static_cast<QHttpServerResponder::StatusCode>(reply.http));
+    return httpResponse(reply.http, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}}, body);
 }
 
-bool ApiServer::servePhoto(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path) {
+std::optional<QByteArray> photo(Worker* worker, const Task& task)
+{
     static const QRegularExpression photoPath(u"^/photos/([0-9a-f]{32}\\.jpg)$"_s);
-    const QRegularExpressionMatch m = photoPath.match(path);
-    if (!m.hasMatch())
-        return false;
+    const QRegularExpressionMatch m = photoPath.match(task.path);
+    if (!worker || task.method != u"GET"_s || !m.hasMatch())
+        return std::nullopt;
     // The name is checked against its pattern and against the database before it touches the disk.
     const QString name = m.captured(1);
-    QFile file(QDir(m_photoDir).filePath(name));
-    if (!m_store.photoKnown(name) || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    makeResponder(request, socket)
-        .write(data, {{"Content-Type", "image/jpeg"}, {"Cache-Control", "private, max-age=86400"}},
-               QHttpServerResponder::StatusCode::Ok);
-    return true;
-}
-
-bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    BoundedSslServer::requestDone(socket);
-    const QString path = request.url().path(QUrl::FullyEncoded);
-    const QString method = methodName(request.method());
-
-    if (path.startsWith(basePath)) {
-        const QStringList way = path.mid(basePath.size()).split(u'/');
-        Reply reply;
-        try {
-            reply = m_api.handle(method, way, request.body());
-        } catch (const StoreError& e) {
-            qWarning("kestrova-service: database failure: %s", e.what());
-            reply.http = 503;
-            reply.message = QCoreApplication::translate("kestrova-service", "Сервис временно недоступен");
-            reply.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
-        }
-        answer(request, socket, reply);
-        return true;
-    }
+    QFile file(QDir(worker->photoDir).filePath(name));
     try {
-        if (method == u"GET"_s && servePhoto(request, socket, path))
-            return true;
+        if (!worker->store.photoKnown(name) || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
     } catch (const StoreError& e) {
         qWarning("kestrova-service: database failure: %s", e.what());
+        return std::nullopt;
     }
-    makeResponder(request, socket)
-        .write(QByteArray("Not found\n"), {{"Content-Type", "text/plain"}},
-               QHttpServerResponder::StatusCode::NotFound);
+    return httpResponse(200, {{"Content-Type", "image/jpeg"}, {"Cache-Control", "private, max-age=86400"}},
+                        file.readAll());
+}
+
+QByteArray respond(Worker* worker, const Task& task)
+{
+    if (task.path.startsWith(basePath))
+        return apiAnswer(worker, task);
+    if (std::optional<QByteArray> picture = photo(worker, task))
+        return *picture;
+    return httpResponse(404, {{"Content-Type", "text/plain"}}, "Not found\n");
+}
+
+} // namespace
+
+TlsListener::TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, QObject* parent)
+    : QTcpServer(parent),
+      m_tls(std::move(tls)),
+      m_tooLargeAnswer(std::move(tooLargeAnswer))
+{
+    // Encrypted connections are taken by the HTTP layer as soon as they are added, so this is never
+    // reached in practice; connections still shaking hands are not counted here.
+    setMaxPendingConnections(4096);
+}
+
+void TlsListener::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(m_tls);
+    m_handshaking.push_back(socket);
+    if (m_handshaking.size() > size_t(maxHandshakes)) {
+        QSslSocket* oldest = m_handshaking.front();
+        forget(oldest);
+        oldest->abort();
+        oldest->deleteLater();
+    }
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, socket] {
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
+    });
+    deadline->start(handshakeDeadlineMs);
+    connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
+        forget(socket);
+        delete deadline;
+        socket->disconnect(this);
+        new Connection(socket, m_tooLargeAnswer);
+        addPendingConnection(socket);
+    });
+    auto drop = [this, socket] {
+        if (socket->isEncrypted())
+            return;
+        forget(socket);
+        socket->deleteLater();
+    };
+    connect(socket, &QAbstractSocket::disconnected, this, drop);
+    connect(socket, &QAbstractSocket::errorOccurred, this, drop);
+    socket->startServerEncryption();
+}
+
+void TlsListener::forget(QSslSocket* socket)
+{
+    m_handshaking.remove(socket);
+}
+
+ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent)
+    : QAbstractHttpServer(parent),
+      m_tls(tls),
+      m_pool(pool)
+{
+}
+
+bool ApiServer::serve(qintptr descriptor, QString* error)
+{
+    auto* server = new TlsListener(
+        m_tls, [] { return envelope(Api::tooLarge(), {}); }, this);
+    if (!server->setSocketDescriptor(descriptor)) {
+        if (error)
+            *error = server->errorString();
+        delete server;
+        return false;
+    }
+    bind(server);
     return true;
 }
 
-void ApiServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    answer(request, socket, Api::unknownWay());
+// One connection thread and the server living in it.
+struct ServiceFront::Front {
+    QThread thread;
+    QObject* context = nullptr; // lives in `thread`
+    ApiServer* server = nullptr;
+};
+
+namespace {
+
+// A listening TCP socket that shares its address with the other connection threads' sockets.
+int listeningSocket(const QHostAddress& address, quint16 port, QString* error)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        const Q_IPV6ADDR ip = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &ip, sizeof ip);
+        length = sizeof *a;
+    } else {
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(port);
+        a->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof *a;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, 1024) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+quint16 portOf(int fd)
+{
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+        return 0;
+    if (storage.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+}
+
+} // namespace
+
+ServiceFront::ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers)
+    : m_credentials(credentials),
+      m_dataDir(std::move(dataDir))
+{
+    m_pool = std::make_unique<WorkerPool>(workers, [this, databasePath] {
+        return std::make_unique<Worker>(m_credentials, m_dataDir, databasePath, m_throttles);
+    });
+}
+
+ServiceFront::~ServiceFront()
+{
+    // Workers first: after this nothing posts answers to a server any more.
+    m_pool->stop();
+    for (const auto& front : m_threads) {
+        QMetaObject::invokeMethod(
+            front->context, [&front] { delete front->server; }, Qt::BlockingQueuedConnection);
+        front->thread.quit();
+        front->thread.wait();
+        delete front->context;
+    }
+}
+
+int ServiceFront::workers() const
+{
+    return m_pool->workers();
+}
+
+quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* error)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(m_credentials.serverCertificate());
+    tls.setLocalCertificateChain({m_credentials.serverCertificate(), m_credentials.caCertificate()});
+    tls.setPrivateKey(m_credentials.serverKey());
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
+
+    // A quarter of the cores read and write connections, at most four.
+    const int count = std::clamp(QThread::idealThreadCount() / 4, 1, 4);
+    for (int i = 0; i < count; ++i) {
+        const int fd = listeningSocket(address, port, error);
+        if (fd < 0)
+            return 0;
+        port = portOf(fd);
+        auto front = std::make_unique<Front>();
+        front->thread.setObjectName(u"kestrova-connections-%1"_s.arg(i));
+        front->context = new QObject;
+        front->context->moveToThread(&front->thread);
+        front->thread.start();
+        bool served = false;
+        QMetaObject::invokeMethod(
+            front->context,
+            [&] {
+                front->server = new ApiServer(tls, *m_pool);
+                served = front->server->serve(fd, error);
+            },
+            Qt::BlockingQueuedConnection);
+        m_threads.push_back(std::move(front));
+        if (!served) {
+            ::close(fd);
+            return 0;
+        }
+    }
+    return port;
+}
+
+QByteArray ApiServer::envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign)
+{
+    const qint64 timestamp = QDateTime::currentSecsSinceEpoch();
+    QJsonObject e{{u"status"_s, reply.status}, {u"message"_s, reply.message}, {u"timestamp"_s, timestamp}};
+    if (!reply.errorCode.isEmpty())
+        e.insert(u"error_code"_s, reply.errorCode);
+    if (reply.payload) {
+        if (!sign)
+            throw std::runtime_error("no signing key for a payload");
+        const QJsonDocument doc = reply.payload->isArray() ? QJsonDocument(reply.payload->toArray())
+                                                           : QJsonDocument(reply.payload->toObject());
+        const QByteArray text = doc.toJson(QJsonDocument::Compact);
+        const QByteArray signature = sign(text + ';' + QByteArray::number(timestamp));
+        e.insert(u"data"_s, QString::fromLatin1(text.toBase64()));
+        e.insert(u"signature"_s, QString::fromLatin1(signature.toBase64()));
+    }
+    return QJsonDocument(e).toJson(QJsonDocument::Compact);
+}
+
+bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    Connection* connection = Connection::of(socket);
+    if (!connection) {
+        socket->abort();
+        return true;
+    }
+    connection->requestDone();
+    Task task{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.body(),
+              socket->peerAddress().toString()};
+    const WorkerPool::Lane lane = laneOf(task);
+    const quint64 place = connection->reserve();
+    QPointer<Connection> target(connection);
+    m_pool.submit(lane, [this, task = std::move(task), target, place](WorkerState* state) {
+        QByteArray response = respond(static_cast<Worker*>(state), task);
+        QMetaObject::invokeMethod(
+            this,
+            [target, place, response = std::move(response)]() mutable {
+                if (target)
+                    target->fill(place, std::move(response));
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ApiServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    socket->abort();
 }

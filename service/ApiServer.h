@@ -1,59 +1,93 @@
 #pragma once
 
+#include "Throttle.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
-#include <QSslServer>
+#include <QSslConfiguration>
+#include <QTcpServer>
 
 #include <functional>
+#include <list>
+#include <memory>
+#include <vector>
 
-class Api;
 class Credentials;
-class Store;
+class QSslSocket;
+class WorkerPool;
 struct Reply;
 
-// TLS listener that bounds what one connection may send for a request and closes idle connections.
-// The limit is checked as bytes arrive, before the HTTP layer buffers a whole oversized body.
-class BoundedSslServer : public QSslServer {
+// TLS listener that never stops accepting: each connection gets a deadline for its handshake, and
+// when too many are still shaking hands the oldest is closed. A connection is handed on once encrypted,
+// with a guard that bounds its requests (see ApiServer.cpp).
+class TlsListener : public QTcpServer {
     Q_OBJECT
 public:
-    BoundedSslServer(qint64 requestLimit, std::function<QByteArray()> tooLargeAnswer,
-                     QObject* parent = nullptr);
+    static constexpr int handshakeDeadlineMs = 10 * 1000;
+    static constexpr int maxHandshakes = 256;
 
-    QTcpSocket* nextPendingConnection() override;
+    TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, QObject* parent = nullptr);
 
-    // Called when a complete request has been read from `socket`: its count starts again.
-    static void requestDone(QTcpSocket* socket);
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
-    qint64 m_limit;
+    void forget(QSslSocket* socket);
+
+    QSslConfiguration m_tls;
     std::function<QByteArray()> m_tooLargeAnswer;
+    std::list<QSslSocket*> m_handshaking; // oldest first
 };
 
-// HTTPS front of the service: the API ways under the base path and the visit photographs.
+// HTTPS front on one connection thread: the API ways under the base path and the visit photographs.
+// The thread only reads requests and writes answers; the database, password hashing and signing of
+// each request run on the shared worker pool, and each connection's answers leave in request order.
 class ApiServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    static constexpr qint64 requestLimit = 1024 * 1024 + 64 * 1024; // 1 MiB body plus headers
+    static constexpr qint64 bodyLimit = 1024 * 1024; // request body; larger ones get 413
+    static constexpr qint64 headLimit = 64 * 1024;   // request line and headers
+    static constexpr int headDeadlineMs = 10 * 1000; // from a request's first byte to the end of its head
 
-    ApiServer(Api& api, Store& store, const Credentials& credentials, QString photoDir,
-              QObject* parent = nullptr);
+    ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent = nullptr);
 
-    // Returns the port listened on, 0 on failure (with `error` set).
-    quint16 start(const QHostAddress& address, quint16 port, QString* error);
+    // Serves connections of `descriptor`, a listening socket. False on failure (with `error` set).
+    bool serve(qintptr descriptor, QString* error);
 
-    // The envelope of `reply`, signed when it carries a payload.
-    QByteArray envelope(const Reply& reply) const;
+    // The envelope of `reply`, signed with `sign` when it carries a payload.
+    static QByteArray envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    void answer(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
-    bool servePhoto(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path);
+    QSslConfiguration m_tls;
+    WorkerPool& m_pool;
+};
 
-    Api& m_api;
-    Store& m_store;
+// The service's network side: a few connection threads, each accepting on its own socket bound to the
+// same address (the kernel spreads new connections among them), and one worker pool shared by all.
+class ServiceFront {
+public:
+    // `workers` threads, each with its own connection to the database at `databasePath`.
+    ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers);
+    ~ServiceFront();
+    ServiceFront(const ServiceFront&) = delete;
+    ServiceFront& operator=(const ServiceFront&) = delete;
+
+    // Returns the port listened on, 0 on failure (with `error` set).
+    quint16 start(const QHostAddress& address, quint16 port, QString* error);
+
+    int workers() const;
+    int connectionThreads() const { return int(m_threads.size()); }
+
+private:
+    struct Front;
+
     const Credentials& m_credentials;
-    QString m_photoDir;
+    QString m_dataDir;
+    Throttles m_throttles;
+    std::unique_ptr<WorkerPool> m_pool;
+    std::vector<std::unique_ptr<Front>> m_threads;
 };

@@ -42,7 +42,8 @@ using Bio = std::unique_ptr<BIO, BioFree>;
 using Cert = std::unique_ptr<X509, X509Free>;
 using Key = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-[[noreturn]] void fail(const std::string& what) {
+[[noreturn]] void fail(const std::string& what)
+{
     std::string detail;
     if (const unsigned long e = ERR_get_error()) {
         char buf[256];
@@ -53,48 +54,55 @@ using Key = std::unique_ptr<EVP_PKEY, PkeyFree>;
     throw std::runtime_error(what + detail);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail("cannot read " + path.toStdString());
     return f.readAll();
 }
 
-QByteArray bioBytes(BIO* bio) {
+QByteArray bioBytes(BIO* bio)
+{
     char* data = nullptr;
     const long len = BIO_get_mem_data(bio, &data);
     return QByteArray(data, static_cast<qsizetype>(len));
 }
 
-Key generateRsa() {
+Key generateRsa()
+{
     Key key(EVP_RSA_gen(2048));
     if (!key)
         fail("RSA key generation failed");
     return key;
 }
 
-QByteArray privateKeyPem(EVP_PKEY* key) {
+QByteArray privateKeyPem(EVP_PKEY* key)
+{
     Bio bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         fail("cannot encode private key");
     return bioBytes(bio.get());
 }
 
-QByteArray publicKeyPemOf(EVP_PKEY* key) {
+QByteArray publicKeyPemOf(EVP_PKEY* key)
+{
     Bio bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_PUBKEY(bio.get(), key) != 1)
         fail("cannot encode public key");
     return bioBytes(bio.get());
 }
 
-QByteArray certPem(X509* cert) {
+QByteArray certPem(X509* cert)
+{
     Bio bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_X509(bio.get(), cert) != 1)
         fail("cannot encode certificate");
     return bioBytes(bio.get());
 }
 
-Key parsePrivateKey(const QByteArray& pem, const QString& path) {
+Key parsePrivateKey(const QByteArray& pem, const QString& path)
+{
     Bio bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())));
     Key key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key)
@@ -104,7 +112,8 @@ Key parsePrivateKey(const QByteArray& pem, const QString& path) {
     return key;
 }
 
-Cert parseCert(const QByteArray& pem, const QString& path) {
+Cert parseCert(const QByteArray& pem, const QString& path)
+{
     Bio bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())));
     Cert cert(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!cert)
@@ -112,22 +121,25 @@ Cert parseCert(const QByteArray& pem, const QString& path) {
     return cert;
 }
 
-void addExt(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
+void addExt(X509* cert, X509V3_CTX* ctx, int nid, const char* value)
+{
     std::unique_ptr<X509_EXTENSION, ExtFree> ext(X509V3_EXT_conf_nid(nullptr, ctx, nid, value));
     if (!ext || X509_add_ext(cert, ext.get(), -1) != 1)
         fail(std::string("cannot add certificate extension ") + value);
 }
 
-void setName(X509_NAME* name, const char* commonName) {
+void setName(X509_NAME* name, const char* commonName)
+{
     if (X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
-                                   reinterpret_cast<const unsigned char*>("Kestrova stand-in service"), -1,
-                                   -1, 0) != 1 ||
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                   reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0) != 1)
+                                   reinterpret_cast<const unsigned char*>("Kestrova stand-in service"), -1, -1,
+                                   0) != 1 ||
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName), -1,
+                                   -1, 0) != 1)
         fail("cannot set certificate name");
 }
 
-Cert newCert(EVP_PKEY* subjectKey, long days) {
+Cert newCert(EVP_PKEY* subjectKey, long days)
+{
     Cert cert(X509_new());
     if (!cert || X509_set_version(cert.get(), 2) != 1)
         fail("cannot create certificate");
@@ -144,7 +156,8 @@ Cert newCert(EVP_PKEY* subjectKey, long days) {
     return cert;
 }
 
-Cert makeCa(EVP_PKEY* caKey) {
+Cert makeCa(EVP_PKEY* caKey)
+{
     Cert cert = newCert(caKey, 3650);
     setName(X509_get_subject_name(cert.get()), "Kestrova stand-in CA");
     X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get()));
@@ -160,7 +173,8 @@ Cert makeCa(EVP_PKEY* caKey) {
     return cert;
 }
 
-Cert makeServerCert(EVP_PKEY* serverKey, X509* ca, EVP_PKEY* caKey) {
+Cert makeServerCert(EVP_PKEY* serverKey, X509* ca, EVP_PKEY* caKey)
+{
     Cert cert = newCert(serverKey, 825);
     setName(X509_get_subject_name(cert.get()), "localhost");
     X509_set_issuer_name(cert.get(), X509_get_subject_name(ca));
@@ -180,15 +194,16 @@ Cert makeServerCert(EVP_PKEY* serverKey, X509* ca, EVP_PKEY* caKey) {
 
 } // namespace
 
-void writePrivateFile(const QString& path, const QByteArray& data) {
+void writePrivateFile(const QString& path, const QByteArray& data)
+{
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || f.write(data) != data.size() ||
-        !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(data) != data.size() || !f.commit())
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void Credentials::KeyDeleter::operator()(EVP_PKEY* key) const {
+void Credentials::KeyDeleter::operator()(EVP_PKEY* key) const
+{
     EVP_PKEY_free(key);
 }
 
@@ -196,7 +211,8 @@ Credentials::Credentials(Credentials&&) noexcept = default;
 Credentials& Credentials::operator=(Credentials&&) noexcept = default;
 Credentials::~Credentials() = default;
 
-Credentials Credentials::loadOrCreate(const QString& dirPath) {
+Credentials Credentials::loadOrCreate(const QString& dirPath)
+{
     const QDir dir(dirPath);
     const QString signingPath = dir.filePath(u"signing-key.pem"_s);
     const QString publicPath = dir.filePath(u"signing-public.pem"_s);
@@ -266,10 +282,13 @@ Credentials Credentials::loadOrCreate(const QString& dirPath) {
     return c;
 }
 
-QByteArray Credentials::sign(const QByteArray& message) const {
+namespace {
+
+QByteArray signWith(EVP_PKEY* key, const QByteArray& message)
+{
     std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, m_signingKey.get()) != 1 ||
+    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, key) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
         fail("cannot start signing");
     size_t len = 0;
@@ -282,4 +301,23 @@ QByteArray Credentials::sign(const QByteArray& message) const {
         fail("signing failed");
     sig.resize(static_cast<qsizetype>(len));
     return sig;
+}
+
+} // namespace
+
+QByteArray Credentials::sign(const QByteArray& message) const
+{
+    return signWith(m_signingKey.get(), message);
+}
+
+Credentials::Signer::Signer(const Credentials& credentials)
+    : m_key(EVP_PKEY_dup(credentials.m_signingKey.get()), EVP_PKEY_free)
+{
+    if (!m_key)
+        fail("cannot copy the signing key");
+}
+
+QByteArray Credentials::Signer::sign(const QByteArray& message) const
+{
+    return signWith(m_key.get(), message);
 }

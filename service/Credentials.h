@@ -27,6 +27,16 @@ public:
     // RSA PKCS #1 v1.5 over SHA-1 of `message`.
     QByteArray sign(const QByteArray& message) const;
 
+    // The signing key for one thread: a copy of its own, so threads never share the key object.
+    class Signer {
+    public:
+        explicit Signer(const Credentials& credentials);
+        QByteArray sign(const QByteArray& message) const;
+
+    private:
+        std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> m_key;
+    };
+
     QByteArray publicKeyPem() const { return m_publicPem; }
     QByteArray caCertificatePem() const { return m_caPem; }
     QSslCertificate serverCertificate() const { return m_serverCert; }

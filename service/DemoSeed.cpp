@@ -63,13 +63,15 @@ const char* const comments[] = {"Доставка мебели",       "Гост
 const QString plateLetters = u"АВЕКМНОРСТУХ"_s;
 const int regions[] = {77, 97, 99, 177, 197, 199, 50, 750, 790};
 
-QString plate(QRandomGenerator& rng) {
+QString plate(QRandomGenerator& rng)
+{
     auto letter = [&] { return plateLetters.at(rng.bounded(int(plateLetters.size()))); };
     return QString(letter()) + u"%1"_s.arg(rng.bounded(1, 1000), 3, 10, QChar(u'0')) + letter() + letter() +
            QString::number(regions[rng.bounded(int(std::size(regions)))]);
 }
 
-QString personName(QRandomGenerator& rng) {
+QString personName(QRandomGenerator& rng)
+{
     const bool female = rng.bounded(2) == 0;
     QString surname = QString::fromUtf8(maleSurnames[rng.bounded(int(std::size(maleSurnames)))]);
     const QString first = QString::fromUtf8(female ? femaleNames[rng.bounded(int(std::size(femaleNames)))]
@@ -82,7 +84,8 @@ QString personName(QRandomGenerator& rng) {
     return surname + u' ' + first + u' ' + patronymic;
 }
 
-QString readPassword(const QString& path) {
+QString readPassword(const QString& path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("the demo is seeded but " + path.toStdString() + " cannot be read");
@@ -91,7 +94,8 @@ QString readPassword(const QString& path) {
 
 } // namespace
 
-void addAccount(Store& store, const QString& login, const QString& password) {
+void addAccount(Store& store, const QString& login, const QString& password)
+{
     if (login.trimmed().isEmpty() || password.isEmpty())
         throw std::runtime_error("login and password must not be empty");
     const PasswordHash hash = PasswordHash::make(password);
@@ -112,7 +116,8 @@ void addAccount(Store& store, const QString& login, const QString& password) {
     });
 }
 
-DemoAccount seedDemo(Store& store, const QString& dataDir) {
+DemoAccount seedDemo(Store& store, const QString& dataDir)
+{
     const QDir dir(dataDir);
     const QString passwordPath = dir.filePath(passwordFile);
     DemoAccount account;
@@ -125,8 +130,7 @@ DemoAccount seedDemo(Store& store, const QString& dataDir) {
         return account;
     }
     if (store.userByLogin(demoLogin))
-        throw std::runtime_error("an account " + demoLogin.toStdString() +
-                                 " exists but the demo was never seeded");
+        throw std::runtime_error("an account " + demoLogin.toStdString() + " exists but the demo was never seeded");
 
     // Content is fixed by the seed so every demo folder looks alike; identifiers and secrets are random.
     QRandomGenerator rng(20261220);
@@ -225,11 +229,10 @@ DemoAccount seedDemo(Store& store, const QString& dataDir) {
             v.departmentId = 1;
             v.departmentName = u"ЖК «Лесной»"_s;
             if (!v.carNumber.isEmpty() && rng.bounded(5) != 0) {
-                const QByteArray jpeg = drawPlatePhoto(v.carNumber, d.name,
-                                                       QDateTime::fromSecsSinceEpoch(v.date), rng.generate());
+                const QByteArray jpeg =
+                    drawPlatePhoto(v.carNumber, d.name, QDateTime::fromSecsSinceEpoch(v.date), rng.generate());
                 if (jpeg.isEmpty())
-                    throw std::runtime_error(
-                        "cannot encode a JPEG photograph (is the Qt JPEG plugin installed?)");
+                    throw std::runtime_error("cannot encode a JPEG photograph (is the Qt JPEG plugin installed?)");
                 v.photo = Random::hex(16) + u".jpg"_s;
                 writePrivateFile(QDir(photoDir).filePath(v.photo), jpeg);
             }

@@ -16,7 +16,8 @@ constexpr int width = 480;
 constexpr int height = 270;
 
 // Series letters and digits, then the region code: "А123ВС77" -> ("А 123 ВС", "77").
-std::pair<QString, QString> splitPlate(const QString& number) {
+std::pair<QString, QString> splitPlate(const QString& number)
+{
     if (number.size() >= 8)
         return {number.left(1) + u' ' + number.mid(1, 3) + u' ' + number.mid(4, 2), number.mid(6)};
     return {number, QString()};
@@ -24,8 +25,8 @@ std::pair<QString, QString> splitPlate(const QString& number) {
 
 } // namespace
 
-QByteArray drawPlatePhoto(const QString& number, const QString& cameraName, const QDateTime& when,
-                          quint32 seed) {
+QByteArray drawPlatePhoto(const QString& number, const QString& cameraName, const QDateTime& when, quint32 seed)
+{
     QRandomGenerator rng(seed);
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);

@@ -6,18 +6,21 @@
 
 namespace Random {
 
-QByteArray bytes(int count) {
+QByteArray bytes(int count)
+{
     QByteArray out(count, Qt::Uninitialized);
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
         throw std::runtime_error("random generator failed");
     return out;
 }
 
-QString hex(int count) {
+QString hex(int count)
+{
     return QString::fromLatin1(bytes(count).toHex());
 }
 
-QString password(int length) {
+QString password(int length)
+{
     static constexpr char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     constexpr unsigned size = sizeof(alphabet) - 1;
     // Rejection sampling keeps every character equally likely.

@@ -3,61 +3,127 @@
 #include "Random.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <unordered_map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-[[noreturn]] void raise(const QString& what, const QSqlError& error) {
+[[noreturn]] void raise(const QString& what, const QSqlError& error)
+{
     throw StoreError(QString(what + u": "_s + error.text()).toStdString());
 }
 
-qint64 now() {
+qint64 now()
+{
     return QDateTime::currentSecsSinceEpoch();
 }
 
-QString searchText(const QString& name, const QString& carNumber) {
+QString searchText(const QString& name, const QString& carNumber)
+{
     return name.toCaseFolded() + u'\n' + carNumber.toCaseFolded();
 }
 
-class Query {
+} // namespace
+
+// Prepared statements of one connection, kept by their SQL text. A statement still in use (a query run
+// while another of the same text is being read) gets a fresh one of its own.
+class Store::Statements {
 public:
-    Query(const QString& connection, const QString& sql) : m_q(QSqlDatabase::database(connection, false)) {
-        m_q.setForwardOnly(true);
-        if (!m_q.prepare(sql))
-            raise(u"prepare"_s, m_q.lastError());
+    explicit Statements(QString connection) : m_connection(std::move(connection)) {}
+
+    struct Entry {
+        QSqlQuery query;
+        bool busy = false;
+    };
+
+    Entry* take(const QString& sql)
+    {
+        auto it = m_cache.find(sql);
+        if (it == m_cache.end()) {
+            auto entry = std::make_unique<Entry>(Entry{QSqlQuery(QSqlDatabase::database(m_connection, false))});
+            entry->query.setForwardOnly(true);
+            if (!entry->query.prepare(sql))
+                raise(u"prepare"_s, entry->query.lastError());
+            it = m_cache.emplace(sql, std::move(entry)).first;
+        }
+        if (it->second->busy)
+            return nullptr;
+        it->second->busy = true;
+        return it->second.get();
     }
-    Query& bind(const QVariant& v) {
-        // A null QString would be stored as SQL NULL; texts are never NULL here.
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            m_q.addBindValue(u""_s);
-        else
-            m_q.addBindValue(v);
-        return *this;
-    }
-    Query& bindNull() {
-        m_q.addBindValue(QVariant(QMetaType(QMetaType::QString)));
-        return *this;
-    }
-    Query& run() {
-        if (!m_q.exec())
-            raise(u"query"_s, m_q.lastError());
-        return *this;
-    }
-    bool next() { return m_q.next(); }
-    QVariant value(int i) const { return m_q.value(i); }
-    QString text(int i) const { return m_q.value(i).toString(); }
-    qint64 integer(int i) const { return m_q.value(i).toLongLong(); }
-    qint64 lastId() const { return m_q.lastInsertId().toLongLong(); }
-    int affected() const { return m_q.numRowsAffected(); }
+    QString connection() const { return m_connection; }
+    void clear() { m_cache.clear(); }
 
 private:
-    QSqlQuery m_q;
+    QString m_connection;
+    std::unordered_map<QString, std::unique_ptr<Entry>> m_cache;
+};
+
+namespace {
+
+class Query {
+public:
+    Query(Store::Statements& statements, const QString& sql) : m_entry(statements.take(sql))
+    {
+        if (!m_entry) {
+            m_own = QSqlQuery(QSqlDatabase::database(statements.connection(), false));
+            m_own.setForwardOnly(true);
+            if (!m_own.prepare(sql))
+                raise(u"prepare"_s, m_own.lastError());
+        }
+    }
+    ~Query()
+    {
+        // Reset, so the statement holds no read snapshot while it waits in the cache.
+        q().finish();
+        if (m_entry)
+            m_entry->busy = false;
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(const QVariant& v)
+    {
+        // A null QString would be stored as SQL NULL; texts are never NULL here.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q().addBindValue(u""_s);
+        else
+            q().addBindValue(v);
+        return *this;
+    }
+    Query& bindNull()
+    {
+        q().addBindValue(QVariant(QMetaType(QMetaType::QString)));
+        return *this;
+    }
+    Query& run()
+    {
+        if (!q().exec())
+            raise(u"query"_s, q().lastError());
+        return *this;
+    }
+    bool next() { return q().next(); }
+    QVariant value(int i) const { return q().value(i); }
+    QString text(int i) const { return q().value(i).toString(); }
+    qint64 integer(int i) const { return q().value(i).toLongLong(); }
+    qint64 lastId() const { return q().lastInsertId().toLongLong(); }
+    int affected() const { return q().numRowsAffected(); }
+
+private:
+    QSqlQuery& q() const { return m_entry ? m_entry->query : m_own; }
+
+    Store::Statements::Entry* m_entry;
+    mutable QSqlQuery m_own;
 };
 
 const char* const schemaV1[] = {
@@ -138,7 +204,37 @@ const char* const schemaV1[] = {
     "CREATE UNIQUE INDEX visits_photo ON visits(photo) WHERE photo IS NOT NULL",
 };
 
-UserRecord readUser(const Query& q) {
+const char* const schemaV2[] = {
+    // A reset's mailed password, kept beside the account's own until it is used or its time passes.
+    "CREATE TABLE password_resets("
+    " user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,"
+    " salt BLOB NOT NULL,"
+    " hash BLOB NOT NULL,"
+    " iterations INTEGER NOT NULL,"
+    " until INTEGER NOT NULL)",
+};
+
+QString pageOfGuests(bool search)
+{
+    return u"WITH matched AS (SELECT id, uid, name, car_number, search_text FROM guests"
+           " WHERE user_id = ? AND is_deleted = ?"_s +
+           (search ? u" AND instr(search_text, ?) > 0"_s : QString()) +
+           u"), page AS (SELECT * FROM matched ORDER BY search_text, id LIMIT ? OFFSET ?)"
+           " SELECT (SELECT count(*) FROM matched), p.id, p.uid, p.name, p.car_number,"
+           " (SELECT count(*) FROM rules WHERE guest_id = p.id),"
+           " r.id, r.guest_id, r.creator_type, r.creator_id, r.date_from, r.time_from, r.date_to, r.time_to,"
+           " r.comment,"
+           " (SELECT json_group_array(CAST(device_id AS TEXT)) FROM"
+           "  (SELECT device_id FROM rule_devices WHERE rule_id = r.id ORDER BY position)),"
+           " (SELECT json_group_array(device_name) FROM"
+           "  (SELECT device_name FROM rule_devices WHERE rule_id = r.id ORDER BY position))"
+           " FROM (SELECT 1) LEFT JOIN page p ON 1"
+           " LEFT JOIN rules r ON r.id = (SELECT max(id) FROM rules WHERE guest_id = p.id)"
+           " ORDER BY p.search_text, p.id"_s;
+}
+
+UserRecord readUser(const Query& q)
+{
     UserRecord u;
     u.id = q.integer(0);
     u.uid = q.text(1);
@@ -149,10 +245,19 @@ UserRecord readUser(const Query& q) {
     u.password.salt = q.value(6).toByteArray();
     u.password.hash = q.value(7).toByteArray();
     u.password.iterations = static_cast<int>(q.integer(8));
+    if (!q.value(9).isNull()) {
+        PasswordHash pending;
+        pending.salt = q.value(9).toByteArray();
+        pending.hash = q.value(10).toByteArray();
+        pending.iterations = static_cast<int>(q.integer(11));
+        u.pendingPassword = pending;
+        u.pendingUntil = q.integer(12);
+    }
     return u;
 }
 
-DeviceRecord readDevice(const Query& q) {
+DeviceRecord readDevice(const Query& q)
+{
     DeviceRecord d;
     d.id = q.integer(0);
     d.uid = q.text(1);
@@ -164,13 +269,22 @@ DeviceRecord readDevice(const Query& q) {
     return d;
 }
 
-const QString userColumns =
-    u"id, uid, login, name, phone, email, password_salt, password_hash, password_iterations"_s;
+const QString userSelect = u"SELECT u.id, u.uid, u.login, u.name, u.phone, u.email, u.password_salt, u.password_hash,"
+                           " u.password_iterations, r.salt, r.hash, r.iterations, r.until"
+                           " FROM users u LEFT JOIN password_resets r ON r.user_id = u.id"_s;
 const QString deviceColumns = u"d.id, d.uid, d.kind, d.name, d.address, d.is_active, d.direction_out"_s;
 
 } // namespace
 
-Store::Store(const QString& path) : m_connection(u"kestrova-store-"_s + Random::hex(8)) {
+void Store::configureLibrary()
+{
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
+Store::Store(const QString& path)
+    : m_connection(u"kestrova-store-"_s + Random::hex(8)),
+      m_statements(std::make_unique<Statements>(m_connection))
+{
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         db.setDatabaseName(path);
@@ -178,11 +292,10 @@ Store::Store(const QString& path) : m_connection(u"kestrova-store-"_s + Random::
         if (!db.open())
             raise(u"cannot open database "_s + path, db.lastError());
     }
-    for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
-        Query(m_connection, QString::fromLatin1(pragma)).run();
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"})
+        Query(*m_statements, QString::fromLatin1(pragma)).run();
     {
-        Query mode(m_connection, u"PRAGMA journal_mode"_s);
+        Query mode(*m_statements, u"PRAGMA journal_mode"_s);
         mode.run();
         if (!mode.next() || mode.text(0).compare(u"wal"_s, Qt::CaseInsensitive) != 0)
             throw StoreError("the database does not run in WAL mode");
@@ -190,7 +303,9 @@ Store::Store(const QString& path) : m_connection(u"kestrova-store-"_s + Random::
     migrate();
 }
 
-Store::~Store() {
+Store::~Store()
+{
+    m_statements->clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen()) {
@@ -203,10 +318,11 @@ Store::~Store() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void Store::migrate() {
+void Store::migrate()
+{
     int version = 0;
     {
-        Query v(m_connection, u"PRAGMA user_version"_s);
+        Query v(*m_statements, u"PRAGMA user_version"_s);
         v.run();
         version = v.next() ? static_cast<int>(v.integer(0)) : 0;
     }
@@ -218,63 +334,80 @@ void Store::migrate() {
     transaction([&] {
         if (version < 1) {
             for (const char* statement : schemaV1)
-                Query(m_connection, QString::fromLatin1(statement)).run();
+                Query(*m_statements, QString::fromLatin1(statement)).run();
+        }
+        if (version < 2) {
+            for (const char* statement : schemaV2)
+                Query(*m_statements, QString::fromLatin1(statement)).run();
         }
         // Later schema changes go here, each guarded by the version it upgrades from.
-        Query(m_connection, u"PRAGMA user_version = "_s + QString::number(schemaVersion)).run();
+        Query(*m_statements, u"PRAGMA user_version = "_s + QString::number(schemaVersion)).run();
     });
 }
 
-void Store::transaction(const std::function<void()>& fn) {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        raise(u"begin"_s, db.lastError());
+void Store::transaction(const std::function<void()>& fn)
+{
+    Query(*m_statements, u"BEGIN IMMEDIATE"_s).run();
     try {
         fn();
     } catch (...) {
-        db.rollback();
+        rollback();
         throw;
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        raise(u"commit"_s, error);
+    try {
+        Query(*m_statements, u"COMMIT"_s).run();
+    } catch (...) {
+        rollback();
+        throw;
     }
 }
 
-QString Store::meta(const QString& key) const {
-    Query q(m_connection, u"SELECT value FROM meta WHERE key = ?"_s);
+void Store::rollback() noexcept
+{
+    try {
+        Query(*m_statements, u"ROLLBACK"_s).run();
+    } catch (const StoreError& e) {
+        qWarning("kestrova-service: rollback failed: %s", e.what());
+    }
+}
+
+QString Store::meta(const QString& key) const
+{
+    Query q(*m_statements, u"SELECT value FROM meta WHERE key = ?"_s);
     q.bind(key).run();
     return q.next() ? q.text(0) : QString();
 }
 
-void Store::setMeta(const QString& key, const QString& value) {
-    Query(
-        m_connection,
-        u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
+void Store::setMeta(const QString& key, const QString& value)
+{
+    Query(*m_statements,
+          u"INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s)
         .bind(key)
         .bind(value)
         .run();
 }
 
-std::optional<UserRecord> Store::userByUid(const QString& uid) const {
-    Query q(m_connection, u"SELECT "_s + userColumns + u" FROM users WHERE uid = ?"_s);
+std::optional<UserRecord> Store::userByUid(const QString& uid) const
+{
+    Query q(*m_statements, userSelect + u" WHERE u.uid = ?"_s);
     q.bind(uid).run();
     if (!q.next())
         return std::nullopt;
     return readUser(q);
 }
 
-std::optional<UserRecord> Store::userByLogin(const QString& login) const {
-    Query q(m_connection, u"SELECT "_s + userColumns + u" FROM users WHERE login = ?"_s);
+std::optional<UserRecord> Store::userByLogin(const QString& login) const
+{
+    Query q(*m_statements, userSelect + u" WHERE u.login = ?"_s);
     q.bind(login).run();
     if (!q.next())
         return std::nullopt;
     return readUser(q);
 }
 
-UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone,
-                          const QString& email, const PasswordHash& password) {
+UserRecord Store::addUser(const QString& login, const QString& name, const QString& phone, const QString& email,
+                          const PasswordHash& password)
+{
     UserRecord u;
     u.uid = Random::hex(16);
     u.login = login;
@@ -282,26 +415,41 @@ UserRecord Store::addUser(const QString& login, const QString& name, const QStri
     u.phone = phone;
     u.email = email;
     u.password = password;
-    Query q(m_connection, u"INSERT INTO users(uid, login, name, phone, email, password_salt, password_hash,"
-                          " password_iterations, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    Query q(*m_statements, u"INSERT INTO users(uid, login, name, phone, email, password_salt, password_hash,"
+                           " password_iterations, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.bind(u.uid).bind(login).bind(name).bind(phone).bind(email).bind(password.salt).bind(password.hash);
     q.bind(password.iterations).bind(now()).run();
     u.id = q.lastId();
     return u;
 }
 
-void Store::setPassword(qint64 userId, const PasswordHash& password) {
-    Query(m_connection,
+void Store::setPassword(qint64 userId, const PasswordHash& password)
+{
+    Query(*m_statements,
           u"UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?"_s)
         .bind(password.salt)
         .bind(password.hash)
         .bind(password.iterations)
         .bind(userId)
         .run();
+    Query(*m_statements, u"DELETE FROM password_resets WHERE user_id = ?"_s).bind(userId).run();
 }
 
-void Store::setProfile(qint64 userId, const QString& name, const QString& phone, const QString& email) {
-    Query(m_connection, u"UPDATE users SET name = ?, phone = ?, email = ? WHERE id = ?"_s)
+void Store::setPendingPassword(qint64 userId, const PasswordHash& password, qint64 until)
+{
+    Query(*m_statements,
+          u"INSERT OR REPLACE INTO password_resets(user_id, salt, hash, iterations, until) VALUES(?, ?, ?, ?, ?)"_s)
+        .bind(userId)
+        .bind(password.salt)
+        .bind(password.hash)
+        .bind(password.iterations)
+        .bind(until)
+        .run();
+}
+
+void Store::setProfile(qint64 userId, const QString& name, const QString& phone, const QString& email)
+{
+    Query(*m_statements, u"UPDATE users SET name = ?, phone = ?, email = ? WHERE id = ?"_s)
         .bind(name)
         .bind(phone)
         .bind(email)
@@ -309,10 +457,10 @@ void Store::setProfile(qint64 userId, const QString& name, const QString& phone,
         .run();
 }
 
-qint64 Store::addDevice(const DeviceRecord& d) {
-    Query q(
-        m_connection,
-        u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
+qint64 Store::addDevice(const DeviceRecord& d)
+{
+    Query q(*m_statements,
+            u"INSERT INTO devices(uid, kind, name, address, is_active, direction_out) VALUES(?, ?, ?, ?, ?, ?)"_s);
     q.bind(d.uid.isEmpty() ? Random::hex(16) : d.uid)
         .bind(d.kind.isEmpty() ? u"barriers"_s : d.kind)
         .bind(d.name)
@@ -323,18 +471,20 @@ qint64 Store::addDevice(const DeviceRecord& d) {
     return q.lastId();
 }
 
-void Store::grantDevice(qint64 userId, qint64 deviceId, int position) {
-    Query(m_connection, u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
+void Store::grantDevice(qint64 userId, qint64 deviceId, int position)
+{
+    Query(*m_statements, u"INSERT OR IGNORE INTO user_devices(user_id, device_id, position) VALUES(?, ?, ?)"_s)
         .bind(userId)
         .bind(deviceId)
         .bind(position)
         .run();
 }
 
-QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
-    Query q(m_connection, u"SELECT "_s + deviceColumns +
-                              u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
-                              " WHERE ud.user_id = ? ORDER BY ud.position, d.id"_s);
+QList<DeviceRecord> Store::devicesOf(qint64 userId) const
+{
+    Query q(*m_statements, u"SELECT "_s + deviceColumns +
+                               u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
+                               " WHERE ud.user_id = ? ORDER BY ud.position, d.id"_s);
     q.bind(userId).run();
     QList<DeviceRecord> out;
     while (q.next())
@@ -342,23 +492,26 @@ QList<DeviceRecord> Store::devicesOf(qint64 userId) const {
     return out;
 }
 
-std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QString& uid) const {
-    Query q(m_connection, u"SELECT "_s + deviceColumns +
-                              u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
-                              " WHERE ud.user_id = ? AND d.uid = ?"_s);
+std::optional<DeviceRecord> Store::deviceOfUserByUid(qint64 userId, const QString& uid) const
+{
+    Query q(*m_statements, u"SELECT "_s + deviceColumns +
+                               u" FROM devices d JOIN user_devices ud ON ud.device_id = d.id"
+                               " WHERE ud.user_id = ? AND d.uid = ?"_s);
     q.bind(userId).bind(uid).run();
     if (!q.next())
         return std::nullopt;
     return readDevice(q);
 }
 
-QJsonObject Store::deviceJson(const DeviceRecord& d) {
+QJsonObject Store::deviceJson(const DeviceRecord& d)
+{
     return QJsonObject{{u"id"_s, d.id},           {u"uid"_s, d.uid},          {u"name"_s, d.name},
                        {u"address"_s, d.address}, {u"is_active"_s, d.active}, {u"type"_s, d.kind}};
 }
 
-QJsonArray Store::carNumbersOf(qint64 userId) const {
-    Query q(m_connection, u"SELECT id, number FROM car_numbers WHERE user_id = ? ORDER BY id"_s);
+QJsonArray Store::carNumbersOf(qint64 userId) const
+{
+    Query q(*m_statements, u"SELECT id, number FROM car_numbers WHERE user_id = ? ORDER BY id"_s);
     q.bind(userId).run();
     QJsonArray out;
     while (q.next())
@@ -366,114 +519,117 @@ QJsonArray Store::carNumbersOf(qint64 userId) const {
     return out;
 }
 
-qint64 Store::addCarNumber(qint64 userId, const QString& number) {
-    Query q(m_connection, u"INSERT INTO car_numbers(user_id, number, created_at) VALUES(?, ?, ?)"_s);
+qint64 Store::addCarNumber(qint64 userId, const QString& number)
+{
+    Query q(*m_statements, u"INSERT INTO car_numbers(user_id, number, created_at) VALUES(?, ?, ?)"_s);
     q.bind(userId).bind(number).bind(now()).run();
     return q.lastId();
 }
 
-bool Store::setCarNumber(qint64 userId, qint64 id, const QString& number) {
-    Query q(m_connection, u"UPDATE car_numbers SET number = ? WHERE id = ? AND user_id = ?"_s);
+bool Store::setCarNumber(qint64 userId, qint64 id, const QString& number)
+{
+    Query q(*m_statements, u"UPDATE car_numbers SET number = ? WHERE id = ? AND user_id = ?"_s);
     q.bind(number).bind(id).bind(userId).run();
     return q.affected() > 0;
 }
 
-std::optional<QString> Store::carNumberOf(qint64 userId, qint64 id) const {
-    Query q(m_connection, u"SELECT number FROM car_numbers WHERE id = ? AND user_id = ?"_s);
+std::optional<QString> Store::carNumberOf(qint64 userId, qint64 id) const
+{
+    Query q(*m_statements, u"SELECT number FROM car_numbers WHERE id = ? AND user_id = ?"_s);
     q.bind(id).bind(userId).run();
     if (!q.next())
         return std::nullopt;
     return q.text(0);
 }
 
-bool Store::deleteCarNumber(qint64 userId, qint64 id) {
-    Query q(m_connection, u"DELETE FROM car_numbers WHERE id = ? AND user_id = ?"_s);
+bool Store::deleteCarNumber(qint64 userId, qint64 id)
+{
+    Query q(*m_statements, u"DELETE FROM car_numbers WHERE id = ? AND user_id = ?"_s);
     q.bind(id).bind(userId).run();
     return q.affected() > 0;
 }
 
-Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 limit, qint64 offset) const {
-    // The optional search is one more bound condition; no text from the request enters the SQL.
-    const QString where = query.isEmpty()
-                              ? u" WHERE user_id = ? AND is_deleted = ?"_s
-                              : u" WHERE user_id = ? AND is_deleted = ? AND instr(search_text, ?) > 0"_s;
-    const QString needle = query.toCaseFolded();
-    Page page;
-    {
-        Query q(m_connection, u"SELECT count(*) FROM guests"_s + where);
-        q.bind(userId).bind(deleted ? 1 : 0);
-        if (!query.isEmpty())
-            q.bind(needle);
-        q.run();
-        page.count = q.next() ? q.integer(0) : 0;
-    }
-    Query q(m_connection,
-            u"SELECT id FROM guests"_s + where + u" ORDER BY search_text, id LIMIT ? OFFSET ?"_s);
+Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 limit, qint64 offset) const
+{
+    // One statement per page: the total, the page's guests, each one's rule count and its newest rule with
+    // the rule's barriers. The optional search is one more bound condition; no request text enters the SQL.
+    // A page past the end still yields one row, with the total and no guest.
+    static const QString sql[2] = {pageOfGuests(false), pageOfGuests(true)};
+    Query q(*m_statements, sql[query.isEmpty() ? 0 : 1]);
     q.bind(userId).bind(deleted ? 1 : 0);
     if (!query.isEmpty())
-        q.bind(needle);
+        q.bind(query.toCaseFolded());
     q.bind(limit).bind(offset).run();
-    QList<qint64> ids;
-    while (q.next())
-        ids.append(q.integer(0));
-    for (qint64 id : ids)
-        page.items.append(guestJson(id, false));
+    Page page;
+    while (q.next()) {
+        page.count = q.integer(0);
+        if (q.value(1).isNull())
+            continue;
+        QJsonObject guest{
+            {u"id"_s, q.integer(1)}, {u"uid"_s, q.text(2)}, {u"name"_s, q.text(3)}, {u"car_number"_s, q.text(4)}};
+        QJsonObject newest;
+        if (!q.value(6).isNull()) {
+            newest = QJsonObject{{u"id"_s, q.integer(6)},
+                                 {u"guest_id"_s, q.integer(7)},
+                                 {u"creator_type"_s, q.text(8)},
+                                 {u"creator_id"_s, q.integer(9)},
+                                 {u"date_from"_s, q.text(10)},
+                                 {u"time_from"_s, q.text(11)},
+                                 {u"date_to"_s, q.text(12)},
+                                 {u"time_to"_s, q.text(13)},
+                                 {u"comment"_s, q.text(14)},
+                                 {u"barrier_ids"_s, QJsonDocument::fromJson(q.value(15).toByteArray()).array()},
+                                 {u"barriers"_s, QJsonDocument::fromJson(q.value(16).toByteArray()).array()}};
+        }
+        guest.insert(u"rule_info"_s, QJsonObject{{u"amount"_s, q.integer(5)}, {u"data"_s, newest}});
+        page.items.append(guest);
+    }
     return page;
 }
 
-qint64 Store::addGuest(qint64 userId, const QString& name, const QString& carNumber) {
-    Query q(m_connection,
-            u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
-            " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
+qint64 Store::addGuest(qint64 userId, const QString& name, const QString& carNumber)
+{
+    Query q(*m_statements, u"INSERT INTO guests(uid, user_id, name, car_number, search_text, created_at, updated_at)"
+                           " VALUES(?, ?, ?, ?, ?, ?, ?)"_s);
     const qint64 t = now();
-    q.bind(Random::hex(16))
-        .bind(userId)
-        .bind(name)
-        .bind(carNumber)
-        .bind(searchText(name, carNumber))
-        .bind(t)
-        .bind(t);
+    q.bind(Random::hex(16)).bind(userId).bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(t).bind(t);
     q.run();
     return q.lastId();
 }
 
-bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const {
-    Query q(m_connection, u"SELECT 1 FROM guests WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+bool Store::guestBelongsTo(qint64 userId, qint64 guestId) const
+{
+    Query q(*m_statements, u"SELECT 1 FROM guests WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
     q.bind(guestId).bind(userId).run();
     return q.next();
 }
 
-bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber) {
-    Query q(m_connection, u"UPDATE guests SET name = ?, car_number = ?, search_text = ?, updated_at = ?"
-                          " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
-    q.bind(name)
-        .bind(carNumber)
-        .bind(searchText(name, carNumber))
-        .bind(now())
-        .bind(guestId)
-        .bind(userId)
-        .run();
+bool Store::setGuest(qint64 userId, qint64 guestId, const QString& name, const QString& carNumber)
+{
+    Query q(*m_statements, u"UPDATE guests SET name = ?, car_number = ?, search_text = ?, updated_at = ?"
+                           " WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+    q.bind(name).bind(carNumber).bind(searchText(name, carNumber)).bind(now()).bind(guestId).bind(userId).run();
     return q.affected() > 0;
 }
 
-bool Store::deleteGuest(qint64 userId, qint64 guestId) {
-    Query q(
-        m_connection,
-        u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
+bool Store::deleteGuest(qint64 userId, qint64 guestId)
+{
+    Query q(*m_statements,
+            u"UPDATE guests SET is_deleted = 1, updated_at = ? WHERE id = ? AND user_id = ? AND is_deleted = 0"_s);
     q.bind(now()).bind(guestId).bind(userId).run();
     return q.affected() > 0;
 }
 
-QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
-    Query q(m_connection, u"SELECT id, uid, name, car_number FROM guests WHERE id = ?"_s);
+QJsonObject Store::guestJson(qint64 guestId, bool withRules) const
+{
+    Query q(*m_statements, u"SELECT id, uid, name, car_number FROM guests WHERE id = ?"_s);
     q.bind(guestId).run();
     if (!q.next())
         return {};
-    QJsonObject g{
-        {u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
+    QJsonObject g{{u"id"_s, q.integer(0)}, {u"uid"_s, q.text(1)}, {u"name"_s, q.text(2)}, {u"car_number"_s, q.text(3)}};
 
     // Summary for the list: how many rules, and the newest one in full.
-    Query info(m_connection, u"SELECT count(*), max(id) FROM rules WHERE guest_id = ?"_s);
+    Query info(*m_statements, u"SELECT count(*), max(id) FROM rules WHERE guest_id = ?"_s);
     info.bind(guestId).run();
     qint64 amount = 0;
     qint64 newest = 0;
@@ -488,16 +644,16 @@ QJsonObject Store::guestJson(qint64 guestId, bool withRules) const {
     return g;
 }
 
-qint64 Store::addRule(const NewRule& r) {
-    Query q(m_connection,
-            u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
-            " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+qint64 Store::addRule(const NewRule& r)
+{
+    Query q(*m_statements, u"INSERT INTO rules(guest_id, creator_type, creator_id, date_from, time_from, date_to,"
+                           " time_to, comment, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.bind(r.guestId).bind(r.creatorType).bind(r.creatorId).bind(r.dateFrom).bind(r.timeFrom).bind(r.dateTo);
     q.bind(r.timeTo).bind(r.comment).bind(now()).run();
     const qint64 id = q.lastId();
     int position = 0;
     for (const DeviceRecord& d : r.devices) {
-        Query(m_connection,
+        Query(*m_statements,
               u"INSERT INTO rule_devices(rule_id, position, device_id, device_name) VALUES(?, ?, ?, ?)"_s)
             .bind(id)
             .bind(position++)
@@ -508,19 +664,17 @@ qint64 Store::addRule(const NewRule& r) {
     return id;
 }
 
-QJsonObject Store::ruleJson(qint64 ruleId) const {
-    Query q(m_connection,
-            u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
-            " comment FROM rules WHERE id = ?"_s);
+QJsonObject Store::ruleJson(qint64 ruleId) const
+{
+    Query q(*m_statements, u"SELECT id, guest_id, creator_type, creator_id, date_from, time_from, date_to, time_to,"
+                           " comment FROM rules WHERE id = ?"_s);
     q.bind(ruleId).run();
     if (!q.next())
         return {};
-    QJsonObject r{
-        {u"id"_s, q.integer(0)},         {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
-        {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},   {u"time_from"_s, q.text(5)},
-        {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},     {u"comment"_s, q.text(8)}};
-    Query d(m_connection,
-            u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
+    QJsonObject r{{u"id"_s, q.integer(0)},         {u"guest_id"_s, q.integer(1)}, {u"creator_type"_s, q.text(2)},
+                  {u"creator_id"_s, q.integer(3)}, {u"date_from"_s, q.text(4)},   {u"time_from"_s, q.text(5)},
+                  {u"date_to"_s, q.text(6)},       {u"time_to"_s, q.text(7)},     {u"comment"_s, q.text(8)}};
+    Query d(*m_statements, u"SELECT device_id, device_name FROM rule_devices WHERE rule_id = ? ORDER BY position"_s);
     d.bind(ruleId).run();
     QJsonArray ids;
     QJsonArray names;
@@ -533,8 +687,9 @@ QJsonObject Store::ruleJson(qint64 ruleId) const {
     return r;
 }
 
-QJsonArray Store::rulesOf(qint64 guestId) const {
-    Query q(m_connection, u"SELECT id FROM rules WHERE guest_id = ? ORDER BY id"_s);
+QJsonArray Store::rulesOf(qint64 guestId) const
+{
+    Query q(*m_statements, u"SELECT id FROM rules WHERE guest_id = ? ORDER BY id"_s);
     q.bind(guestId).run();
     QList<qint64> ids;
     while (q.next())
@@ -545,28 +700,26 @@ QJsonArray Store::rulesOf(qint64 guestId) const {
     return out;
 }
 
-std::optional<QString> Store::ruleCreatorType(qint64 guestId, qint64 ruleId) const {
-    Query q(m_connection, u"SELECT creator_type FROM rules WHERE id = ? AND guest_id = ?"_s);
+std::optional<QString> Store::ruleCreatorType(qint64 guestId, qint64 ruleId) const
+{
+    Query q(*m_statements, u"SELECT creator_type FROM rules WHERE id = ? AND guest_id = ?"_s);
     q.bind(ruleId).bind(guestId).run();
     if (!q.next())
         return std::nullopt;
     return q.text(0);
 }
 
-void Store::deleteRule(qint64 ruleId) {
-    Query(m_connection, u"DELETE FROM rules WHERE id = ?"_s).bind(ruleId).run();
+void Store::deleteRule(qint64 ruleId)
+{
+    Query(*m_statements, u"DELETE FROM rules WHERE id = ?"_s).bind(ruleId).run();
 }
 
-qint64 Store::addVisit(const NewVisit& v) {
-    Query q(m_connection,
+qint64 Store::addVisit(const NewVisit& v)
+{
+    Query q(*m_statements,
             u"INSERT INTO visits(user_id, device_id, date, direction_out, source, car_number,"
             " visitor_name, department_id, department_name, photo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    q.bind(v.userId)
-        .bind(v.deviceId)
-        .bind(v.date)
-        .bind(v.directionOut ? 1 : 0)
-        .bind(v.source)
-        .bind(v.carNumber);
+    q.bind(v.userId).bind(v.deviceId).bind(v.date).bind(v.directionOut ? 1 : 0).bind(v.source).bind(v.carNumber);
     q.bind(v.visitorName).bind(v.departmentId).bind(v.departmentName);
     if (v.photo.isEmpty())
         q.bindNull();
@@ -576,7 +729,8 @@ qint64 Store::addVisit(const NewVisit& v) {
     return q.lastId();
 }
 
-Page Store::visits(qint64 userId, const VisitQuery& f) const {
+Page Store::visits(qint64 userId, const VisitQuery& f) const
+{
     // The conditions are fixed fragments; only the number of device placeholders follows the request.
     QStringList where{u"v.user_id = ?"_s};
     QVariantList values{userId};
@@ -614,15 +768,14 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const {
 
     Page page;
     {
-        Query q(m_connection, u"SELECT count(*) FROM visits v"_s + condition);
+        Query q(*m_statements, u"SELECT count(*) FROM visits v"_s + condition);
         for (const QVariant& v : values)
             q.bind(v);
         q.run();
         page.count = q.next() ? q.integer(0) : 0;
     }
-    const QString order =
-        f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
-    Query q(m_connection,
+    const QString order = f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
+    Query q(*m_statements,
             u"SELECT v.device_id, v.department_id, v.date, d.kind, v.source, v.car_number, v.direction_out,"
             " v.visitor_name, v.department_name, d.name, v.photo, v.id"
             " FROM visits v JOIN devices d ON d.id = v.device_id"_s +
@@ -646,8 +799,9 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const {
     return page;
 }
 
-bool Store::photoKnown(const QString& fileName) const {
-    Query q(m_connection, u"SELECT 1 FROM visits WHERE photo = ?"_s);
+bool Store::photoKnown(const QString& fileName) const
+{
+    Query q(*m_statements, u"SELECT 1 FROM visits WHERE photo = ?"_s);
     q.bind(fileName).run();
     return q.next();
 }

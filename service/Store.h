@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -25,6 +26,10 @@ struct UserRecord {
     QString phone;
     QString email;
     PasswordHash password;
+    // A reset's mailed password: the old one keeps working beside it until it is first used or
+    // `pendingUntil` (seconds since the epoch) passes, after which only the mailed one counts.
+    std::optional<PasswordHash> pendingPassword;
+    qint64 pendingUntil = 0;
 };
 
 struct DeviceRecord {
@@ -79,17 +84,23 @@ struct Page {
 };
 
 // The service's SQLite database: WAL journal, foreign keys, a schema version in user_version, every
-// statement prepared with bound values. Used from one thread.
+// statement prepared once per connection with bound values. One Store is one connection, used from the
+// thread that made it; several Stores may share the file.
 class Store {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
+
+    // Process-wide SQLite settings; call once before the first Store. Without the allocation
+    // statistics, connections on different threads share no lock for their memory.
+    static void configureLibrary();
 
     explicit Store(const QString& path); // throws StoreError
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Runs `fn` in one transaction; any exception rolls it back and passes on.
+    // Runs `fn` in one transaction that holds the write lock from its start (so concurrent writers wait
+    // instead of failing); any exception rolls it back and passes on.
     void transaction(const std::function<void()>& fn);
 
     QString meta(const QString& key) const;
@@ -100,7 +111,9 @@ public:
     std::optional<UserRecord> userByLogin(const QString& login) const;
     UserRecord addUser(const QString& login, const QString& name, const QString& phone, const QString& email,
                        const PasswordHash& password);
+    // Sets the password and drops a pending reset.
     void setPassword(qint64 userId, const PasswordHash& password);
+    void setPendingPassword(qint64 userId, const PasswordHash& password, qint64 until);
     void setProfile(qint64 userId, const QString& name, const QString& phone, const QString& email);
 
     // Devices the account may use, in the account's order.
@@ -138,7 +151,11 @@ public:
 
     static QJsonObject deviceJson(const DeviceRecord& d);
 
+    class Statements;
+
 private:
     void migrate();
+    void rollback() noexcept;
     QString m_connection;
+    std::unique_ptr<Statements> m_statements;
 };

@@ -1,5 +1,4 @@
 // kestrova-service: a stand-in for the access-control service the app talks to.
-#include "Api.h"
 #include "ApiServer.h"
 #include "Credentials.h"
 #include "DemoSeed.h"
@@ -14,9 +13,11 @@
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,24 +28,28 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
+void onSignal(int)
+{
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
-void say(const QString& line) {
+void say(const QString& line)
+{
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
-[[noreturn]] void die(const QString& message) {
+[[noreturn]] void die(const QString& message)
+{
     const QByteArray bytes = (u"kestrova-service: "_s + message + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::exit(1);
 }
 
-bool parseListen(const QString& text, QString& host, QHostAddress& address, quint16& port) {
+bool parseListen(const QString& text, QString& host, QHostAddress& address, quint16& port)
+{
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
         return false;
@@ -61,19 +66,35 @@ bool parseListen(const QString& text, QString& host, QHostAddress& address, quin
     return true;
 }
 
-QString readPasswordFromStdin() {
+// Every connection is a descriptor: allow as many as the system lets this process have.
+void raiseFileLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+QString readPasswordFromStdin()
+{
     QTextStream in(stdin);
     return in.readLine();
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Everything the service writes (keys, database, outbox, photographs) is for its owner only.
     ::umask(077);
     // Photographs are drawn with QPainter, which needs a GUI application; no display is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One thread serves every connection: the plain UNIX event dispatcher costs less per socket event
+    // than GLib's.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kestrova-service"_s);
     QCoreApplication::setApplicationVersion(u"0.1"_s);
@@ -84,22 +105,25 @@ int main(int argc, char** argv) {
         "On first start in DIR it makes the signing key, a private CA, the server certificate and the database."_s);
     cli.addHelpOption();
     cli.addVersionOption();
-    const QCommandLineOption data(
-        u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s, u"DIR"_s);
-    const QCommandLineOption listen(
-        u"listen"_s, u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
-        u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
-    const QCommandLineOption seed(
-        u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s, u"demo"_s);
+    const QCommandLineOption data(u"data"_s, u"Folder of keys, database, outbox and photographs (required)."_s,
+                                  u"DIR"_s);
+    const QCommandLineOption listen(u"listen"_s,
+                                    u"Address to listen on (default 127.0.0.1:8443); port 0 picks a free port."_s,
+                                    u"HOST:PORT"_s, u"127.0.0.1:8443"_s);
+    const QCommandLineOption seed(u"seed"_s, u"Fill the demo account (only \"demo\"); does nothing when done before."_s,
+                                  u"demo"_s);
     const QCommandLineOption clientConfig(
-        u"client-config"_s, u"Write the app's configuration file (API host, public key, CA) to FILE."_s,
-        u"FILE"_s);
+        u"client-config"_s, u"Write the app's configuration file (API host, public key, CA) to FILE."_s, u"FILE"_s);
     const QCommandLineOption addUser(
         u"add-user"_s,
         u"Create an account LOGIN with two barriers of its own, reading its password from the first line of "
         "standard input, and exit. Meant for tests and local work."_s,
         u"LOGIN"_s);
-    cli.addOptions({data, listen, seed, clientConfig, addUser});
+    const QCommandLineOption workers(
+        u"workers"_s,
+        u"Worker threads for the database, password hashing and signing (default: one per core, at least 2)."_s,
+        u"N"_s);
+    cli.addOptions({data, listen, seed, clientConfig, addUser, workers});
     cli.process(app);
 
     if (!cli.isSet(data))
@@ -112,13 +136,24 @@ int main(int argc, char** argv) {
     if (!parseListen(cli.value(listen), host, address, port))
         die(u"--listen expects HOST:PORT with an IP address or localhost, for example 127.0.0.1:0"_s);
 
+    int workerCount = std::max(2, QThread::idealThreadCount());
+    if (cli.isSet(workers)) {
+        bool ok = false;
+        workerCount = cli.value(workers).toInt(&ok);
+        if (!ok || workerCount < 2 || workerCount > 256)
+            die(u"--workers expects a number from 2 to 256"_s);
+    }
+    raiseFileLimit();
+
     const QString dataDir = QFileInfo(cli.value(data)).absoluteFilePath();
     if (!QDir().mkpath(dataDir))
         die(u"cannot create "_s + dataDir);
     QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     try {
-        Store store(QDir(dataDir).filePath(u"kestrova.db"_s));
+        Store::configureLibrary();
+        const QString databasePath = QDir(dataDir).filePath(u"kestrova.db"_s);
+        Store store(databasePath);
 
         if (cli.isSet(addUser)) {
             const QString login = cli.value(addUser);
@@ -132,8 +167,7 @@ int main(int argc, char** argv) {
         if (cli.isSet(seed))
             demo = seedDemo(store, dataDir);
 
-        Api api(store, dataDir);
-        ApiServer server(api, store, credentials, QDir(dataDir).filePath(u"photos"_s));
+        ServiceFront server(credentials, dataDir, databasePath, workerCount);
         QString error;
         const quint16 actualPort = server.start(address, port, &error);
         if (actualPort == 0)
@@ -141,14 +175,12 @@ int main(int argc, char** argv) {
         if (!address.isLoopback())
             std::fputs("kestrova-service: warning: listening on a non-loopback address\n", stderr);
 
-        const QString apiHost =
-            (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host + u']' : host) + u':' +
-            QString::number(actualPort);
+        const QString apiHost = (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host + u']' : host) +
+                                u':' + QString::number(actualPort);
         if (cli.isSet(clientConfig)) {
-            const QJsonObject config{
-                {u"api_host"_s, apiHost},
-                {u"public_key_pem"_s, QString::fromLatin1(credentials.publicKeyPem()).trimmed()},
-                {u"ca_certificate_pem"_s, QString::fromLatin1(credentials.caCertificatePem())}};
+            const QJsonObject config{{u"api_host"_s, apiHost},
+                                     {u"public_key_pem"_s, QString::fromLatin1(credentials.publicKeyPem()).trimmed()},
+                                     {u"ca_certificate_pem"_s, QString::fromLatin1(credentials.caCertificatePem())}};
             writePrivateFile(QFileInfo(cli.value(clientConfig)).absoluteFilePath(),
                              QJsonDocument(config).toJson(QJsonDocument::Indented));
         }
@@ -172,10 +204,9 @@ int main(int argc, char** argv) {
         if (demo) {
             say(u"kestrova-service: demo login: "_s + demo->login + u" password: "_s + demo->password);
             if (!demo->passwordCurrent)
-                std::fputs(
-                    "kestrova-service: warning: the demo password was changed after seeding; the one shown "
-                    "no longer signs in (a reset password is in outbox.txt)\n",
-                    stderr);
+                std::fputs("kestrova-service: warning: the demo password was changed after seeding; the one shown "
+                           "no longer signs in (a reset password is in outbox.txt)\n",
+                           stderr);
         }
         say(u"kestrova-service: listening on https://"_s + apiHost);
 

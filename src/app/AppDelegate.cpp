@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-
 bool AppDelegate::didFinishLaunching()
 {
     return true;

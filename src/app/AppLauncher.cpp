@@ -3,23 +3,29 @@
 #include "app/AppDelegate.h"
 #include "app/Assets.h"
 #include "app/SceneDelegate.h"
+#include "kit/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Window.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 const QString AppLauncher::sceneRole = QStringLiteral("UIWindowSceneSessionRoleApplication");
+const QString AppLauncher::windowGeometryKey = QStringLiteral("window_geometry");
 
 AppLauncher::AppLauncher(AppDelegate& delegate, QObject* parent)
-    : QObject(parent), m_delegate(delegate), m_scene(std::make_unique<SceneDelegate>())
+    : QObject(parent),
+      m_delegate(delegate),
+      m_scene(std::make_unique<SceneDelegate>())
 {
 }
 
 AppLauncher::~AppLauncher()
 {
+    saveWindowGeometry();
     if (m_scene)
         m_scene->didDisconnect();
     delete m_window.data();
@@ -39,6 +45,8 @@ bool AppLauncher::launch()
     m_window->setObjectName(QStringLiteral("window"));
     m_window->setWindowTitle(QStringLiteral("Kestrova"));
     m_window->setRootViewController(first);
+    m_window->installEventFilter(this);
+    restoreWindowGeometry();
     m_scene->setWindow(m_window);
     m_scene->willConnect();
 
@@ -75,8 +83,43 @@ void AppLauncher::quitWhenShown()
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+void AppLauncher::restoreWindowGeometry()
+{
+    const QStringList parts = kit::UserDefaults::standard().string(windowGeometryKey).value_or(QString()).split(u',');
+    if (parts.size() != 4)
+        return;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return;
+    }
+    const QSize size = QSize(values[2], values[3]).expandedTo(m_window->minimumSize());
+    m_window->resize(size);
+    // A position on a screen that is no longer there is left to the window system.
+    const QPoint position(values[0], values[1]);
+    if (QScreen* screen = QGuiApplication::screenAt(position + QPoint(size.width() / 2, 10)))
+        if (screen->availableGeometry().contains(position + QPoint(size.width() / 2, 10)))
+            m_window->move(position);
+}
+
+void AppLauncher::saveWindowGeometry()
+{
+    if (!m_window)
+        return;
+    const QPoint p = m_window->pos();
+    const QSize s = m_window->size();
+    kit::UserDefaults& defaults = kit::UserDefaults::standard();
+    defaults.setString(windowGeometryKey,
+                       QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(s.width()).arg(s.height()));
+    defaults.synchronize();
+}
+
 bool AppLauncher::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && event->type() == QEvent::Close)
+        saveWindowGeometry();
     if (m_quitWhenShown && !m_quitting && event->type() == QEvent::Paint && m_window) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == m_window) {

@@ -17,11 +17,13 @@ class NavigationController;
 
 // What the platform does at start: the application delegate finishes launching, one scene
 // connects, and its window shows the first screen of the storyboard "Main". The application's
-// activity changes reach the scene delegate.
+// activity changes reach the scene delegate. The window comes back with the size and position it
+// had when it was last closed (kept in the user defaults).
 class AppLauncher : public QObject {
     Q_OBJECT
 public:
-    static const QString sceneRole; // "UIWindowSceneSessionRoleApplication"
+    static const QString sceneRole;         // "UIWindowSceneSessionRoleApplication"
+    static const QString windowGeometryKey; // "window_geometry": "x,y,width,height"
 
     explicit AppLauncher(AppDelegate& delegate, QObject* parent = nullptr);
     ~AppLauncher() override;
@@ -41,6 +43,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void restoreWindowGeometry();
+    void saveWindowGeometry();
+
     AppDelegate& m_delegate;
     std::unique_ptr<SceneDelegate> m_scene;
     QPointer<kit::Window> m_window;

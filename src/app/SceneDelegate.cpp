@@ -1,6 +1,5 @@
 #include "app/SceneDelegate.h"
 
-
 void SceneDelegate::willConnect() {}
 void SceneDelegate::didDisconnect() {}
 void SceneDelegate::didBecomeActive() {}

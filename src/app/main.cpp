@@ -1,8 +1,8 @@
 // kestrova-admin-panel: the phone-shaped client of the barrier access-control service.
-#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 
@@ -28,12 +28,13 @@ struct Options {
         parser.setApplicationDescription(
             QStringLiteral("Kestrova admin panel: the barriers, guests and visits of your account."));
         parser.addHelpOption();
+        parser.addVersionOption();
         parser.addOption(config);
         parser.addOption(quitWhenShown);
     }
 };
 
-// --help is answered before the window system is touched, so it also works without a display.
+// --help and --version are answered before the window system is touched, so it also works without a display.
 bool printHelpIfAsked(int argc, char** argv, const Options& options)
 {
     QStringList arguments;
@@ -42,6 +43,10 @@ bool printHelpIfAsked(int argc, char** argv, const Options& options)
     QCommandLineParser parser;
     options.addTo(parser);
     parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::fputs("kestrova-admin-panel " KESTROVA_VERSION "\n", stdout);
+        return true;
+    }
     if (!parser.isSet(QStringLiteral("help")))
         return false;
     QString text = parser.helpText();

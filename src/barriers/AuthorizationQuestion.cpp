@@ -3,7 +3,9 @@
 #include "exchange/KestrovaException.h"
 
 AuthorizationQuestion::AuthorizationQuestion(const QString& email, const QString& password)
-    : Question(QStringLiteral("authorization")), m_email(email), m_password(password)
+    : Question(QStringLiteral("authorization")),
+      m_email(email),
+      m_password(password)
 {
 }
 

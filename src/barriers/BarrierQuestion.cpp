@@ -3,12 +3,14 @@
 #include "exchange/KestrovaException.h"
 
 BarrierQuestion::BarrierQuestion(const QString& barrierUID, const QString& way)
-    : Question(way), m_barrierUID(barrierUID)
+    : Question(way),
+      m_barrierUID(barrierUID)
 {
 }
 
 BarrierQuestion::BarrierQuestion(const QString& barrierUID, const QString& way, const QString& method)
-    : Question(way, method), m_barrierUID(barrierUID)
+    : Question(way, method),
+      m_barrierUID(barrierUID)
 {
 }
 

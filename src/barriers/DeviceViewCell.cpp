@@ -103,7 +103,8 @@ QString DeviceViewCell::addressText(const QString& address)
     return address;
 }
 
-void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewController* screen, bool isViewWithCatalog)
+void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewController* screen,
+                               bool isViewWithCatalog)
 {
     m_wide = isViewWithCatalog;
     kit::Layer* card = layer();
@@ -130,8 +131,18 @@ void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewCo
         card->setBackgroundColor(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.2f));
     }
 
-    m_name->setText(nameText(device ? device->name() : QString(), isViewWithCatalog));
-    m_address->setText(addressText(device ? device->address() : QString()));
+    // A cut name or address shows whole in its tool tip; the card reads whole.
+    const QString name = device ? device->name() : QString();
+    const QString address = device ? device->address() : QString();
+    const QString wholeName = name.isEmpty() ? tr("Имя не указано") : name;
+    const QString wholeAddress = address.isEmpty() ? tr("Адрес не задан") : address;
+    m_name->setText(nameText(name, isViewWithCatalog));
+    m_name->setFullText(wholeName);
+    m_address->setText(addressText(address));
+    m_address->setFullText(wholeAddress);
+    setAccessibleName(wholeName);
+    setAccessibleDescription(wholeAddress + QStringLiteral(", ") + (active ? tr("активен") : tr("неактивен")));
+    m_btnOpen->setAccessibleDescription(wholeName);
     relayout();
     update();
 }

@@ -5,8 +5,8 @@
 #include "barriers/MyCell.h"
 #include "barriers/StorageSetting.h"
 #include "core/Session.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "exchange/StorageAuthentication.h"
+#include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
@@ -52,11 +52,14 @@ QList<MainViewController::MenuItem> MainViewController::menuItems()
 }
 
 MainViewController::MainViewController(QWidget* parent)
-    : kit::ViewController(parent), m_collectionView(new kit::CollectionView(this)), m_menu(new kit::DropDown(this))
+    : kit::ViewController(parent),
+      m_collectionView(new kit::CollectionView(this)),
+      m_menu(new kit::DropDown(this))
 {
     setObjectName(QStringLiteral("MainViewController"));
     setBackgroundColor(kit::Colors::groupedBackground());
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setAccessibleName(tr("Шлагбаумы"));
     m_collectionView->setBackgroundColor(kit::Colors::groupedBackground());
     m_collectionView->registerCell<DeviceViewCell>(DeviceViewCell::reuseIdentifier);
 
@@ -114,7 +117,8 @@ void MainViewController::resizeEvent(QResizeEvent* event)
     // The card width follows the main screen's width.
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
         const qreal w = kit::Screen::mainWidth();
-        const QSizeF size = m_isViewWithCatalog ? QSizeF(w - 20, kCatalogItemHeight) : QSizeF(w * 0.5 - 15, kGridItemHeight);
+        const QSizeF size =
+            m_isViewWithCatalog ? QSizeF(w - 20, kCatalogItemHeight) : QSizeF(w * 0.5 - 15, kGridItemHeight);
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
@@ -138,7 +142,8 @@ void MainViewController::applyCardLayout()
 {
     const qreal w = kit::Screen::mainWidth();
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(m_isViewWithCatalog ? QSizeF(w - 20, kCatalogItemHeight) : QSizeF(w * 0.5 - 15, kGridItemHeight));
+    layout->setItemSize(m_isViewWithCatalog ? QSizeF(w - 20, kCatalogItemHeight)
+                                            : QSizeF(w * 0.5 - 15, kGridItemHeight));
     layout->setSectionInset(QMarginsF(10, 10, 10, 0));
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);

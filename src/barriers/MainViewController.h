@@ -50,7 +50,8 @@ public:
 
     // Collection view data source and delegate.
     int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
-    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView, const kit::IndexPath& indexPath) override;
+    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
+                                           const kit::IndexPath& indexPath) override;
 
     static constexpr int kCatalogItemHeight = 280;
     static constexpr int kGridItemHeight = 300;

@@ -11,7 +11,8 @@ StorageSetting& StorageSetting::shared()
 }
 
 StorageSetting::StorageSetting(kit::UserDefaults& defaults)
-    : m_defaults(defaults), m_isViewWithCatalog(defaults.boolValue(isViewWithCatalogKey))
+    : m_defaults(defaults),
+      m_isViewWithCatalog(defaults.boolValue(isViewWithCatalogKey))
 {
 }
 

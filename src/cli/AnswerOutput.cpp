@@ -24,8 +24,7 @@
 
 namespace {
 
-template <class T>
-QJsonValue orNull(const std::optional<T>& value)
+template <class T> QJsonValue orNull(const std::optional<T>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
@@ -169,9 +168,8 @@ QJsonObject AnswerOutput::json(const Guest& guest)
         {QStringLiteral("name"), guest.name()},
         {QStringLiteral("carNumber"), guest.carNumber()},
         {QStringLiteral("rules"), json(guest.rules())},
-        {QStringLiteral("ruleInfo"),
-         QJsonObject{{QStringLiteral("amount"), guest.ruleInfo()->amount()},
-                     {QStringLiteral("rule"), json(*guest.ruleInfo()->rule())}}},
+        {QStringLiteral("ruleInfo"), QJsonObject{{QStringLiteral("amount"), guest.ruleInfo()->amount()},
+                                                 {QStringLiteral("rule"), json(*guest.ruleInfo()->rule())}}},
     };
 }
 
@@ -207,7 +205,6 @@ QJsonArray AnswerOutput::json(const QList<std::shared_ptr<GuestRule>>& rules)
         out.append(json(*r));
     return out;
 }
-
 QJsonObject AnswerOutput::json(const Visit& visit)
 {
     return {

@@ -18,6 +18,10 @@ CommandLine::CommandLine(const QStringList& arguments)
         m_command = Command::help;
         return;
     }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        m_command = Command::version;
+        return;
+    }
     qsizetype i = 1;
     for (; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -84,8 +88,26 @@ bool CommandLine::readCommand(const QStringList& words)
         return take(Command::signIn, 1, tr("sign-in ЛОГИН (пароль читается со стандартного ввода)"));
     if (name == QStringLiteral("sign-out"))
         return take(Command::signOut, 0, QStringLiteral("sign-out"));
-    if (name == QStringLiteral("profile"))
-        return take(Command::profile, 0, QStringLiteral("profile"));
+    if (name == QStringLiteral("profile")) {
+        if (rest.isEmpty() || rest.first() != QStringLiteral("set"))
+            return take(Command::profile, 0, QStringLiteral("profile"));
+        const QString usage =
+            tr("использование: kestrova-cli profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]");
+        if (!readOptions(rest.mid(1), {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email")}, {}))
+            return false;
+        if (!m_operands.isEmpty() ||
+            (!option(QStringLiteral("name")) && !option(QStringLiteral("phone")) && !option(QStringLiteral("email"))))
+            return fail(usage);
+        m_command = Command::profileSet;
+        return true;
+    }
+    if (name == QStringLiteral("password")) {
+        // The passwords are read from standard input, never taken as operands.
+        if (rest != QStringList{QStringLiteral("change")})
+            return fail(tr("использование: kestrova-cli password change (пароли читаются со стандартного ввода)"));
+        m_command = Command::passwordChange;
+        return true;
+    }
     if (name == QStringLiteral("open"))
         return take(Command::open, 1, tr("open UID_ШЛАГБАУМА"));
     if (name == QStringLiteral("reset-password"))
@@ -100,6 +122,8 @@ bool CommandLine::readCommand(const QStringList& words)
             return take(Command::carNumberDelete, 1, QStringLiteral("car-number delete ID")) && readID(rest.first());
         return fail(tr("использование: kestrova-cli car-number add|set|delete ..."));
     }
+    if (name == QStringLiteral("visits"))
+        return readVisits(rest);
     if (name == QStringLiteral("guests"))
         return readGuests(rest);
     if (name == QStringLiteral("guest"))
@@ -115,8 +139,6 @@ bool CommandLine::readCommand(const QStringList& words)
     }
     if (name == QStringLiteral("rule"))
         return readRuleCommand(rest);
-    if (name == QStringLiteral("visits"))
-        return readVisits(rest);
     return fail(tr("неизвестная команда: ") + name);
 }
 
@@ -221,8 +243,8 @@ bool CommandLine::readRuleCommand(QStringList words)
 {
     const QString sub = words.isEmpty() ? QString() : words.takeFirst();
     if (sub == QStringLiteral("add")) {
-        const QStringList needed{QStringLiteral("from"),      QStringLiteral("to"),      QStringLiteral("time-from"),
-                                 QStringLiteral("time-to"),   QStringLiteral("barrier"), QStringLiteral("comment")};
+        const QStringList needed{QStringLiteral("from"),    QStringLiteral("to"),      QStringLiteral("time-from"),
+                                 QStringLiteral("time-to"), QStringLiteral("barrier"), QStringLiteral("comment")};
         if (!readOptions(words, needed, {}))
             return false;
         bool complete = m_operands.size() == 1;
@@ -240,8 +262,8 @@ bool CommandLine::readRuleCommand(QStringList words)
         if (m_operands.size() != 2)
             return fail(tr("использование: kestrova-cli rule delete ID_ГОСТЯ ID_ПРАВИЛА"));
         m_command = Command::ruleDelete;
-        return readIdentifier(m_operands.at(0), m_guestID, tr("ID гостя"))
-            && readIdentifier(m_operands.at(1), m_ruleID, tr("ID правила"));
+        return readIdentifier(m_operands.at(0), m_guestID, tr("ID гостя")) &&
+               readIdentifier(m_operands.at(1), m_ruleID, tr("ID правила"));
     }
     return fail(tr("использование: kestrova-cli rule add|delete ..."));
 }
@@ -270,7 +292,6 @@ bool CommandLine::flag(const QString& name) const
     return option(name).has_value();
 }
 
-
 bool CommandLine::readVisits(const QStringList& words)
 {
     static const QRegularExpression dayPattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
@@ -291,10 +312,10 @@ bool CommandLine::readVisits(const QStringList& words)
             option = option.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{QStringLiteral("--from"),      QStringLiteral("--to"),
-                                           QStringLiteral("--device"),    QStringLiteral("--direction"),
-                                           QStringLiteral("--source"),    QStringLiteral("--limit"),
-                                           QStringLiteral("--format"),    QStringLiteral("--photo-dir")};
+        static const QStringList withValue{QStringLiteral("--from"),   QStringLiteral("--to"),
+                                           QStringLiteral("--device"), QStringLiteral("--direction"),
+                                           QStringLiteral("--source"), QStringLiteral("--limit"),
+                                           QStringLiteral("--format"), QStringLiteral("--photo-dir")};
         if (withValue.contains(option) && !hasValue) {
             if (i + 1 >= words.size())
                 return fail(tr("после %1 нужно значение").arg(option));
@@ -375,6 +396,11 @@ QString CommandLine::helpText()
               "  car-number set ID НОМЕР  изменить номер авто с этим ID\n"
               "  car-number delete ID     удалить номер авто с этим ID (номер берётся из профиля)\n"
               "  reset-password ЛОГИН     сбросить пароль: новый придёт на электронную почту\n"
+              "  profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]\n"
+              "                           изменить личные данные; не заданное берётся из профиля,\n"
+              "                           от телефона остаются только цифры\n"
+              "  password change          сменить пароль: текущий, новый и ещё раз новый читаются со стандартного\n"
+              "                           ввода (на терминале без эха, иначе три строки как есть)\n"
               "  visits [ПАРАМЕТРЫ]       журнал посещений, новые первыми (по умолчанию последняя неделя,\n"
               "                           одна страница из 20):\n"
               "      --from ГГГГ-ММ-ДД      первый день периода\n"
@@ -410,6 +436,7 @@ QString CommandLine::helpText()
               "                 \"error_code\", \"timestamp\" и прочитанные записи; при отказе локальной\n"
               "                 проверки {\"error\", \"message\"}; у команд гостей и правил можно и после команды\n"
               "  -h, --help     эта справка\n"
+              "  --version      версия программы\n"
               "\n"
               "Коды завершения:\n"
               "  0   сервис ответил успехом\n"

@@ -2,17 +2,37 @@
 
 #include <QDate>
 #include <QList>
-#include <QString>
-#include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 #include <optional>
 
 // What kestrova-cli was asked to do: the global options, the command and its operands.
 class CommandLine {
 public:
-    enum class Command { none, help, signIn, signOut, profile, open, carNumberAdd, carNumberSet, carNumberDelete,
-                         resetPassword, guests, guestAdd, guestSet, guestDelete, rules, ruleAdd, ruleDelete, visits };
+    enum class Command {
+        none,
+        help,
+        version,
+        signIn,
+        signOut,
+        profile,
+        open,
+        carNumberAdd,
+        carNumberSet,
+        carNumberDelete,
+        resetPassword,
+        guests,
+        guestAdd,
+        guestSet,
+        guestDelete,
+        rules,
+        ruleAdd,
+        ruleDelete,
+        profileSet,
+        passwordChange,
+        visits
+    };
 
     // The journal export's options.
     struct VisitsOptions {
@@ -41,6 +61,7 @@ public:
     QStringList operands() const { return m_operands; }
     // The car-number identifier of set and delete.
     qint64 carNumberID() const { return m_carNumberID; }
+    const VisitsOptions& visits() const { return m_visits; }
     // The guest identifier of the guest and rule commands, and the rule identifier of rule delete.
     qint64 guestID() const { return m_guestID; }
     qint64 ruleID() const { return m_ruleID; }
@@ -50,13 +71,13 @@ public:
     QStringList options(const QString& name) const;
     // An option without a value ("all" for --all) was given.
     bool flag(const QString& name) const;
-    const VisitsOptions& visits() const { return m_visits; }
 
     static QString helpText();
 
 private:
     bool fail(const QString& why);
     bool readCommand(const QStringList& words);
+    bool readVisits(const QStringList& words);
     // Splits the words after a command into operands and options: "--NAME VALUE" or "--NAME=VALUE" for
     // the names in `valued`, "--NAME" for those in `flags`; "--" ends the options.
     bool readOptions(const QStringList& words, const QStringList& valued, const QStringList& flags);
@@ -64,7 +85,6 @@ private:
     bool readGuestCommand(QStringList words);
     bool readRuleCommand(QStringList words);
     bool readIdentifier(const QString& text, qint64& into, const QString& what);
-    bool readVisits(const QStringList& words);
 
     Command m_command = Command::none;
     QString m_error;
@@ -72,8 +92,8 @@ private:
     QString m_configFile;
     QStringList m_operands;
     qint64 m_carNumberID = 0;
+    VisitsOptions m_visits;
     qint64 m_guestID = 0;
     qint64 m_ruleID = 0;
     QList<QPair<QString, QString>> m_options;
-    VisitsOptions m_visits;
 };

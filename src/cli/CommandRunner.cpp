@@ -43,12 +43,14 @@
 #include "profile/GetProfileQuestion.h"
 #include "profile/ResetPasswordAnswer.h"
 #include "profile/ResetPasswordQuestion.h"
+#include "profile/SetProfileAnswer.h"
+#include "profile/SetProfileQuestion.h"
 #include "profile/UpdateCarNumberAnswer.h"
 #include "profile/UpdateCarNumberQuestion.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -102,9 +104,13 @@ int CommandRunner::main(const QStringList& arguments)
         writeTo(stdout, CommandLine::helpText());
         return success;
     }
+    if (line.command() == CommandLine::Command::version) {
+        writeTo(stdout, QStringLiteral("kestrova-cli " KESTROVA_VERSION "\n"));
+        return success;
+    }
     if (line.command() == CommandLine::Command::none) {
-        writeTo(stderr, QStringLiteral("kestrova-cli: ") + line.error() + u'\n'
-                            + tr("Подробнее: kestrova-cli --help") + u'\n');
+        writeTo(stderr,
+                QStringLiteral("kestrova-cli: ") + line.error() + u'\n' + tr("Подробнее: kestrova-cli --help") + u'\n');
         return usageError;
     }
     QString error;
@@ -114,17 +120,17 @@ int CommandRunner::main(const QStringList& arguments)
     }
     // Without a file and without a key built in, the service's answers cannot be trusted: say so
     // before the command fails. Sign-out needs no service.
-    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey()
-        && line.command() != CommandLine::Command::signOut) {
+    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey() &&
+        line.command() != CommandLine::Command::signOut) {
         const QString prefix = QStringLiteral("kestrova-cli: ");
-        writeTo(stderr, prefix
-                            + tr("конфигурация не задана (нет ни --config ФАЙЛ, ни KESTROVA_CONFIG), а ключа сервиса "
-                                 "в сборке нет: запрос уйдёт на %1, и ни один ответ с данными не будет принят")
-                                  .arg(Configuration::current().apiHost())
-                            + u'\n' + prefix
-                            + tr("укажите файл конфигурации: kestrova-cli --config ФАЙЛ ... или KESTROVA_CONFIG=ФАЙЛ; "
-                                 "make run записывает его в .run/client.json в папке проекта")
-                            + u'\n');
+        writeTo(stderr, prefix +
+                            tr("конфигурация не задана (нет ни --config ФАЙЛ, ни KESTROVA_CONFIG), а ключа сервиса "
+                               "в сборке нет: запрос уйдёт на %1, и ни один ответ с данными не будет принят")
+                                .arg(Configuration::current().apiHost()) +
+                            u'\n' + prefix +
+                            tr("укажите файл конфигурации: kestrova-cli --config ФАЙЛ ... или KESTROVA_CONFIG=ФАЙЛ; "
+                               "make run записывает его в .run/client.json в папке проекта") +
+                            u'\n');
     }
     installAnswerTable(Connector::shared());
     return CommandRunner(line).run();
@@ -151,6 +157,12 @@ int CommandRunner::run()
         return carNumberDelete();
     case CommandLine::Command::resetPassword:
         return resetPassword();
+    case CommandLine::Command::profileSet:
+        return profileSet();
+    case CommandLine::Command::passwordChange:
+        return passwordChange();
+    case CommandLine::Command::visits:
+        return visits();
     case CommandLine::Command::guests:
         return guests();
     case CommandLine::Command::guestAdd:
@@ -165,9 +177,8 @@ int CommandRunner::run()
         return ruleAdd();
     case CommandLine::Command::ruleDelete:
         return ruleDelete();
-    case CommandLine::Command::visits:
-        return visits();
     case CommandLine::Command::help:
+    case CommandLine::Command::version:
     case CommandLine::Command::none:
         break;
     }
@@ -187,13 +198,12 @@ Outcome<A> CommandRunner::exchange(const Exchange::Build& build, Exchange::Check
     QEventLoop loop;
     // The outcome comes on the network thread (or at once, when nothing was sent); it is taken over
     // on this one.
-    Exchange::ask<A>(build, check, otherText,
-                     [&outcome, &loop](Outcome<A> result) {
-                         kit::DispatchQueue::main().async([&outcome, &loop, result] {
-                             outcome = result;
-                             loop.quit();
-                         });
-                     });
+    Exchange::ask<A>(build, check, otherText, [&outcome, &loop](Outcome<A> result) {
+        kit::DispatchQueue::main().async([&outcome, &loop, result] {
+            outcome = result;
+            loop.quit();
+        });
+    });
     loop.exec();
     return *outcome;
 }
@@ -235,8 +245,8 @@ int CommandRunner::signIn()
 {
     const std::optional<QString> password = PasswordReader::read(tr("Пароль: "));
     if (!password) {
-        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8")
-                            + u'\n');
+        writeTo(stderr,
+                QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8") + u'\n');
         return usageError;
     }
     auto question = std::make_shared<AuthorizationQuestion>(m_line.operands().first(), *password);
@@ -269,6 +279,67 @@ int CommandRunner::profile()
         tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"));
 }
 
+int CommandRunner::profileSet()
+{
+    // The fields not given are the profile's as the service has it, so it is loaded first; a load that
+    // fails sends nothing more.
+    const Outcome<GetProfileAnswer> loaded = exchange<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none,
+        tr("Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение"));
+    if (!loaded.isAccepted())
+        return report<GetProfileAnswer>(loaded, {});
+    const std::shared_ptr<Visitor> current = loaded.accepted()->visitor();
+    auto visitor = std::make_shared<Visitor>();
+    visitor->setName(m_line.option(QStringLiteral("name")).value_or(current->name()));
+    // The phone as the profile screen collects it: its digits only.
+    const std::optional<QString> phone = m_line.option(QStringLiteral("phone"));
+    visitor->setPhone(phone ? Helper::replaceAll(*phone, QStringLiteral("[^0-9]"), QString()) : current->phone());
+    visitor->setEmail(m_line.option(QStringLiteral("email")).value_or(current->email()));
+    visitor->setCarNumbers(current->carNumbers());
+    visitor->setBarriers(current->barriers());
+    return ask<SetProfileAnswer>(
+        std::make_shared<SetProfileQuestion>(visitor, false), Exchange::Check::validate,
+        [](const SetProfileAnswer&) -> QString { return tr("Профиль сохранён"); }, tr("Неизвестная ошибка"));
+}
+
+int CommandRunner::passwordChange()
+{
+    const std::optional<QString> password = PasswordReader::read(tr("Текущий пароль: "));
+    const std::optional<QString> passwordNew = password ? PasswordReader::read(tr("Новый пароль: ")) : std::nullopt;
+    const std::optional<QString> passwordRepeat =
+        passwordNew ? PasswordReader::read(tr("Повторите новый пароль: ")) : std::nullopt;
+    if (!passwordRepeat) {
+        writeTo(stderr,
+                QStringLiteral("kestrova-cli: ") + tr("пароль не прочитан: длиннее 4096 байт или не в UTF-8") + u'\n');
+        return usageError;
+    }
+    auto visitor = std::make_shared<Visitor>();
+    visitor->setPassword(*password);
+    visitor->setPasswordNew(*passwordNew);
+    visitor->setPasswordRepeat(*passwordRepeat);
+    auto question = std::make_shared<SetProfileQuestion>(visitor, true);
+    // The checks come before anything goes out, the profile load included.
+    try {
+        question->validate();
+    } catch (const KestrovaException& error) {
+        return refuse(error);
+    }
+    // The change carries the profile as the service has it, as the app's does.
+    const Outcome<GetProfileAnswer> loaded = exchange<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Ошибка восстановления пароля"));
+    if (!loaded.isAccepted())
+        return report<GetProfileAnswer>(loaded, {});
+    const std::shared_ptr<Visitor> current = loaded.accepted()->visitor();
+    visitor->setName(current->name());
+    visitor->setPhone(current->phone());
+    visitor->setEmail(current->email());
+    visitor->setCarNumbers(current->carNumbers());
+    visitor->setBarriers(current->barriers());
+    return ask<SetProfileAnswer>(
+        std::move(question), Exchange::Check::validate,
+        [](const SetProfileAnswer&) -> QString { return tr("Пароль изменён"); }, tr("Ошибка восстановления пароля"));
+}
+
 int CommandRunner::open()
 {
     return ask<OpenBarrierAnswer>(
@@ -288,8 +359,8 @@ int CommandRunner::carNumberAdd()
             const auto created = a.carNumber();
             if (created->ID() == 0 && created->number().isEmpty())
                 return tr("Номер добавлен: ") + sent;
-            return tr("Номер добавлен: ") + created->number() + QStringLiteral(" (ID ") + QString::number(created->ID())
-                + u')';
+            return tr("Номер добавлен: ") + created->number() + QStringLiteral(" (ID ") +
+                   QString::number(created->ID()) + u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -302,8 +373,8 @@ int CommandRunner::carNumberSet()
     return ask<UpdateCarNumberAnswer>(
         std::make_shared<UpdateCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const UpdateCarNumberAnswer&) -> QString {
-            return tr("Номер изменён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
-                + u')';
+            return tr("Номер изменён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID()) +
+                   u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -312,8 +383,8 @@ int CommandRunner::carNumberDelete()
 {
     // A deletion carries the record as the profile holds it (its check needs the number), so the
     // profile is loaded first.
-    const Outcome<GetProfileAnswer> loaded =
-        exchange<GetProfileAnswer>(std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Неизвестная ошибка"));
+    const Outcome<GetProfileAnswer> loaded = exchange<GetProfileAnswer>(
+        std::make_shared<GetProfileQuestion>(), Exchange::Check::none, tr("Неизвестная ошибка"));
     if (!loaded.isAccepted())
         return report<GetProfileAnswer>(loaded, {});
 
@@ -330,8 +401,8 @@ int CommandRunner::carNumberDelete()
     return ask<DeleteCarNumberAnswer>(
         std::make_shared<DeleteCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const DeleteCarNumberAnswer&) -> QString {
-            return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID())
-                + u')';
+            return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID()) +
+                   u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -346,12 +417,128 @@ int CommandRunner::resetPassword()
         tr("Ошибка восстановления пароля"));
 }
 
+int CommandRunner::visits()
+{
+    const CommandLine::VisitsOptions& options = m_line.visits();
+    // The same record the journal screen sends from: the last week, twenty a page, unless told otherwise.
+    auto filters = std::make_shared<Filters>();
+    if (options.from)
+        filters->setDateFrom(options.from->toString(QStringLiteral("yyyy-MM-dd")));
+    if (options.to)
+        filters->setDateTo(options.to->toString(QStringLiteral("yyyy-MM-dd")));
+    filters->setDeviceIDs(options.deviceIDs);
+    if (options.directionOut) {
+        filters->setDirectionOut(*options.directionOut);
+        filters->setDirectionInput(!*options.directionOut);
+    }
+    filters->setSourceApp(options.source == QStringLiteral("app"));
+    filters->setSourceBarrier(options.source == QStringLiteral("barrier"));
+    filters->setLimit(options.limit);
+
+    QList<std::shared_ptr<Visit>> collected;
+    std::shared_ptr<GetVisitsAnswer> last;
+    qint64 count = 0;
+    for (qint64 offset = 0;; offset += options.limit) {
+        filters->setOffset(offset);
+        std::shared_ptr<Question> question;
+        try {
+            question = std::make_shared<GetVisitsQuestion>(filters);
+        } catch (const KestrovaException& e) {
+            return refuse(e);
+        }
+        // As the screen: no local check, so without a session the request goes without "user_uid".
+        const Outcome<GetVisitsAnswer> outcome = exchange<GetVisitsAnswer>(
+            std::move(question), Exchange::Check::none, tr("Ошибка преобразования ответа при загрузке журнала"));
+        if (!outcome.isAccepted())
+            return report<GetVisitsAnswer>(outcome, {});
+        last = outcome.accepted();
+        count = last->count();
+        collected.append(last->visits());
+        if (!options.all || last->visits().isEmpty() || offset + options.limit >= count)
+            break;
+    }
+
+    QHash<const Visit*, QString> files;
+    if (!options.photoDir.isEmpty() && !savePhotos(collected, files))
+        return refused;
+
+    switch (options.format) {
+    case CommandLine::VisitsOptions::Format::json: {
+        QJsonObject out = AnswerOutput::json(*last);
+        QJsonArray list;
+        for (const auto& v : collected) {
+            QJsonObject record = AnswerOutput::json(*v);
+            if (!options.photoDir.isEmpty())
+                record.insert(QStringLiteral("photoFile"), files.value(v.get()));
+            list.append(record);
+        }
+        out.insert(QStringLiteral("count"), count);
+        out.insert(QStringLiteral("visits"), list);
+        printJson(out);
+        break;
+    }
+    case CommandLine::VisitsOptions::Format::csv:
+        writeTo(stdout, VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
+        break;
+    case CommandLine::VisitsOptions::Format::table:
+        print(VisitExport::table(collected, count));
+        break;
+    }
+    return success;
+}
+
+bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHash<const Visit*, QString>& files) const
+{
+    const QDir folder(m_line.visits().photoDir);
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("папку не создать: ") + folder.path() + u'\n');
+        return false;
+    }
+    QSet<QString> taken;
+    for (const auto& v : visits) {
+        // The app's rule: only a photograph on the service's own origin is fetched.
+        const std::optional<QUrl> url = v->photoExist() ? v->photoUrl() : std::nullopt;
+        if (!url)
+            continue;
+        std::optional<QByteArray> body;
+        QEventLoop loop;
+        kit::UrlRequest request;
+        request.url = *url;
+        request.headers = {{QByteArrayLiteral("User-Agent"), Constants::userAgent().toUtf8()}};
+        kit::UrlSession::shared().dataTask(request, [&body, &loop](std::optional<QByteArray> data,
+                                                                   std::optional<kit::HttpResponse> response,
+                                                                   std::optional<kit::TransportError> error) {
+            const bool ok = !error && data && response && response->statusCode == 200;
+            kit::DispatchQueue::main().async([&body, &loop, ok, data] {
+                if (ok)
+                    body = *data;
+                loop.quit();
+            });
+        });
+        loop.exec();
+        // A JPEG starts with FF D8 FF; anything else is not saved under a .jpg name.
+        if (!body || !body->startsWith(QByteArrayLiteral("\xFF\xD8\xFF"))) {
+            writeTo(stderr,
+                    QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") + url->toString() + u'\n');
+            continue;
+        }
+        const QString name = VisitExport::photoFileName(*v, taken, folder);
+        QSaveFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
+            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("файл не записан: ") + folder.filePath(name) + u'\n');
+            continue;
+        }
+        files.insert(v.get(), name);
+    }
+    return true;
+}
+
 Outcome<GetGuestsAnswer> CommandRunner::guestPage(qint64 page)
 {
     // The list is sent without a check: with no session it goes without "user_uid".
     return exchange<GetGuestsAnswer>(
-        std::make_shared<GetGuestsQuestion>(std::nullopt, kGuestPageSize, page * kGuestPageSize),
-        Exchange::Check::none, guestsOtherText());
+        std::make_shared<GetGuestsQuestion>(std::nullopt, kGuestPageSize, page * kGuestPageSize), Exchange::Check::none,
+        guestsOtherText());
 }
 
 int CommandRunner::guests()
@@ -511,8 +698,8 @@ QString CommandRunner::guestLine(const Guest& guest)
     // The list row's texts for what is missing; names are not cut here.
     const QString name = guest.name().isEmpty() ? tr("Имя не указано") : guest.name();
     const QString number = guest.carNumber().isEmpty() ? tr("Номер не указан") : normalisedNumber(guest.carNumber());
-    return QString::number(guest.ID()) + QStringLiteral("  ") + name + QStringLiteral("  ") + number
-        + QStringLiteral("  ") + tr("правил: %1").arg(guest.ruleInfo()->amount());
+    return QString::number(guest.ID()) + QStringLiteral("  ") + name + QStringLiteral("  ") + number +
+           QStringLiteral("  ") + tr("правил: %1").arg(guest.ruleInfo()->amount());
 }
 
 QString CommandRunner::ruleLine(const GuestRule& rule)
@@ -520,133 +707,18 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
     const QString timeFrom = rule.timeFrom().isEmpty() ? tr("Время начала не указано") : rule.timeFrom();
     const QString timeTo = rule.timeTo().isEmpty() ? tr("Время окончания не указано") : rule.timeTo();
     const QString comment = rule.comment().isEmpty() ? tr("Комментарий отсутсвует") : rule.comment();
-    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + rule.dateFrom() + u' ' + timeFrom
-        + QStringLiteral(" — ") + rule.dateTo() + u' ' + timeTo + QStringLiteral("  ")
-        + rule.barriers().join(QStringLiteral("; ")) + QStringLiteral("  ") + comment;
+    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + rule.dateFrom() + u' ' + timeFrom +
+                   QStringLiteral(" — ") + rule.dateTo() + u' ' + timeTo + QStringLiteral("  ") +
+                   rule.barriers().join(QStringLiteral("; ")) + QStringLiteral("  ") + comment;
     if (rule.creatorType() != GuestRule::visitorCreatorType())
         line += QStringLiteral("  (") + tr("администратор") + u')';
     return line;
 }
 
-int CommandRunner::visits()
-{
-    const CommandLine::VisitsOptions& options = m_line.visits();
-    // The same record the journal screen sends from: the last week, twenty a page, unless told otherwise.
-    auto filters = std::make_shared<Filters>();
-    if (options.from)
-        filters->setDateFrom(options.from->toString(QStringLiteral("yyyy-MM-dd")));
-    if (options.to)
-        filters->setDateTo(options.to->toString(QStringLiteral("yyyy-MM-dd")));
-    filters->setDeviceIDs(options.deviceIDs);
-    if (options.directionOut) {
-        filters->setDirectionOut(*options.directionOut);
-        filters->setDirectionInput(!*options.directionOut);
-    }
-    filters->setSourceApp(options.source == QStringLiteral("app"));
-    filters->setSourceBarrier(options.source == QStringLiteral("barrier"));
-    filters->setLimit(options.limit);
-
-    QList<std::shared_ptr<Visit>> collected;
-    std::shared_ptr<GetVisitsAnswer> last;
-    qint64 count = 0;
-    for (qint64 offset = 0;; offset += options.limit) {
-        filters->setOffset(offset);
-        std::shared_ptr<Question> question;
-        try {
-            question = std::make_shared<GetVisitsQuestion>(filters);
-        } catch (const KestrovaException& e) {
-            return refuse(e);
-        }
-        // As the screen: no local check, so without a session the request goes without "user_uid".
-        const Outcome<GetVisitsAnswer> outcome = exchange<GetVisitsAnswer>(
-            std::move(question), Exchange::Check::none, tr("Ошибка преобразования ответа при загрузке журнала"));
-        if (!outcome.isAccepted())
-            return report<GetVisitsAnswer>(outcome, {});
-        last = outcome.accepted();
-        count = last->count();
-        collected.append(last->visits());
-        if (!options.all || last->visits().isEmpty() || offset + options.limit >= count)
-            break;
-    }
-
-    QHash<const Visit*, QString> files;
-    if (!options.photoDir.isEmpty() && !savePhotos(collected, files))
-        return refused;
-
-    switch (options.format) {
-    case CommandLine::VisitsOptions::Format::json: {
-        QJsonObject out = AnswerOutput::json(*last);
-        QJsonArray list;
-        for (const auto& v : collected) {
-            QJsonObject record = AnswerOutput::json(*v);
-            if (!options.photoDir.isEmpty())
-                record.insert(QStringLiteral("photoFile"), files.value(v.get()));
-            list.append(record);
-        }
-        out.insert(QStringLiteral("count"), count);
-        out.insert(QStringLiteral("visits"), list);
-        printJson(out);
-        break;
-    }
-    case CommandLine::VisitsOptions::Format::csv:
-        writeTo(stdout, VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
-        break;
-    case CommandLine::VisitsOptions::Format::table:
-        print(VisitExport::table(collected, count));
-        break;
-    }
-    return success;
-}
-
-bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHash<const Visit*, QString>& files) const
-{
-    const QDir folder(m_line.visits().photoDir);
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("папку не создать: ") + folder.path() + u'\n');
-        return false;
-    }
-    QSet<QString> taken;
-    for (const auto& v : visits) {
-        // The app's rule: only a photograph on the service's own origin is fetched.
-        const std::optional<QUrl> url = v->photoExist() ? v->photoUrl() : std::nullopt;
-        if (!url)
-            continue;
-        std::optional<QByteArray> body;
-        QEventLoop loop;
-        kit::UrlRequest request;
-        request.url = *url;
-        request.headers = {{QByteArrayLiteral("User-Agent"), Constants::userAgent().toUtf8()}};
-        kit::UrlSession::shared().dataTask(request, [&body, &loop](std::optional<QByteArray> data,
-                                                                  std::optional<kit::HttpResponse> response,
-                                                                  std::optional<kit::TransportError> error) {
-            const bool ok = !error && data && response && response->statusCode == 200;
-            kit::DispatchQueue::main().async([&body, &loop, ok, data] {
-                if (ok)
-                    body = *data;
-                loop.quit();
-            });
-        });
-        loop.exec();
-        // A JPEG starts with FF D8 FF; anything else is not saved under a .jpg name.
-        if (!body || !body->startsWith(QByteArrayLiteral("\xFF\xD8\xFF"))) {
-            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") + url->toString() + u'\n');
-            continue;
-        }
-        const QString name = VisitExport::photoFileName(*v, taken, folder);
-        QSaveFile file(folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
-            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("файл не записан: ") + folder.filePath(name) + u'\n');
-            continue;
-        }
-        files.insert(v.get(), name);
-    }
-    return true;
-}
-
 QString CommandRunner::profileText(const Visitor& visitor)
 {
-    QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона")
-        + QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
+    QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона") +
+                  QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
     out += tr("Номера авто") + QStringLiteral(":\n");
     for (const auto& c : visitor.carNumbers())
         out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + c->number() + u'\n';
@@ -654,8 +726,8 @@ QString CommandRunner::profileText(const Visitor& visitor)
     for (const auto& d : visitor.barriers()) {
         const QString name = d->name().isEmpty() ? tr("Имя не указано") : d->name();
         const QString address = d->address().isEmpty() ? tr("Адрес не задан") : d->address();
-        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address
-            + QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
+        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address +
+               QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
     }
     out.chop(1);
     return out;

@@ -38,6 +38,8 @@ private:
     int carNumberSet();
     int carNumberDelete();
     int resetPassword();
+    int profileSet();
+    int passwordChange();
     int guests();
     int guestAdd();
     int guestSet();
@@ -58,12 +60,11 @@ private:
     static Outcome<A> exchange(const Exchange::Build& build, Exchange::Check check, const QString& otherText);
     // exchange(), then report().
     template <class A>
-    int ask(std::shared_ptr<Question> question, Exchange::Check check, const std::function<QString(const A&)>& successText,
-            const QString& otherText);
+    int ask(std::shared_ptr<Question> question, Exchange::Check check,
+            const std::function<QString(const A&)>& successText, const QString& otherText);
     // Prints the outcome (successText for an accepted answer, the outcome's message otherwise, the answer
     // itself with --json) and returns the exit status.
-    template <class A>
-    int report(const Outcome<A>& outcome, const std::function<QString(const A&)>& successText);
+    template <class A> int report(const Outcome<A>& outcome, const std::function<QString(const A&)>& successText);
     int refuse(const KestrovaException& error);
     int refuse(const QString& errorName, const QString& message);
 

@@ -86,8 +86,8 @@ void Connector::send(std::shared_ptr<Question> question, Completion completion)
     // The task keeps its own question, whatever the field holds when the response arrives.
     kit::UrlSession::shared().dataTask(
         request, [this, question, completion = std::move(completion)](std::optional<QByteArray> data,
-                                                                        std::optional<kit::HttpResponse> response,
-                                                                        std::optional<kit::TransportError> error) {
+                                                                      std::optional<kit::HttpResponse> response,
+                                                                      std::optional<kit::TransportError> error) {
             complete(question, completion, std::move(data), std::move(response), std::move(error));
         });
 }
@@ -98,7 +98,8 @@ void Connector::complete(const std::shared_ptr<Question>& question, const Comple
 {
     std::shared_ptr<Answer> answer;
     if (error) {
-        answer = std::make_shared<Answer>(QCoreApplication::translate("Connector", "Ошибка обработки ответа от сервера"));
+        answer =
+            std::make_shared<Answer>(QCoreApplication::translate("Connector", "Ошибка обработки ответа от сервера"));
     } else if (!response || !data) {
         answer = std::make_shared<Answer>(unknownRequestMessage());
     } else {

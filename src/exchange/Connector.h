@@ -36,12 +36,13 @@ public:
                                                const QByteArray& body);
 
     // The question -> answer table.
-    template <class Q, class A>
-    void registerAnswer(AfterParse after = {})
+    template <class Q, class A> void registerAnswer(AfterParse after = {})
     {
         registerAnswer(
             std::type_index(typeid(Q)),
-            [](const kit::HttpResponse& r, const QByteArray& b) -> std::shared_ptr<Answer> { return std::make_shared<A>(r, b); },
+            [](const kit::HttpResponse& r, const QByteArray& b) -> std::shared_ptr<Answer> {
+                return std::make_shared<A>(r, b);
+            },
             std::move(after));
     }
     void registerAnswer(std::type_index questionClass, AnswerFactory factory, AfterParse after = {});

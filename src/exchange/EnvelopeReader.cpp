@@ -58,7 +58,7 @@ public:
     {
         if (!eat('"'))
             return false;
-        const char* run = p;   // the current stretch without escapes
+        const char* run = p; // the current stretch without escapes
         bool ascii = true;
         bool escaped = false;
         plain = QLatin1StringView();
@@ -221,14 +221,30 @@ private:
             return false;
         const char e = *p++;
         switch (e) {
-        case '"': out.append(u'"'); return true;
-        case '\\': out.append(u'\\'); return true;
-        case '/': out.append(u'/'); return true;
-        case 'b': out.append(u'\b'); return true;
-        case 'f': out.append(u'\f'); return true;
-        case 'n': out.append(u'\n'); return true;
-        case 'r': out.append(u'\r'); return true;
-        case 't': out.append(u'\t'); return true;
+        case '"':
+            out.append(u'"');
+            return true;
+        case '\\':
+            out.append(u'\\');
+            return true;
+        case '/':
+            out.append(u'/');
+            return true;
+        case 'b':
+            out.append(u'\b');
+            return true;
+        case 'f':
+            out.append(u'\f');
+            return true;
+        case 'n':
+            out.append(u'\n');
+            return true;
+        case 'r':
+            out.append(u'\r');
+            return true;
+        case 't':
+            out.append(u'\t');
+            return true;
         case 'u': {
             char16_t unit = 0;
             if (!hex4(unit))

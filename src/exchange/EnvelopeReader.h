@@ -13,8 +13,8 @@
 class EnvelopeReader {
 public:
     struct Result {
-        QJsonObject object;   // every member except "data"
-        QByteArray payload;   // "data" decoded as strict base64 (empty when "data" is absent or not a text)
+        QJsonObject object; // every member except "data"
+        QByteArray payload; // "data" decoded as strict base64 (empty when "data" is absent or not a text)
     };
     static std::optional<Result> readFlat(const QByteArray& body);
 };

@@ -21,7 +21,8 @@ public:
     static void ask(const Build& build, Check check, const QString& fallback, std::function<void(Outcome<A>)> done)
     {
         run(
-            build, check, [done, fallback](std::shared_ptr<Answer> answer) { done(Outcome<A>::of(std::move(answer), fallback)); },
+            build, check,
+            [done, fallback](std::shared_ptr<Answer> answer) { done(Outcome<A>::of(std::move(answer), fallback)); },
             [done](const KestrovaException& error) { done(Outcome<A>::notSent(error)); });
     }
 

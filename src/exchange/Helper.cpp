@@ -10,8 +10,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-const QString Helper::carNumberCharacters = QStringLiteral(
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZавекмнорстухАВЕКМНОРСТУХ1234567890");
+const QString Helper::carNumberCharacters =
+    QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZавекмнорстухАВЕКМНОРСТУХ1234567890");
 
 QString Helper::messageFor(std::exception_ptr error)
 {

@@ -57,7 +57,9 @@ inline size_t qHash(const KestrovaException& e, size_t seed = 0) noexcept
     return ::qHash(static_cast<int>(e.kind()), seed);
 }
 
-template <>
-struct std::hash<KestrovaException> {
-    size_t operator()(const KestrovaException& e) const noexcept { return std::hash<int>()(static_cast<int>(e.kind())); }
+template <> struct std::hash<KestrovaException> {
+    size_t operator()(const KestrovaException& e) const noexcept
+    {
+        return std::hash<int>()(static_cast<int>(e.kind()));
+    }
 };

@@ -13,12 +13,14 @@
 // - failed: the answer is not of the class asked for (every connector failure arrives so);
 // - refused: the right class with status false;
 // - accepted: the right class with status true.
-template <class A>
-class Outcome {
+template <class A> class Outcome {
 public:
     enum class Kind { notSent, failed, refused, accepted };
 
-    static Outcome notSent(const KestrovaException& error) { return Outcome(Kind::notSent, error.message(), {}, {}, error); }
+    static Outcome notSent(const KestrovaException& error)
+    {
+        return Outcome(Kind::notSent, error.message(), {}, {}, error);
+    }
 
     // Sorts an answer as received; `fallback` is the asker's own text for an answer of another class.
     static Outcome of(std::shared_ptr<Answer> answer, const QString& fallback)

@@ -15,7 +15,12 @@ Question::Question() : m_method(Constants::methodPost()), m_userUID(sessionUserU
 
 Question::Question(const QString& way) : m_way(way), m_method(Constants::methodPost()), m_userUID(sessionUserUID()) {}
 
-Question::Question(const QString& way, const QString& method) : m_way(way), m_method(method), m_userUID(sessionUserUID()) {}
+Question::Question(const QString& way, const QString& method)
+    : m_way(way),
+      m_method(method),
+      m_userUID(sessionUserUID())
+{
+}
 
 Question::~Question() = default;
 

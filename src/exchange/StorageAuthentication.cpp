@@ -12,7 +12,8 @@ StorageAuthentication& StorageAuthentication::shared()
 }
 
 StorageAuthentication::StorageAuthentication(kit::UserDefaults& defaults)
-    : m_defaults(defaults), m_authentication(std::make_shared<const Authentication>())
+    : m_defaults(defaults),
+      m_authentication(std::make_shared<const Authentication>())
 {
     load();
 }

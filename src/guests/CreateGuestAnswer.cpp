@@ -3,7 +3,8 @@
 #include "exchange/Json.h"
 
 CreateGuestAnswer::CreateGuestAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body), m_guest(std::make_shared<Guest>())
+    : Answer(response, body),
+      m_guest(std::make_shared<Guest>())
 {
     const auto data = payloadObject();
     if (!data)

@@ -72,19 +72,19 @@ QLabel* caption(const QString& text, QWidget* parent)
 } // namespace
 
 CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
-    : kit::ViewController(parent)
-    , m_dateFrom(new kit::TextField(this))
-    , m_timeFrom(new kit::TextField(this))
-    , m_dateTo(new kit::TextField(this))
-    , m_timeTo(new kit::TextField(this))
-    , m_viewComment(new kit::View(this))
-    , m_comment(new kit::TextField(m_viewComment))
-    , m_barrierIDsCollectionView(new kit::CollectionView(this))
-    , m_btnSave(new kit::Button(tr("Сохранить"), this))
-    , m_btnBarriers(new kit::Button(tr("Выбрать барьеры"), this))
-    , m_datePicker(new kit::DatePicker(kit::DatePicker::Mode::date, this))
-    , m_timePicker(new kit::DatePicker(kit::DatePicker::Mode::time, this))
-    , m_rule(std::make_shared<GuestRule>())
+    : kit::ViewController(parent),
+      m_dateFrom(new kit::TextField(this)),
+      m_timeFrom(new kit::TextField(this)),
+      m_dateTo(new kit::TextField(this)),
+      m_timeTo(new kit::TextField(this)),
+      m_viewComment(new kit::View(this)),
+      m_comment(new kit::TextField(m_viewComment)),
+      m_barrierIDsCollectionView(new kit::CollectionView(this)),
+      m_btnSave(new kit::Button(tr("Сохранить"), this)),
+      m_btnBarriers(new kit::Button(tr("Выбрать барьеры"), this)),
+      m_datePicker(new kit::DatePicker(kit::DatePicker::Mode::date, this)),
+      m_timePicker(new kit::DatePicker(kit::DatePicker::Mode::time, this)),
+      m_rule(std::make_shared<GuestRule>())
 {
     setObjectName(QStringLiteral("CreateGuestRuleViewController"));
     setTitle(tr("Правило доступа"));
@@ -95,11 +95,10 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     m_timePicker->setObjectName(QStringLiteral("timePicker"));
     m_timePicker->hide();
 
-    const QList<std::tuple<kit::TextField*, const char*, QString>> fields{
-        {m_dateFrom, "dateFrom", tr("Первый день")},
-        {m_timeFrom, "timeFrom", tr("Время начала")},
-        {m_dateTo, "dateTo", tr("Последний день")},
-        {m_timeTo, "timeTo", tr("Время окончания")}};
+    const QList<std::tuple<kit::TextField*, const char*, QString>> fields{{m_dateFrom, "dateFrom", tr("Первый день")},
+                                                                          {m_timeFrom, "timeFrom", tr("Время начала")},
+                                                                          {m_dateTo, "dateTo", tr("Последний день")},
+                                                                          {m_timeTo, "timeTo", tr("Время окончания")}};
     for (const auto& [field, name, text] : fields) {
         field->setObjectName(QString::fromLatin1(name));
         field->setAccessibleName(text);

@@ -1,6 +1,5 @@
 #include "guests/DeleteGuestAnswer.h"
 
-DeleteGuestAnswer::DeleteGuestAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body)
+DeleteGuestAnswer::DeleteGuestAnswer(const kit::HttpResponse& response, const QByteArray& body) : Answer(response, body)
 {
 }

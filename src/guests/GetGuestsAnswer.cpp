@@ -2,8 +2,7 @@
 
 #include "exchange/Json.h"
 
-GetGuestsAnswer::GetGuestsAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body)
+GetGuestsAnswer::GetGuestsAnswer(const kit::HttpResponse& response, const QByteArray& body) : Answer(response, body)
 {
     const auto data = payloadObject();
     if (!data)

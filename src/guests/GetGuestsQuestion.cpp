@@ -1,7 +1,10 @@
 #include "guests/GetGuestsQuestion.h"
 
 GetGuestsQuestion::GetGuestsQuestion(const std::optional<QString>& query, qint64 limit, qint64 offset)
-    : Question(QStringLiteral("guest")), m_query(query), m_limit(limit), m_offset(offset)
+    : Question(QStringLiteral("guest")),
+      m_query(query),
+      m_limit(limit),
+      m_offset(offset)
 {
 }
 

@@ -8,6 +8,7 @@ QString wayOf(const std::shared_ptr<Guest>& guest)
 } // namespace
 
 GetGuestsRulesQuestion::GetGuestsRulesQuestion(std::shared_ptr<Guest> guest)
-    : Question(wayOf(guest)), m_guest(guest ? std::move(guest) : std::make_shared<Guest>())
+    : Question(wayOf(guest)),
+      m_guest(guest ? std::move(guest) : std::make_shared<Guest>())
 {
 }

@@ -60,13 +60,13 @@ kit::FlowLayout* listLayout(int height)
 } // namespace
 
 GuestDetailViewController::GuestDetailViewController(QWidget* parent)
-    : kit::ViewController(parent)
-    , m_rulesCollectionView(new kit::CollectionView(this))
-    , m_tableProfile(new kit::CollectionView(this))
-    , m_btnAddRule(new kit::Button(tr("Добавить правило"), this))
-    , m_emptyData(new QLabel(this))
-    , m_labelProfiles({tr("ФИО"), tr("Номер автомобиля")})
-    , m_valueProfiles(heldValues())
+    : kit::ViewController(parent),
+      m_rulesCollectionView(new kit::CollectionView(this)),
+      m_tableProfile(new kit::CollectionView(this)),
+      m_btnAddRule(new kit::Button(tr("Добавить правило"), this)),
+      m_emptyData(new QLabel(this)),
+      m_labelProfiles({tr("ФИО"), tr("Номер автомобиля")}),
+      m_valueProfiles(heldValues())
 {
     setObjectName(QStringLiteral("GuestDetailViewController"));
     setTitle(tr("Гость"));
@@ -100,7 +100,8 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     palette.setColor(QPalette::WindowText, kit::Colors::gray());
     m_emptyData->setPalette(palette);
 
-    m_btnSave = kit::BarButtonItem::withImage(QStringLiteral("btn_save_inactive"), [this] { saveGuest(); }, this);
+    m_btnSave = kit::BarButtonItem::withImage(
+        QStringLiteral("btn_save_inactive"), [this] { saveGuest(); }, this);
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
     m_btnSave->setTitle(tr("Сохранить"));
     navigationItem()->setRightBarButtonItem(m_btnSave);

@@ -41,15 +41,15 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize)
 } // namespace
 
 GuestRuleViewCell::GuestRuleViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent)
-    , m_dateFrom(label(this, "dateFrom", 15))
-    , m_timeFrom(label(this, "timeFrom", 15))
-    , m_dateTo(label(this, "dateTo", 15))
-    , m_timeTo(label(this, "timeTo", 15))
-    , m_barriers(label(this, "barriers", 15))
-    , m_comment(label(this, "comment", 15))
-    , m_iconDelete(new kit::Button(this))
-    , m_line(new kit::View(this))
+    : kit::CollectionViewCell(parent),
+      m_dateFrom(label(this, "dateFrom", 15)),
+      m_timeFrom(label(this, "timeFrom", 15)),
+      m_dateTo(label(this, "dateTo", 15)),
+      m_timeTo(label(this, "timeTo", 15)),
+      m_barriers(label(this, "barriers", 15)),
+      m_comment(label(this, "comment", 15)),
+      m_iconDelete(new kit::Button(this)),
+      m_line(new kit::View(this))
 {
     setObjectName(reuseIdentifier);
     setBackgroundColor(kit::Colors::white());

@@ -57,16 +57,16 @@ void styleIcon(kit::Button* button, const QString& image, const QColor& backgrou
 } // namespace
 
 GuestViewCell::GuestViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent)
-    , m_iconDelete(new kit::Button(this))
-    , m_iconEdit(new kit::Button(this))
-    , m_name(label(this, "name", 17, true))
-    , m_carNumber(label(this, "carNumber", 15))
-    , m_actIndicator(new kit::ActivityIndicator(kit::ActivityIndicator::Style::large, this))
-    , m_emptyData(new kit::View(this))
-    , m_btnAddRule(new kit::Button(tr("Добавить правило"), this))
-    , m_rules(new kit::View(this))
-    , m_line(new kit::View(this))
+    : kit::CollectionViewCell(parent),
+      m_iconDelete(new kit::Button(this)),
+      m_iconEdit(new kit::Button(this)),
+      m_name(label(this, "name", 17, true)),
+      m_carNumber(label(this, "carNumber", 15)),
+      m_actIndicator(new kit::ActivityIndicator(kit::ActivityIndicator::Style::large, this)),
+      m_emptyData(new kit::View(this)),
+      m_btnAddRule(new kit::Button(tr("Добавить правило"), this)),
+      m_rules(new kit::View(this)),
+      m_line(new kit::View(this))
 {
     setObjectName(reuseIdentifier);
     setBackgroundColor(kit::Colors::white());
@@ -82,8 +82,10 @@ GuestViewCell::GuestViewCell(QWidget* parent)
 
     m_rules->setObjectName(QStringLiteral("rules"));
     m_rules->setUserInteractionEnabled(false);
-    const QList<std::pair<QLabel**, const char*>> ruleLabels{{&m_dateFrom, "dateFrom"}, {&m_timeFrom, "timeFrom"},
-                                                             {&m_dateTo, "dateTo"},     {&m_timeTo, "timeTo"},
+    const QList<std::pair<QLabel**, const char*>> ruleLabels{{&m_dateFrom, "dateFrom"},
+                                                             {&m_timeFrom, "timeFrom"},
+                                                             {&m_dateTo, "dateTo"},
+                                                             {&m_timeTo, "timeTo"},
                                                              {&m_barriers, "barriers"}};
     for (const auto& [target, name] : ruleLabels)
         *target = label(m_rules, name, 15);
@@ -201,8 +203,8 @@ void GuestViewCell::setStripe(int item)
 
 void GuestViewCell::showContent(bool shown)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_iconDelete, m_iconEdit, m_name, m_carNumber, m_btnAddRule,
-                                                      m_line})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_iconDelete, m_iconEdit, m_name, m_carNumber, m_btnAddRule, m_line})
         w->setVisible(shown);
     if (!shown) {
         m_rules->hide();

@@ -23,10 +23,10 @@
 #include <QShortcut>
 
 GuestsViewController::GuestsViewController(QWidget* parent)
-    : kit::ViewController(parent)
-    , m_collectionView(new kit::CollectionView(this))
-    , m_emptyData(new QLabel(this))
-    , m_filters(std::make_shared<Filters>())
+    : kit::ViewController(parent),
+      m_collectionView(new kit::CollectionView(this)),
+      m_emptyData(new QLabel(this)),
+      m_filters(std::make_shared<Filters>())
 {
     setObjectName(QStringLiteral("GuestsViewController"));
     setTitle(tr("Гости"));
@@ -50,7 +50,8 @@ GuestsViewController::GuestsViewController(QWidget* parent)
     m_emptyData->setPalette(palette);
     m_emptyData->hide();
 
-    m_btnAddGuest = kit::BarButtonItem::withImage(QStringLiteral("ic_add"), [this] { createGuest(); }, this);
+    m_btnAddGuest = kit::BarButtonItem::withImage(
+        QStringLiteral("ic_add"), [this] { createGuest(); }, this);
     m_btnAddGuest->setObjectName(QStringLiteral("btnAddGuest"));
     m_btnAddGuest->setTitle(tr("Добавить гостя"));
     navigationItem()->setRightBarButtonItem(m_btnAddGuest);

@@ -8,10 +8,7 @@ StorageGuest& StorageGuest::shared()
     return *storage;
 }
 
-StorageGuest::StorageGuest()
-    : m_guest(std::make_shared<Guest>())
-{
-}
+StorageGuest::StorageGuest() : m_guest(std::make_shared<Guest>()) {}
 
 void StorageGuest::setGuest(std::shared_ptr<Guest> guest)
 {

@@ -1,7 +1,8 @@
 #include "guests/UpdateGuestAnswer.h"
 
 UpdateGuestAnswer::UpdateGuestAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body), m_guest(std::make_shared<Guest>())
+    : Answer(response, body),
+      m_guest(std::make_shared<Guest>())
 {
     if (const auto data = payloadObject())
         m_guest = std::make_shared<Guest>(*data);

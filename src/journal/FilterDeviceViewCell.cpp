@@ -12,9 +12,9 @@
 const QString FilterDeviceViewCell::reuseIdentifier = QStringLiteral("FilterDeviceViewCell");
 
 FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent)
-    , m_txtDeviceName(new QLabel(this))
-    , m_switchDevice(new kit::Switch(this))
+    : kit::CollectionViewCell(parent),
+      m_txtDeviceName(new QLabel(this)),
+      m_switchDevice(new kit::Switch(this))
 {
     setObjectName(reuseIdentifier);
     setBackgroundColor(Qt::white);

@@ -23,9 +23,9 @@ constexpr int kButtonArea = 68;
 } // namespace
 
 FilterDevicesViewController::FilterDevicesViewController(QWidget* parent)
-    : kit::ViewController(parent)
-    , m_collectionView(new kit::CollectionView(this))
-    , m_btnShow(new kit::Button(tr("Показать"), this))
+    : kit::ViewController(parent),
+      m_collectionView(new kit::CollectionView(this)),
+      m_btnShow(new kit::Button(tr("Показать"), this))
 {
     setObjectName(QStringLiteral("FilterDevicesViewController"));
     setTitle(tr("Барьеры"));

@@ -14,9 +14,9 @@ constexpr int kButton = 24;
 } // namespace
 
 FilterToolBarViewCell::FilterToolBarViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent)
-    , m_txtFilterValue(new QLabel(this))
-    , m_btnDeleteFilter(new kit::Button(this))
+    : kit::CollectionViewCell(parent),
+      m_txtFilterValue(new QLabel(this)),
+      m_btnDeleteFilter(new kit::Button(this))
 {
     setObjectName(reuseIdentifier);
     const qreal grey = 0.9411765;

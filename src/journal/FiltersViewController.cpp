@@ -43,16 +43,16 @@ QString mediumDate(const QDate& day)
 } // namespace
 
 FiltersViewController::FiltersViewController(QWidget* parent)
-    : kit::ViewController(parent)
-    , m_txtDateFrom(new kit::TextField(this))
-    , m_txtDateTo(new kit::TextField(this))
-    , m_switchDirectionOut(new kit::Switch(this))
-    , m_switchDirectionInput(new kit::Switch(this))
-    , m_switchSourceBarrier(new kit::Switch(this))
-    , m_switchSourceApp(new kit::Switch(this))
-    , m_datePicker(new kit::DatePicker(kit::DatePicker::Mode::date, this))
-    , m_btnShow(new kit::Button(tr("Показать"), this))
-    , m_btnDevices(new kit::Button(tr("Барьеры"), this))
+    : kit::ViewController(parent),
+      m_txtDateFrom(new kit::TextField(this)),
+      m_txtDateTo(new kit::TextField(this)),
+      m_switchDirectionOut(new kit::Switch(this)),
+      m_switchDirectionInput(new kit::Switch(this)),
+      m_switchSourceBarrier(new kit::Switch(this)),
+      m_switchSourceApp(new kit::Switch(this)),
+      m_datePicker(new kit::DatePicker(kit::DatePicker::Mode::date, this)),
+      m_btnShow(new kit::Button(tr("Показать"), this)),
+      m_btnDevices(new kit::Button(tr("Барьеры"), this))
 {
     setObjectName(QStringLiteral("FiltersViewController"));
     setTitle(tr("Фильтры"));

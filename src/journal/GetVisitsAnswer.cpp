@@ -2,8 +2,7 @@
 
 #include "exchange/Json.h"
 
-GetVisitsAnswer::GetVisitsAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body)
+GetVisitsAnswer::GetVisitsAnswer(const kit::HttpResponse& response, const QByteArray& body) : Answer(response, body)
 {
     const auto data = payloadObject();
     if (!data)

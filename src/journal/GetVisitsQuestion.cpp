@@ -12,8 +12,7 @@ QDate day(const QString& text)
 }
 } // namespace
 
-GetVisitsQuestion::GetVisitsQuestion(const std::shared_ptr<Filters>& filters)
-    : Question(QStringLiteral("visits"))
+GetVisitsQuestion::GetVisitsQuestion(const std::shared_ptr<Filters>& filters) : Question(QStringLiteral("visits"))
 {
     m_dateFrom = filters->dateFrom();
     m_dateTo = filters->dateTo();

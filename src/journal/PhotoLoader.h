@@ -37,6 +37,8 @@ public:
     void clear();
 
     int fetches() const { return m_fetches; }
+    // Fetches not yet handed out.
+    int pending() const { return int(m_waiting.size()); }
     int decodes() const { return m_decodes.load(); }
     int decodesOnMainThread() const { return m_mainThreadDecodes.load(); }
 

@@ -6,7 +6,4 @@ StorageFilters& StorageFilters::shared()
     return *storage;
 }
 
-StorageFilters::StorageFilters()
-    : m_filters(std::make_shared<Filters>())
-{
-}
+StorageFilters::StorageFilters() : m_filters(std::make_shared<Filters>()) {}

@@ -3,26 +3,25 @@
 #include "exchange/Configuration.h"
 #include "exchange/Json.h"
 
+#include <QSet>
+
 #include <algorithm>
 
-Visit::Visit()
-    : m_photo(serviceOrigin())
-{
-}
+Visit::Visit() : m_photo(serviceOrigin()) {}
 
 Visit::Visit(const QJsonObject& json)
-    : m_deviceID(json::integerOrZero(json, QStringLiteral("device_id")))
-    , m_departmentID(json::integerOrZero(json, QStringLiteral("department_id")))
-    , m_date(quint64(std::max<qint64>(0, json::integerOrZero(json, QStringLiteral("date")))))
-    , m_deviceType(json::textOrEmpty(json, QStringLiteral("device_type")))
-    , m_source(json::textOrEmpty(json, QStringLiteral("source")))
-    , m_carNumber(json::textOrEmpty(json, QStringLiteral("car_number")))
-    , m_directionOut(json::booleanOrFalse(json, QStringLiteral("direction_out")))
-    , m_photoExist(json::booleanOrFalse(json, QStringLiteral("photoExist")))
-    , m_visitorName(json::textOrEmpty(json, QStringLiteral("visitor_name")))
-    , m_departmentName(json::textOrEmpty(json, QStringLiteral("department_name")))
-    , m_deviceName(json::textOrEmpty(json, QStringLiteral("device_name")))
-    , m_photo(serviceOrigin() + json::textOrEmpty(json, QStringLiteral("photo")))
+    : m_deviceID(json::integerOrZero(json, QStringLiteral("device_id"))),
+      m_departmentID(json::integerOrZero(json, QStringLiteral("department_id"))),
+      m_date(quint64(std::max<qint64>(0, json::integerOrZero(json, QStringLiteral("date"))))),
+      m_deviceType(json::textOrEmpty(json, QStringLiteral("device_type"))),
+      m_source(json::textOrEmpty(json, QStringLiteral("source"))),
+      m_carNumber(json::textOrEmpty(json, QStringLiteral("car_number"))),
+      m_directionOut(json::booleanOrFalse(json, QStringLiteral("direction_out"))),
+      m_photoExist(json::booleanOrFalse(json, QStringLiteral("photoExist"))),
+      m_visitorName(json::textOrEmpty(json, QStringLiteral("visitor_name"))),
+      m_departmentName(json::textOrEmpty(json, QStringLiteral("department_name"))),
+      m_deviceName(json::textOrEmpty(json, QStringLiteral("device_name"))),
+      m_photo(serviceOrigin() + json::textOrEmpty(json, QStringLiteral("photo")))
 {
 }
 
@@ -62,8 +61,18 @@ QList<std::shared_ptr<Visit>> Visit::listFromJSON(const QList<QJsonObject>& obje
 {
     QList<std::shared_ptr<Visit>> visits;
     visits.reserve(objects.size());
-    for (const QJsonObject& o : objects)
-        visits.append(std::make_shared<Visit>(o));
+    // The names on a page repeat from visit to visit; equal texts share one copy.
+    QSet<QString> texts;
+    auto shared = [&texts](const QString& text) { return *texts.insert(text); };
+    for (const QJsonObject& o : objects) {
+        auto visit = std::make_shared<Visit>(o);
+        visit->m_deviceType = shared(visit->m_deviceType);
+        visit->m_source = shared(visit->m_source);
+        visit->m_visitorName = shared(visit->m_visitorName);
+        visit->m_departmentName = shared(visit->m_departmentName);
+        visit->m_deviceName = shared(visit->m_deviceName);
+        visits.append(std::move(visit));
+    }
     moveUndatedLast(visits);
     return visits;
 }

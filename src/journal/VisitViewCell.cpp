@@ -24,14 +24,14 @@ constexpr int kBadge = 28;
 } // namespace
 
 VisitViewCell::VisitViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent)
-    , m_iconVisit(new kit::ImageView(this))
-    , m_txtDate(new QLabel(this))
-    , m_txtDeviceName(new QLabel(this))
-    , m_txtDirection(new QLabel(this))
-    , m_txtCarNumber(new QLabel(this))
-    , m_txtSource(new QLabel(this))
-    , m_actIndicator(new kit::ActivityIndicator(kit::ActivityIndicator::Style::large, this))
+    : kit::CollectionViewCell(parent),
+      m_iconVisit(new kit::ImageView(this)),
+      m_txtDate(new QLabel(this)),
+      m_txtDeviceName(new QLabel(this)),
+      m_txtDirection(new QLabel(this)),
+      m_txtCarNumber(new QLabel(this)),
+      m_txtSource(new QLabel(this)),
+      m_actIndicator(new kit::ActivityIndicator(kit::ActivityIndicator::Style::large, this))
 {
     setObjectName(reuseIdentifier);
     setBackgroundColor(Qt::white);
@@ -66,6 +66,11 @@ VisitViewCell::~VisitViewCell()
 {
     if (m_mediaZoom && m_mediaZoom->parentWidget() != this)
         m_mediaZoom->deleteLater();
+}
+
+VisitsViewController* VisitViewCell::viewController() const
+{
+    return m_viewController;
 }
 
 void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewController* screen)

@@ -39,7 +39,7 @@ public:
     QLabel* txtSource() const { return m_txtSource; }
     kit::ActivityIndicator* actIndicator() const { return m_actIndicator; }
     kit::ImageZoomView* mediaZoom() const { return m_mediaZoom; }
-    VisitsViewController* viewController() const { return m_viewController; }
+    VisitsViewController* viewController() const;
     // The badge laid over a photograph, or null.
     kit::ImageView* magnifier() const { return m_magnifier; }
     // The address of the photograph shown or being fetched; empty when the logo stays.

@@ -32,10 +32,10 @@ constexpr int kChipSpacing = 6;
 } // namespace
 
 VisitsViewController::VisitsViewController(QWidget* parent)
-    : kit::ViewController(parent)
-    , m_collectionViewFilters(new kit::CollectionView(this))
-    , m_collectionView(new kit::CollectionView(this))
-    , m_txtEmptyData(new QLabel(this))
+    : kit::ViewController(parent),
+      m_collectionViewFilters(new kit::CollectionView(this)),
+      m_collectionView(new kit::CollectionView(this)),
+      m_txtEmptyData(new QLabel(this))
 {
     setObjectName(QStringLiteral("VisitsViewController"));
     setTitle(tr("Журнал"));

@@ -20,8 +20,8 @@ std::optional<QByteArray> Base64::decodeStrict(const char* data, qsizetype size)
 {
     if (size % 4 != 0)
         return std::nullopt;
-    return checked(QByteArray::fromBase64Encoding(QByteArray::fromRawData(data, size),
-                                                  QByteArray::AbortOnBase64DecodingErrors));
+    return checked(
+        QByteArray::fromBase64Encoding(QByteArray::fromRawData(data, size), QByteArray::AbortOnBase64DecodingErrors));
 }
 
 std::optional<QByteArray> Base64::decodeStrict(const QByteArray& text)

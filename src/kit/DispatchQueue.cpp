@@ -35,7 +35,9 @@ void DispatchQueue::asyncAfter(double seconds, Work fn)
     const int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0 + 0.5);
     if (m_main) {
         // The timer must live on the main thread, whatever thread asks.
-        async([ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, QCoreApplication::instance(), std::move(fn)); });
+        async([ms, fn = std::move(fn)]() mutable {
+            QTimer::singleShot(ms, QCoreApplication::instance(), std::move(fn));
+        });
     } else {
         main().asyncAfter(seconds, [fn = std::move(fn)]() mutable { global().async(std::move(fn)); });
     }

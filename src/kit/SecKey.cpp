@@ -43,12 +43,12 @@ const Crypto& crypto()
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
             return function != nullptr;
         };
-        c.loaded = resolve(c.d2iPubkey, "d2i_PUBKEY") && resolve(c.pkeyFree, "EVP_PKEY_free")
-            && resolve(c.pkeyBaseId, "EVP_PKEY_get_base_id") && resolve(c.pkeyBits, "EVP_PKEY_get_bits")
-            && resolve(c.mdCtxNew, "EVP_MD_CTX_new") && resolve(c.mdCtxFree, "EVP_MD_CTX_free")
-            && resolve(c.sha1, "EVP_sha1") && resolve(c.verifyInit, "EVP_DigestVerifyInit")
-            && resolve(c.setRsaPadding, "EVP_PKEY_CTX_set_rsa_padding")
-            && resolve(c.verifyUpdate, "EVP_DigestVerifyUpdate") && resolve(c.verifyFinal, "EVP_DigestVerifyFinal");
+        c.loaded = resolve(c.d2iPubkey, "d2i_PUBKEY") && resolve(c.pkeyFree, "EVP_PKEY_free") &&
+                   resolve(c.pkeyBaseId, "EVP_PKEY_get_base_id") && resolve(c.pkeyBits, "EVP_PKEY_get_bits") &&
+                   resolve(c.mdCtxNew, "EVP_MD_CTX_new") && resolve(c.mdCtxFree, "EVP_MD_CTX_free") &&
+                   resolve(c.sha1, "EVP_sha1") && resolve(c.verifyInit, "EVP_DigestVerifyInit") &&
+                   resolve(c.setRsaPadding, "EVP_PKEY_CTX_set_rsa_padding") &&
+                   resolve(c.verifyUpdate, "EVP_DigestVerifyUpdate") && resolve(c.verifyFinal, "EVP_DigestVerifyFinal");
         if (!c.loaded)
             qWarning("kit: libcrypto lacks a function the signature check needs");
         return c;
@@ -70,7 +70,8 @@ std::shared_ptr<const SecKey> SecKey::createWithData(const QByteArray& der)
     if (!pkey)
         return nullptr;
     // Trailing bytes after the structure mean this is not one key.
-    if (p != reinterpret_cast<const unsigned char*>(der.constData()) + der.size() || c.pkeyBaseId(pkey) != EVP_PKEY_RSA) {
+    if (p != reinterpret_cast<const unsigned char*>(der.constData()) + der.size() ||
+        c.pkeyBaseId(pkey) != EVP_PKEY_RSA) {
         c.pkeyFree(pkey);
         return nullptr;
     }
@@ -102,8 +103,8 @@ bool SecKey::verifySignature(std::initializer_list<QByteArrayView> message, cons
     if (!ctx)
         return false;
     EVP_PKEY_CTX* pctx = nullptr;
-    bool ok = c.verifyInit(ctx, &pctx, c.sha1(), nullptr, static_cast<EVP_PKEY*>(m_pkey)) == 1
-        && c.setRsaPadding(pctx, RSA_PKCS1_PADDING) == 1;
+    bool ok = c.verifyInit(ctx, &pctx, c.sha1(), nullptr, static_cast<EVP_PKEY*>(m_pkey)) == 1 &&
+              c.setRsaPadding(pctx, RSA_PKCS1_PADDING) == 1;
     for (const QByteArrayView part : message)
         ok = ok && c.verifyUpdate(ctx, part.data(), static_cast<size_t>(part.size())) == 1;
     ok = ok && c.verifyFinal(ctx, reinterpret_cast<const unsigned char*>(signature.constData()),

@@ -1,9 +1,9 @@
 #include "kit/UrlSession.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
@@ -15,17 +15,18 @@ namespace {
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) == b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) ==
+               b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
 }
 
 // The errors Qt sets for a 4xx or 5xx status. Those are responses; every other error concerns the transfer.
 bool isStatusError(QNetworkReply::NetworkError e)
 {
-    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
-        || e == QNetworkReply::ProtocolInvalidOperationError || e == QNetworkReply::ProxyAuthenticationRequiredError
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError || e == QNetworkReply::ProxyAuthenticationRequiredError ||
+           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
 bool endedEarly(QNetworkReply::NetworkError e, int status)
@@ -40,7 +41,8 @@ struct Task {
     UrlSession::Completion completion;
     std::optional<TransportError> forcedError;
     bool done = false;
-    void finish(std::optional<QByteArray> data, std::optional<HttpResponse> response, std::optional<TransportError> error)
+    void finish(std::optional<QByteArray> data, std::optional<HttpResponse> response,
+                std::optional<TransportError> error)
     {
         if (done)
             return;
@@ -134,7 +136,8 @@ QList<QSslCertificate> UrlSession::extraCaCertificates() const
 void UrlSession::dataTask(const UrlRequest& request, Completion completion)
 {
     QMetaObject::invokeMethod(
-        manager(), [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
+        manager(),
+        [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
         Qt::QueuedConnection);
 }
 
@@ -144,7 +147,9 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
     task->completion = std::move(completion);
 
     if (!request.url.isValid() || request.url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0) {
-        task->finish(std::nullopt, std::nullopt, TransportError{QNetworkReply::ProtocolUnknownError, QStringLiteral("only https URLs are allowed")});
+        task->finish(
+            std::nullopt, std::nullopt,
+            TransportError{QNetworkReply::ProtocolUnknownError, QStringLiteral("only https URLs are allowed")});
         return;
     }
 

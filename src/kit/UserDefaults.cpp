@@ -18,8 +18,8 @@ QString UserDefaults::standardPath()
     const QByteArray env = qgetenv("KESTROVA_DEFAULTS_FILE");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Kestrova/KestrovaAdminPanel.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Kestrova/KestrovaAdminPanel.conf");
 }
 
 UserDefaults& UserDefaults::standard()

@@ -23,7 +23,7 @@ public:
 
     std::optional<QString> string(const QString& key) const; // none when absent or not a text
     void setString(const QString& key, const QString& value);
-    bool boolValue(const QString& key) const;                // false when absent
+    bool boolValue(const QString& key) const; // false when absent
     void setBool(const QString& key, bool value);
     bool contains(const QString& key) const;
     // Writes through to disk now; true on success.

@@ -24,26 +24,32 @@ namespace {
 constexpr int kButtonSize = 40;
 constexpr int kMargin = 8;
 
-void styleIcon(kit::Button* button) {
+void styleIcon(kit::Button* button)
+{
     button->setCornerRadius(kButtonSize / 2.0);
     button->setImageSize(QSize(22, 22));
     button->setFocusPolicy(Qt::TabFocus);
 }
 
-QList<std::shared_ptr<CarNumber>> storedList() {
+QList<std::shared_ptr<CarNumber>> storedList()
+{
     return StorageVisitor::shared().visitor()->carNumbers();
 }
 
-void store(const QList<std::shared_ptr<CarNumber>>& list) {
+void store(const QList<std::shared_ptr<CarNumber>>& list)
+{
     StorageVisitor::shared().visitor()->setCarNumbers(list);
 }
 
 } // namespace
 
 CarNumberViewCell::CarNumberViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent), m_txtNumber(new kit::TextField(this)),
-      m_line(new kit::View(m_txtNumber)), m_iconEdit(new kit::Button(this)),
-      m_iconDelete(new kit::Button(this)) {
+    : kit::CollectionViewCell(parent),
+      m_txtNumber(new kit::TextField(this)),
+      m_line(new kit::View(m_txtNumber)),
+      m_iconEdit(new kit::Button(this)),
+      m_iconDelete(new kit::Button(this))
+{
     setBackgroundColor(kit::Colors::white());
     layer()->setBorderColor(kit::Colors::gray());
     layer()->setBorderWidth(0.2);
@@ -74,7 +80,8 @@ CarNumberViewCell::~CarNumberViewCell() = default;
 
 void CarNumberViewCell::configure(const std::shared_ptr<CarNumber>& carNumber, const kit::IndexPath& index,
                                   kit::ViewController* screen, DataCollectionProtocol* delegate,
-                                  kit::TextFieldDelegate* fieldDelegate) {
+                                  kit::TextFieldDelegate* fieldDelegate)
+{
     m_carNumber = carNumber;
     m_viewController = screen;
     m_txtNumber->setDelegate(fieldDelegate);
@@ -89,7 +96,8 @@ void CarNumberViewCell::configure(const std::shared_ptr<CarNumber>& carNumber, c
     }
 }
 
-void CarNumberViewCell::setEditMode(bool editing) {
+void CarNumberViewCell::setEditMode(bool editing)
+{
     m_editMode = editing;
     m_txtNumber->setEnabled(editing);
     m_txtNumber->setTextColor(editing ? kit::Colors::black() : kit::Colors::gray());
@@ -100,7 +108,8 @@ void CarNumberViewCell::setEditMode(bool editing) {
     m_iconDelete->setAccessibleName(editing ? tr("Отменить") : tr("Удалить"));
 }
 
-void CarNumberViewCell::editCarNumber() {
+void CarNumberViewCell::editCarNumber()
+{
     if (m_carNumber && m_carNumber->isActive()) {
         save();
         return;
@@ -111,7 +120,8 @@ void CarNumberViewCell::editCarNumber() {
     m_txtNumber->becomeFirstResponder();
 }
 
-void CarNumberViewCell::deleteCarNumber() {
+void CarNumberViewCell::deleteCarNumber()
+{
     if (m_carNumber && m_carNumber->isActive()) {
         m_carNumber->setIsActive(false);
         setEditMode(false);
@@ -122,7 +132,8 @@ void CarNumberViewCell::deleteCarNumber() {
 
 // The number is stored upper-case and filtered, cut to what the record holds; the field shows what
 // is stored. Sent without waiting: the row goes back to display mode at once.
-void CarNumberViewCell::save() {
+void CarNumberViewCell::save()
+{
     const std::shared_ptr<CarNumber> record = m_carNumber ? m_carNumber : std::make_shared<CarNumber>();
     record->setNumber(Helper::filterCarNumber(m_txtNumber->text().toUpper()));
     m_txtNumber->setText(record->number());
@@ -169,7 +180,8 @@ void CarNumberViewCell::save() {
 // The row leaves the list at once. A row that exists at the service is deleted there too; when that
 // is not accepted (its check fails, the service refuses, the transport fails) the row comes back at
 // its place. A row whose position is stale (another record is there now) is left alone.
-void CarNumberViewCell::remove() {
+void CarNumberViewCell::remove()
+{
     const std::shared_ptr<CarNumber> record = m_carNumber;
     QList<std::shared_ptr<CarNumber>> list = storedList();
     const int position = m_index ? m_index->item : -1;
@@ -204,25 +216,27 @@ void CarNumberViewCell::remove() {
              }});
 }
 
-void CarNumberViewCell::prepareForReuse() {
+void CarNumberViewCell::prepareForReuse()
+{
     m_carNumber.reset();
     m_index.reset();
     m_txtNumber->setDelegate(nullptr);
     m_txtNumber->clear();
 }
 
-void CarNumberViewCell::resizeEvent(QResizeEvent* event) {
+void CarNumberViewCell::resizeEvent(QResizeEvent* event)
+{
     kit::CollectionViewCell::resizeEvent(event);
     relayout();
 }
 
-void CarNumberViewCell::relayout() {
+void CarNumberViewCell::relayout()
+{
     const int w = width();
     const int h = height();
     const int buttonsLeft = w - kMargin - 2 * kButtonSize - kMargin;
     m_txtNumber->setGeometry(16, (h - 36) / 2, qMax(0, buttonsLeft - 16 - kMargin), 36);
     m_line->setGeometry(0, m_txtNumber->height() - 1, m_txtNumber->width(), 1);
     m_iconEdit->setGeometry(buttonsLeft, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
-    m_iconDelete->setGeometry(buttonsLeft + kButtonSize + kMargin, (h - kButtonSize) / 2, kButtonSize,
-                              kButtonSize);
+    m_iconDelete->setGeometry(buttonsLeft + kButtonSize + kMargin, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
 }

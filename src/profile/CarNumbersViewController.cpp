@@ -19,8 +19,10 @@ constexpr int kAddMargin = 20;
 } // namespace
 
 CarNumbersViewController::CarNumbersViewController(QWidget* parent)
-    : kit::ViewController(parent), m_collectionView(new kit::CollectionView(this)),
-      m_btnAddCarNumber(new kit::Button(this)) {
+    : kit::ViewController(parent),
+      m_collectionView(new kit::CollectionView(this)),
+      m_btnAddCarNumber(new kit::Button(this))
+{
     setObjectName(QStringLiteral("CarNumbersViewController"));
     setTitle(tr("Номера авто"));
     tabBarItem()->setImageName(QStringLiteral("ic_car"));
@@ -50,7 +52,8 @@ CarNumbersViewController::CarNumbersViewController(QWidget* parent)
 
 CarNumbersViewController::~CarNumbersViewController() = default;
 
-void CarNumbersViewController::viewDidLoad() {
+void CarNumbersViewController::viewDidLoad()
+{
     m_collectionView->setDataSource(this);
     kit::KeyboardAvoidance::endEditingOnTap(this);
     new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
@@ -63,24 +66,27 @@ void CarNumbersViewController::viewDidLoad() {
     m_collectionView->setCollectionViewLayout(layout, true);
 }
 
-void CarNumbersViewController::resizeEvent(QResizeEvent* event) {
+void CarNumbersViewController::resizeEvent(QResizeEvent* event)
+{
     kit::ViewController::resizeEvent(event);
     relayout();
 }
 
-void CarNumbersViewController::relayout() {
+void CarNumbersViewController::relayout()
+{
     m_collectionView->setGeometry(rect());
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
         const QSizeF size(kit::Screen::mainWidth(), CarNumberViewCell::kHeight);
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    m_btnAddCarNumber->setGeometry(width() - kAddMargin - kAddSize, height() - kAddMargin - kAddSize,
-                                   kAddSize, kAddSize);
+    m_btnAddCarNumber->setGeometry(width() - kAddMargin - kAddSize, height() - kAddMargin - kAddSize, kAddSize,
+                                   kAddSize);
     m_btnAddCarNumber->raise();
 }
 
-void CarNumbersViewController::addCarNumber() {
+void CarNumbersViewController::addCarNumber()
+{
     const std::shared_ptr<Visitor> visitor = StorageVisitor::shared().visitor();
     QList<std::shared_ptr<CarNumber>> list = visitor->carNumbers();
     for (const std::shared_ptr<CarNumber>& item : std::as_const(list))
@@ -94,11 +100,13 @@ void CarNumbersViewController::addCarNumber() {
                                    kit::CollectionView::ScrollPosition::bottom);
 }
 
-void CarNumbersViewController::backgroundTap() {
+void CarNumbersViewController::backgroundTap()
+{
     kit::endEditing(this);
 }
 
-void CarNumbersViewController::updateCollection() {
+void CarNumbersViewController::updateCollection()
+{
     QPointer<CarNumbersViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (self)
@@ -106,29 +114,33 @@ void CarNumbersViewController::updateCollection() {
     });
 }
 
-int CarNumbersViewController::numberOfItemsInSection(kit::CollectionView*, int) {
+int CarNumbersViewController::numberOfItemsInSection(kit::CollectionView*, int)
+{
     return static_cast<int>(StorageVisitor::shared().visitor()->carNumbers().size());
 }
 
 kit::CollectionViewCell* CarNumbersViewController::cellForItemAt(kit::CollectionView* collectionView,
-                                                                 const kit::IndexPath& indexPath) {
-    auto* cell =
-        collectionView->dequeueReusableCell<CarNumberViewCell>(CarNumberViewCell::reuseIdentifier, indexPath);
+                                                                 const kit::IndexPath& indexPath)
+{
+    auto* cell = collectionView->dequeueReusableCell<CarNumberViewCell>(CarNumberViewCell::reuseIdentifier, indexPath);
     const QList<std::shared_ptr<CarNumber>> list = StorageVisitor::shared().visitor()->carNumbers();
     if (cell && indexPath.item >= 0 && indexPath.item < list.size())
         cell->configure(list.at(indexPath.item), indexPath, this, this, this);
     return cell;
 }
 
-void CarNumbersViewController::textFieldDidBeginEditing(kit::TextField* field) {
+void CarNumbersViewController::textFieldDidBeginEditing(kit::TextField* field)
+{
     m_activeTextField = field;
 }
 
-void CarNumbersViewController::textFieldDidEndEditing(kit::TextField*) {
+void CarNumbersViewController::textFieldDidEndEditing(kit::TextField*)
+{
     m_activeTextField = nullptr;
 }
 
-bool CarNumbersViewController::textFieldShouldReturn(kit::TextField* field) {
+bool CarNumbersViewController::textFieldShouldReturn(kit::TextField* field)
+{
     field->resignFirstResponder();
     return true;
 }

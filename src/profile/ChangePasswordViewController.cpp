@@ -3,7 +3,6 @@
 #include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
-#include "kit/ui/EscapeBack.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/TextField.h"
 #include "profile/PasswordForm.h"
@@ -14,9 +13,13 @@
 #include <QLabel>
 
 ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
-    : kit::ViewController(parent), m_heading(new QLabel(this)), m_txtPassword(new kit::TextField(this)),
-      m_txtPasswordNew(new kit::TextField(this)), m_txtPasswordRepeat(new kit::TextField(this)),
-      m_btnChangePassword(new kit::Button(this)) {
+    : kit::ViewController(parent),
+      m_heading(new QLabel(this)),
+      m_txtPassword(new kit::TextField(this)),
+      m_txtPasswordNew(new kit::TextField(this)),
+      m_txtPasswordRepeat(new kit::TextField(this)),
+      m_btnChangePassword(new kit::Button(this))
+{
     setObjectName(QStringLiteral("ChangePasswordViewController"));
     setTitle(tr("Смена пароля"));
     setBackgroundColor(kit::Colors::white());
@@ -50,30 +53,31 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
     m_btnChangePassword->setTitle(tr("Сменить пароль"));
     m_btnChangePassword->setAccessibleName(tr("Сменить пароль"));
     PasswordForm::styleButton(m_btnChangePassword);
-    connect(m_btnChangePassword, &QAbstractButton::clicked, this,
-            &ChangePasswordViewController::changePassword);
+    connect(m_btnChangePassword, &QAbstractButton::clicked, this, &ChangePasswordViewController::changePassword);
 
     setTabOrder(m_txtPassword, m_txtPasswordNew);
     setTabOrder(m_txtPasswordNew, m_txtPasswordRepeat);
     setTabOrder(m_txtPasswordRepeat, m_btnChangePassword);
-    kit::popOnEscape(this);
 }
 
 ChangePasswordViewController::~ChangePasswordViewController() = default;
 
-void ChangePasswordViewController::viewDidLoad() {
+void ChangePasswordViewController::viewDidLoad()
+{
     kit::KeyboardAvoidance::endEditingOnTap(this);
     m_txtPassword->setDelegate(this);
     m_txtPasswordNew->setDelegate(this);
     m_txtPasswordRepeat->setDelegate(this);
 }
 
-void ChangePasswordViewController::resizeEvent(QResizeEvent* event) {
+void ChangePasswordViewController::resizeEvent(QResizeEvent* event)
+{
     kit::ViewController::resizeEvent(event);
     relayout();
 }
 
-void ChangePasswordViewController::relayout() {
+void ChangePasswordViewController::relayout()
+{
     const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
     int y = 32;
     m_heading->setGeometry(PasswordForm::kSideMargin, y, w, 32);
@@ -86,12 +90,14 @@ void ChangePasswordViewController::relayout() {
     m_btnChangePassword->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
 }
 
-bool ChangePasswordViewController::textFieldShouldReturn(kit::TextField* field) {
+bool ChangePasswordViewController::textFieldShouldReturn(kit::TextField* field)
+{
     field->resignFirstResponder();
     return true;
 }
 
-void ChangePasswordViewController::changePassword() {
+void ChangePasswordViewController::changePassword()
+{
     auto sent = std::make_shared<std::weak_ptr<Visitor>>();
     ScreenExchange::ask<SetProfileAnswer>(
         this, m_aView, this,

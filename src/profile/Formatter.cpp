@@ -5,20 +5,26 @@
 const QString Formatter::phoneMask = QStringLiteral("+# (###) ###-##-##");
 
 Formatter::Formatter(const QString& pattern)
-    : m_pattern(pattern), m_digit(QStringLiteral("#")), m_alphabetic(QStringLiteral("*")) {}
+    : m_pattern(pattern),
+      m_digit(QStringLiteral("#")),
+      m_alphabetic(QStringLiteral("*"))
+{
+}
 
-std::unique_ptr<Formatter> Formatter::forKeyboardType(kit::TextField::KeyboardType type) {
+std::unique_ptr<Formatter> Formatter::forKeyboardType(kit::TextField::KeyboardType type)
+{
     if (type == kit::TextField::KeyboardType::phonePad)
         return std::make_unique<PhoneFormatter>(phoneMask);
     return std::make_unique<Formatter>(phoneMask);
 }
 
-QString Formatter::format(const QString& text) const {
+QString Formatter::format(const QString& text) const
+{
     return text;
 }
 
-bool Formatter::shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
-                                       const QString& replacement) const {
+bool Formatter::shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) const
+{
     if (!field)
         return false;
     QString proposed = field->text();

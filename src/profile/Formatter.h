@@ -25,8 +25,7 @@ public:
     QString format(const QString& text) const override;
     // The field's text becomes format() of the text the edit proposes. True only when nothing is
     // left, so the field never applies an edit over the masked text.
-    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
-                                const QString& replacement) const final;
+    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) const final;
 
 private:
     QString m_pattern;

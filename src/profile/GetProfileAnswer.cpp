@@ -3,8 +3,7 @@
 #include "kit/DispatchQueue.h"
 #include "profile/StorageVisitor.h"
 
-GetProfileAnswer::GetProfileAnswer(const kit::HttpResponse& response, const QByteArray& body)
-    : Answer(response, body)
+GetProfileAnswer::GetProfileAnswer(const kit::HttpResponse& response, const QByteArray& body) : Answer(response, body)
 {
     const auto data = payloadObject();
     if (!data) {

@@ -4,11 +4,13 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/TextField.h"
 
-QColor PasswordForm::accentColor() {
+QColor PasswordForm::accentColor()
+{
     return QColor::fromRgbF(0.18413597f, 0.4987284f, 0.9307379f, 1.0f);
 }
 
-void PasswordForm::styleField(kit::TextField* field) {
+void PasswordForm::styleField(kit::TextField* field)
+{
     field->setBorderStyle(kit::TextField::BorderStyle::none);
     field->layer()->setBackgroundColor(QColor(246, 247, 250));
     field->layer()->setCornerRadius(10);
@@ -21,7 +23,8 @@ void PasswordForm::styleField(kit::TextField* field) {
     field->setFont(f);
 }
 
-void PasswordForm::styleButton(kit::Button* button) {
+void PasswordForm::styleButton(kit::Button* button)
+{
     button->setTitleColor(kit::Colors::white());
     button->setBackgroundColor(accentColor());
     button->setCornerRadius(10);

@@ -6,19 +6,23 @@
 
 namespace {
 
-bool isLetter(QChar::Category c) {
+bool isLetter(QChar::Category c)
+{
     return c >= QChar::Letter_Uppercase && c <= QChar::Letter_Other;
 }
 
-bool isMark(QChar::Category c) {
+bool isMark(QChar::Category c)
+{
     return c >= QChar::Mark_NonSpacing && c <= QChar::Mark_Enclosing;
 }
 
-bool isNumber(QChar::Category c) {
+bool isNumber(QChar::Category c)
+{
     return c >= QChar::Number_DecimalDigit && c <= QChar::Number_Other;
 }
 
-template <class Test> bool everyScalar(const QString& character, Test test) {
+template <class Test> bool everyScalar(const QString& character, Test test)
+{
     const QList<uint> scalars = character.toUcs4();
     for (const uint u : scalars)
         if (!test(QChar::category(char32_t(u))))
@@ -27,7 +31,8 @@ template <class Test> bool everyScalar(const QString& character, Test test) {
 }
 
 // The letters, marks and numbers of the text, in their order.
-QString alphanumerics(const QString& text) {
+QString alphanumerics(const QString& text)
+{
     QString kept;
     for (const uint u : text.toUcs4()) {
         const QChar::Category c = QChar::category(char32_t(u));
@@ -43,7 +48,8 @@ QString alphanumerics(const QString& text) {
 
 PhoneFormatter::PhoneFormatter(const QString& pattern) : Formatter(pattern) {}
 
-QString PhoneFormatter::format(const QString& text) const {
+QString PhoneFormatter::format(const QString& text) const
+{
     if (pattern().isEmpty())
         return text;
     const QStringList places = kit::Graphemes::split(pattern());
@@ -60,8 +66,7 @@ QString PhoneFormatter::format(const QString& text) const {
         if (place == digit() || place == alphabetic()) {
             const bool fits =
                 place == digit()
-                    ? everyScalar(kept.at(i),
-                                  [](QChar::Category c) { return c == QChar::Number_DecimalDigit; })
+                    ? everyScalar(kept.at(i), [](QChar::Category c) { return c == QChar::Number_DecimalDigit; })
                     : everyScalar(kept.at(i), [](QChar::Category c) { return isLetter(c) || isMark(c); });
             if (fits) {
                 result += literals + kept.at(i);

@@ -14,8 +14,11 @@ constexpr int kSideMargin = 16;
 }
 
 ProfileViewCell::ProfileViewCell(QWidget* parent)
-    : kit::CollectionViewCell(parent), m_txtTitle(new QLabel(this)), m_txtValue(new kit::TextField(this)),
-      m_formatter(std::make_unique<Formatter>(Formatter::phoneMask)) {
+    : kit::CollectionViewCell(parent),
+      m_txtTitle(new QLabel(this)),
+      m_txtValue(new kit::TextField(this)),
+      m_formatter(std::make_unique<Formatter>(Formatter::phoneMask))
+{
     setBackgroundColor(kit::Colors::white());
     m_txtTitle->setObjectName(QStringLiteral("txtTitle"));
     QFont titleFont = m_txtTitle->font();
@@ -35,20 +38,22 @@ ProfileViewCell::ProfileViewCell(QWidget* parent)
 
 ProfileViewCell::~ProfileViewCell() = default;
 
-void ProfileViewCell::configure(const QString& title, const QString& value,
-                                std::unique_ptr<Formatter> formatter) {
+void ProfileViewCell::configure(const QString& title, const QString& value, std::unique_ptr<Formatter> formatter)
+{
     m_txtTitle->setText(title);
     m_txtValue->setAccessibleName(title);
     m_txtValue->setText(value);
     m_formatter = formatter ? std::move(formatter) : std::make_unique<Formatter>(Formatter::phoneMask);
 }
 
-void ProfileViewCell::changeFormatter(std::unique_ptr<Formatter> formatter) {
+void ProfileViewCell::changeFormatter(std::unique_ptr<Formatter> formatter)
+{
     m_formatter = formatter ? std::move(formatter) : std::make_unique<Formatter>(Formatter::phoneMask);
     m_txtValue->setText(m_formatter->format(m_txtValue->text()));
 }
 
-void ProfileViewCell::addLine(bool bottom, const QColor& color, qreal thickness) {
+void ProfileViewCell::addLine(bool bottom, const QColor& color, qreal thickness)
+{
     auto* line = new kit::View(this);
     line->setObjectName(QStringLiteral("lineView"));
     line->setBackgroundColor(color);
@@ -58,7 +63,8 @@ void ProfileViewCell::addLine(bool bottom, const QColor& color, qreal thickness)
     relayout();
 }
 
-void ProfileViewCell::prepareForReuse() {
+void ProfileViewCell::prepareForReuse()
+{
     for (const Line& line : std::as_const(m_lines))
         delete line.view;
     m_lines.clear();
@@ -67,12 +73,14 @@ void ProfileViewCell::prepareForReuse() {
     m_txtValue->setKeyboardType(kit::TextField::KeyboardType::defaultType);
 }
 
-void ProfileViewCell::resizeEvent(QResizeEvent* event) {
+void ProfileViewCell::resizeEvent(QResizeEvent* event)
+{
     kit::CollectionViewCell::resizeEvent(event);
     relayout();
 }
 
-void ProfileViewCell::relayout() {
+void ProfileViewCell::relayout()
+{
     const int w = width();
     const int inner = qMax(0, w - 2 * kSideMargin);
     m_txtTitle->setGeometry(kSideMargin, 10, inner, 18);

@@ -26,7 +26,8 @@ constexpr int kRows = 3;
 constexpr int kSideMargin = 24;
 constexpr int kButtonHeight = 50;
 
-QStringList storedValues() {
+QStringList storedValues()
+{
     const std::shared_ptr<Visitor> visitor = StorageVisitor::shared().visitor();
     return {visitor->name(), visitor->phone(), visitor->email()};
 }
@@ -34,8 +35,12 @@ QStringList storedValues() {
 } // namespace
 
 ProfileViewController::ProfileViewController(QWidget* parent)
-    : kit::ViewController(parent), m_table(new kit::CollectionView(this)), m_btnSave(new kit::Button(this)),
-      m_labelProfiles({tr("ФИО"), tr("Номер телефона"), tr("E-mail")}), m_valueProfiles(storedValues()) {
+    : kit::ViewController(parent),
+      m_table(new kit::CollectionView(this)),
+      m_btnSave(new kit::Button(this)),
+      m_labelProfiles({tr("ФИО"), tr("Номер телефона"), tr("E-mail")}),
+      m_valueProfiles(storedValues())
+{
     setObjectName(QStringLiteral("ProfileViewController"));
     setTitle(tr("Личные данные"));
     tabBarItem()->setImageName(QStringLiteral("ic_visitor"));
@@ -63,7 +68,8 @@ ProfileViewController::ProfileViewController(QWidget* parent)
 
 ProfileViewController::~ProfileViewController() = default;
 
-void ProfileViewController::viewDidLoad() {
+void ProfileViewController::viewDidLoad()
+{
     m_table->setDataSource(this);
     m_table->setBackgroundColor(kit::Colors::white());
     auto* layout = new kit::FlowLayout;
@@ -77,12 +83,14 @@ void ProfileViewController::viewDidLoad() {
     m_table->reloadData();
 }
 
-void ProfileViewController::resizeEvent(QResizeEvent* event) {
+void ProfileViewController::resizeEvent(QResizeEvent* event)
+{
     kit::ViewController::resizeEvent(event);
     relayout();
 }
 
-void ProfileViewController::relayout() {
+void ProfileViewController::relayout()
+{
     const int w = width();
     const int tableHeight = kRows * ProfileViewCell::kHeight;
     m_table->setGeometry(0, 8, w, tableHeight);
@@ -97,13 +105,13 @@ void ProfileViewController::relayout() {
 }
 
 // The rows top to bottom, then the save button.
-void ProfileViewController::updateTabOrder() {
+void ProfileViewController::updateTabOrder()
+{
     QList<ProfileViewCell*> rows;
     for (kit::CollectionViewCell* cell : m_table->visibleCells())
         if (auto* row = qobject_cast<ProfileViewCell*>(cell))
             rows.append(row);
-    std::sort(rows.begin(), rows.end(),
-              [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
+    std::sort(rows.begin(), rows.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
     QWidget* previous = nullptr;
     for (ProfileViewCell* row : std::as_const(rows)) {
         if (previous)
@@ -114,14 +122,15 @@ void ProfileViewController::updateTabOrder() {
         setTabOrder(previous, m_btnSave);
 }
 
-int ProfileViewController::numberOfItemsInSection(kit::CollectionView*, int) {
+int ProfileViewController::numberOfItemsInSection(kit::CollectionView*, int)
+{
     return kRows;
 }
 
 kit::CollectionViewCell* ProfileViewController::cellForItemAt(kit::CollectionView* collectionView,
-                                                              const kit::IndexPath& indexPath) {
-    auto* cell =
-        collectionView->dequeueReusableCell<ProfileViewCell>(ProfileViewCell::reuseIdentifier, indexPath);
+                                                              const kit::IndexPath& indexPath)
+{
+    auto* cell = collectionView->dequeueReusableCell<ProfileViewCell>(ProfileViewCell::reuseIdentifier, indexPath);
     const int row = indexPath.item;
     if (!cell || row < 0 || row >= kRows)
         return cell;
@@ -147,32 +156,37 @@ kit::CollectionViewCell* ProfileViewController::cellForItemAt(kit::CollectionVie
     return cell;
 }
 
-void ProfileViewController::textFieldDidBeginEditing(kit::TextField* field) {
+void ProfileViewController::textFieldDidBeginEditing(kit::TextField* field)
+{
     m_activeTextField = field;
 }
 
-void ProfileViewController::textFieldDidEndEditing(kit::TextField*) {
+void ProfileViewController::textFieldDidEndEditing(kit::TextField*)
+{
     m_activeTextField = nullptr;
 }
 
 bool ProfileViewController::shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
-                                                   const QString& replacement) {
-    return Formatter::forKeyboardType(field->keyboardType())
-        ->shouldChangeCharacters(field, range, replacement);
+                                                   const QString& replacement)
+{
+    return Formatter::forKeyboardType(field->keyboardType())->shouldChangeCharacters(field, range, replacement);
 }
 
-bool ProfileViewController::textFieldShouldReturn(kit::TextField* field) {
+bool ProfileViewController::textFieldShouldReturn(kit::TextField* field)
+{
     field->resignFirstResponder();
     collectValues();
     return true;
 }
 
-void ProfileViewController::backgroundTap() {
+void ProfileViewController::backgroundTap()
+{
     kit::endEditing(this);
     collectValues();
 }
 
-void ProfileViewController::collectValues() {
+void ProfileViewController::collectValues()
+{
     const std::shared_ptr<Visitor> visitor = StorageVisitor::shared().visitor();
     for (kit::CollectionViewCell* cell : m_table->visibleCells()) {
         auto* row = qobject_cast<ProfileViewCell*>(cell);
@@ -207,7 +221,8 @@ void ProfileViewController::collectValues() {
     }
 }
 
-void ProfileViewController::saveData() {
+void ProfileViewController::saveData()
+{
     ScreenExchange::ask<SetProfileAnswer>(
         this, m_aView, this,
         {.question =
@@ -221,7 +236,8 @@ void ProfileViewController::saveData() {
          .accepted = [this](const SetProfileAnswer&) { setSaveActive(false); }});
 }
 
-void ProfileViewController::postSaveActive() {
+void ProfileViewController::postSaveActive()
+{
     QPointer<ProfileViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (self)
@@ -229,7 +245,8 @@ void ProfileViewController::postSaveActive() {
     });
 }
 
-void ProfileViewController::setSaveActive(bool active) {
+void ProfileViewController::setSaveActive(bool active)
+{
     m_btnSave->setBackgroundImage(active ? QStringLiteral("bg_btn_save_active")
                                          : QStringLiteral("bg_btn_save_inactive"));
     m_btnSave->setEnabled(active);

@@ -49,8 +49,7 @@ public:
     // Text field delegate.
     void textFieldDidBeginEditing(kit::TextField* field) override;
     void textFieldDidEndEditing(kit::TextField* field) override;
-    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
-                                const QString& replacement) override;
+    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) override;
     bool textFieldShouldReturn(kit::TextField* field) override;
 
 protected:

@@ -3,7 +3,8 @@
 #include "exchange/KestrovaException.h"
 
 ResetPasswordQuestion::ResetPasswordQuestion(const QString& email)
-    : Question(QStringLiteral("resetPassword")), m_email(email)
+    : Question(QStringLiteral("resetPassword")),
+      m_email(email)
 {
 }
 

@@ -4,7 +4,6 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
-#include "kit/ui/EscapeBack.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
@@ -21,9 +20,12 @@ constexpr int kIconSize = 72;
 }
 
 ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
-    : kit::ViewController(parent), m_icon(new kit::ImageView(QStringLiteral("ic_lock_reset"), this)),
-      m_heading(new QLabel(this)), m_txtLogin(new kit::TextField(this)),
-      m_btnResetPassword(new kit::Button(this)) {
+    : kit::ViewController(parent),
+      m_icon(new kit::ImageView(QStringLiteral("ic_lock_reset"), this)),
+      m_heading(new QLabel(this)),
+      m_txtLogin(new kit::TextField(this)),
+      m_btnResetPassword(new kit::Button(this))
+{
     setObjectName(QStringLiteral("ResetPasswordViewController"));
     setTitle(tr("Сброс пароля"));
     setBackgroundColor(kit::Colors::white());
@@ -52,36 +54,40 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &ResetPasswordViewController::resetPassword);
 
     setTabOrder(m_txtLogin, m_btnResetPassword);
-    kit::popOnEscape(this);
 }
 
 ResetPasswordViewController::~ResetPasswordViewController() = default;
 
-void ResetPasswordViewController::viewDidLoad() {
+void ResetPasswordViewController::viewDidLoad()
+{
     kit::KeyboardAvoidance::endEditingOnTap(this);
     m_txtLogin->setDelegate(this);
 }
 
-void ResetPasswordViewController::viewWillAppear(bool animated) {
+void ResetPasswordViewController::viewWillAppear(bool animated)
+{
     kit::ViewController::viewWillAppear(animated);
     m_txtLogin->setAttributedPlaceholder(tr("Логин"), kit::Colors::lightGray());
     if (kit::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
 }
 
-void ResetPasswordViewController::viewWillDisappear(bool animated) {
+void ResetPasswordViewController::viewWillDisappear(bool animated)
+{
     kit::ViewController::viewWillDisappear(animated);
     if (kit::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
 }
 
-void ResetPasswordViewController::resizeEvent(QResizeEvent* event) {
+void ResetPasswordViewController::resizeEvent(QResizeEvent* event)
+{
     kit::ViewController::resizeEvent(event);
     relayout();
 }
 
 // The field low on the screen, where a keyboard would cover it.
-void ResetPasswordViewController::relayout() {
+void ResetPasswordViewController::relayout()
+{
     const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
     const int h = height();
     const int fieldTop = qMax(200, h - 2 * PasswordForm::kFieldHeight - 150);
@@ -92,20 +98,24 @@ void ResetPasswordViewController::relayout() {
                                     PasswordForm::kFieldHeight);
 }
 
-void ResetPasswordViewController::textFieldDidBeginEditing(kit::TextField*) {
+void ResetPasswordViewController::textFieldDidBeginEditing(kit::TextField*)
+{
     animateTextField(-kEditingShift);
 }
 
-void ResetPasswordViewController::textFieldDidEndEditing(kit::TextField*) {
+void ResetPasswordViewController::textFieldDidEndEditing(kit::TextField*)
+{
     animateTextField(kEditingShift);
 }
 
-bool ResetPasswordViewController::textFieldShouldReturn(kit::TextField* field) {
+bool ResetPasswordViewController::textFieldShouldReturn(kit::TextField* field)
+{
     field->resignFirstResponder();
     return true;
 }
 
-void ResetPasswordViewController::animateTextField(int dy) {
+void ResetPasswordViewController::animateTextField(int dy)
+{
     // From the current state: a running shift is taken over, its target moved on by dy.
     if (!m_shift)
         m_shiftTarget = y();
@@ -128,13 +138,13 @@ void ResetPasswordViewController::animateTextField(int dy) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void ResetPasswordViewController::resetPassword() {
+void ResetPasswordViewController::resetPassword()
+{
     ScreenExchange::ask<ResetPasswordAnswer>(
         this, m_aView, this,
         {.question = [email = m_txtLogin->text()] { return std::make_shared<ResetPasswordQuestion>(email); },
          .check = Exchange::Check::validate,
          .fallback = tr("Ошибка восстановления пароля"),
-         .acceptedMessage =
-             tr("Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"),
+         .acceptedMessage = tr("Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"),
          .finished = [this] { m_txtLogin->clear(); }});
 }

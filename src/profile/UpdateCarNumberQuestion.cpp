@@ -9,5 +9,6 @@ UpdateCarNumberQuestion::UpdateCarNumberQuestion(std::shared_ptr<CarNumber> carN
 
 QJsonObject UpdateCarNumberQuestion::body() const
 {
-    return bodyWithParams({{QStringLiteral("id"), carNumber()->ID()}, {QStringLiteral("number"), carNumber()->number()}});
+    return bodyWithParams(
+        {{QStringLiteral("id"), carNumber()->ID()}, {QStringLiteral("number"), carNumber()->number()}});
 }

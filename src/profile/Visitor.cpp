@@ -25,7 +25,9 @@ Visitor::Visitor(const QJsonObject& json)
 }
 
 Visitor::Visitor(const QString& name, const QString& phone, const QString& email)
-    : m_name(name), m_phone(phone), m_email(email)
+    : m_name(name),
+      m_phone(phone),
+      m_email(email)
 {
     const std::shared_ptr<Visitor> stored = StorageVisitor::shared().visitor();
     m_carNumbers = stored->carNumbers();

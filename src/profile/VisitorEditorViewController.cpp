@@ -1,27 +1,28 @@
 #include "profile/VisitorEditorViewController.h"
 
-#include "kit/ui/EscapeBack.h"
 #include "profile/CarNumbersViewController.h"
 #include "profile/ProfileViewController.h"
 
 VisitorEditorViewController::VisitorEditorViewController(QWidget* parent)
-    : kit::TabBarController(parent), m_profile(new ProfileViewController),
-      m_carNumbers(new CarNumbersViewController) {
+    : kit::TabBarController(parent),
+      m_profile(new ProfileViewController),
+      m_carNumbers(new CarNumbersViewController)
+{
     setObjectName(QStringLiteral("VisitorEditorViewController"));
     setViewControllers({m_profile, m_carNumbers});
-    kit::popOnEscape(this);
 }
 
 VisitorEditorViewController::~VisitorEditorViewController() = default;
 
-void VisitorEditorViewController::viewDidLoad() {
+void VisitorEditorViewController::viewDidLoad()
+{
     kit::TabBarController::viewDidLoad();
     setDelegate(this);
     navigationItem()->setTitle(tr("Личные данные"));
 }
 
-void VisitorEditorViewController::tabBarControllerDidSelect(kit::TabBarController*,
-                                                            kit::ViewController* selected) {
+void VisitorEditorViewController::tabBarControllerDidSelect(kit::TabBarController*, kit::ViewController* selected)
+{
     if (selected == m_profile)
         navigationItem()->setTitle(tr("Личные данные"));
     else if (selected == m_carNumbers)

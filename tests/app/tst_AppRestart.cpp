@@ -3,13 +3,13 @@
 // acts as the user, and reports what its window shows; this process serves it over HTTPS.
 #include "ScreenHarness.h"
 
-#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/DeviceViewCell.h"
 #include "barriers/MainViewController.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "kit/UserDefaults.h"
@@ -56,8 +56,8 @@ bool settle(AppLauncher& launcher)
             kit::ViewController* top = launcher.navigationController()->topViewController();
             if (auto* main = qobject_cast<MainViewController*>(top))
                 return !main->aView() && !main->devices().isEmpty();
-            return qobject_cast<AuthViewController*>(top) != nullptr
-                && !launcher.navigationController()->isTransitioning();
+            return qobject_cast<AuthViewController*>(top) != nullptr &&
+                   !launcher.navigationController()->isTransitioning();
         },
         15000);
 }
@@ -94,8 +94,11 @@ int runChild(int argc, char** argv)
             QTest::keyClicks(signIn->txtLogin(), u"anna@example.org"_s);
             QTest::keyClicks(signIn->txtPassword(), u"pw"_s);
             QTest::mouseClick(signIn->btnAuth(), Qt::LeftButton);
-            if (!QTest::qWaitFor([&] { return qobject_cast<MainViewController*>(
-                                                  launcher.navigationController()->topViewController()); }, 15000))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return qobject_cast<MainViewController*>(launcher.navigationController()->topViewController());
+                    },
+                    15000))
                 return 7;
         } else if (action == u"report"_s) {
             std::printf("REPORT %s\n", QJsonDocument(report(launcher)).toJson(QJsonDocument::Compact).constData());
@@ -139,8 +142,10 @@ private:
             // The event loop keeps running here: this process answers the child's requests.
             QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QVERIFY2(child.exitCode() == 0, qPrintable(u"exit %1: %2"_s.arg(child.exitCode())
-                                                           .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
+            QVERIFY2(
+                child.exitCode() == 0,
+                qPrintable(
+                    u"exit %1: %2"_s.arg(child.exitCode()).arg(QString::fromLocal8Bit(child.readAllStandardError()))));
         }();
         QList<QJsonObject> reports;
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
@@ -169,10 +174,9 @@ private Q_SLOTS:
     {
         prepareScreenTests();
         m_service = std::make_unique<ScreenHarness>();
-        m_service->answer(u"profile"_s, profilePayload({{u"Въезд"_s, u"a"_s, true, u"b-1"_s},
-                                                       {u"Выезд"_s, u"b"_s, true, u"b-2"_s}}));
-        m_service->answer(u"authorization"_s,
-                          QJsonObject{{u"user_name"_s, u"Анна"_s}, {u"user_uid"_s, u"uid-anna"_s}});
+        m_service->answer(u"profile"_s,
+                          profilePayload({{u"Въезд"_s, u"a"_s, true, u"b-1"_s}, {u"Выезд"_s, u"b"_s, true, u"b-2"_s}}));
+        m_service->answer(u"authorization"_s, QJsonObject{{u"user_name"_s, u"Анна"_s}, {u"user_uid"_s, u"uid-anna"_s}});
         const QJsonObject config{{u"api_host"_s, m_service->server().hostAndPort()},
                                  {u"public_key_pem"_s, testSigningKey().publicKeyPEM()},
                                  {u"ca_certificate_pem"_s, QString::fromLatin1(testTls().ca.toPem())}};

@@ -3,6 +3,7 @@
 #include "ScreenHarness.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppLauncher.h"
 #include "app/DesignableButton.h"
 #include "app/DesignableLabel.h"
 #include "app/DesignableView.h"
@@ -12,6 +13,7 @@
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
 #include "exchange/ui/ScreenHelper.h"
+#include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
@@ -87,6 +89,41 @@ private Q_SLOTS:
         QVERIFY2(out.contains(u"--config <FILE>"_s), qPrintable(out));
         QVERIFY2(out.contains(u"--quit-when-shown"_s), qPrintable(out));
         QVERIFY(out.startsWith(u"Usage: kestrova-admin-panel"_s));
+    }
+
+    void versionIsPrintedWithoutADisplay()
+    {
+        QProcess app;
+        QProcessEnvironment env = appEnvironment(QDir::temp().filePath(u"unused.conf"_s));
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.remove(u"DISPLAY"_s);
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--version"_s});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardOutput()), u"kestrova-admin-panel 0.1\n"_s);
+    }
+
+    void theWindowComesBackWithItsSizeAndPlace()
+    {
+        {
+            ScreenHarness app;
+            QVERIFY(app.launch());
+            app.window()->resize(420, 700);
+            app.window()->move(30, 40);
+            QTRY_COMPARE(app.window()->pos(), QPoint(30, 40));
+            app.window()->close();
+        }
+        kit::UserDefaults fresh(kit::UserDefaults::standardPath());
+        QCOMPARE(fresh.string(AppLauncher::windowGeometryKey), std::optional<QString>(u"30,40,420,700"_s));
+        const QFile::Permissions permissions = QFile::permissions(kit::UserDefaults::standardPath());
+        QVERIFY(permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(!(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+
+        ScreenHarness again;
+        QVERIFY(again.launch());
+        QCOMPARE(again.window()->size(), QSize(420, 700));
+        QCOMPARE(again.window()->pos(), QPoint(30, 40));
     }
 
     // The file is named by --config FILE, --config=FILE or KESTROVA_CONFIG.
@@ -257,9 +294,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QWidget host;
         host.resize(200, 120);
-        QWidget* view = kind == 0 ? static_cast<QWidget*>(new DesignableView(&host))
-                      : kind == 1 ? static_cast<QWidget*>(new DesignableButton(&host))
-                                  : static_cast<QWidget*>(new DesignableLabel(&host));
+        QWidget* view = kind == 0   ? static_cast<QWidget*>(new DesignableView(&host))
+                        : kind == 1 ? static_cast<QWidget*>(new DesignableButton(&host))
+                                    : static_cast<QWidget*>(new DesignableLabel(&host));
         view->setGeometry(20, 20, 160, 80);
         ViewExtension::setBorderWidth(view, 4);
         ViewExtension::setBorderColor(view, QColor(255, 0, 0));

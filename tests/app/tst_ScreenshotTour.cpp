@@ -17,17 +17,18 @@
 #include "journal/VisitViewCell.h"
 #include "journal/VisitsViewController.h"
 #include "kit/ui/ActivityIndicator.h"
-#include "kit/ui/DatePicker.h"
-#include "kit/ui/ImageZoomView.h"
-#include "kit/ui/InputPanel.h"
-#include "kit/ui/Switch.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/DropDown.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/ImageZoomView.h"
+#include "kit/ui/InputPanel.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "profile/CarNumber.h"
@@ -188,8 +189,8 @@ private Q_SLOTS:
         m_service.start();
         QVERIFY(m_service.waitForStarted());
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(m_service.readAllStandardOutput())).contains(u"listening on"_s),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += QString::fromUtf8(m_service.readAllStandardOutput())).contains(u"listening on"_s), 60000);
         const auto demo = QRegularExpression(u"demo login: (\\S+) password: (\\S+)"_s).match(out);
         QVERIFY2(demo.hasMatch(), qPrintable(out));
         m_login = demo.captured(1);
@@ -356,6 +357,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
     }
 
+    void keyboard()
+    {
+        MainViewController* screen = barrierScreen();
+        QVERIFY(screen);
+        QWindow* window = m_app->window()->windowHandle();
+        QApplication::setActiveWindow(m_app->window());
+        QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
+        DeviceViewCell* card = visibleCards(screen).value(0);
+        QVERIFY(card);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != card->btnOpen(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card->btnOpen());
+        QVERIFY(kit::FocusRing::current());
+        shoot(u"10-keyboard-focus"_s);
+
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), screen->menuButton()->view());
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(screen->menu()->isShown());
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), screen->menu()->cells().value(1));
+        shoot(u"11-keyboard-menu"_s);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!screen->menu()->isShown());
+    }
+
     void journalWithPhotographs()
     {
         MainViewController* screen = barrierScreen();
@@ -366,7 +393,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(photoRows().size() >= 2, 15000);
         QCOMPARE(journal()->activeFilters().size(), 1);
         QVERIFY(journal()->txtEmptyData()->isHidden());
-        shoot(u"10-journal"_s);
+        shoot(u"12-journal"_s);
     }
 
     void journalLoadingRow()
@@ -374,14 +401,15 @@ private Q_SLOTS:
         VisitsViewController* screen = journal();
         QVERIFY(screen);
         QVERIFY(screen->countVisits() > 20);
-        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(19),
+                                               kit::CollectionView::ScrollPosition::bottom);
         // Taken before the next page can arrive: the last row is the spinner.
         auto* last = qobject_cast<VisitViewCell*>(screen->collectionView()->cellForItem(kit::IndexPath::forItem(19)));
         QVERIFY(last);
         QCOMPARE(last->objectName(), VisitViewCell::loadingReuseIdentifier);
         QVERIFY(last->actIndicator()->isAnimating());
         const QImage image = m_app->window()->grab().toImage();
-        QVERIFY(image.save(QDir(m_output).filePath(u"11-journal-loading-row.png"_s)));
+        QVERIFY(image.save(QDir(m_output).filePath(u"13-journal-loading-row.png"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(screen->visits().size() > 20, 15000);
         screen->collectionView()->setContentOffset(QPointF(0, 0));
         QTRY_VERIFY_WITH_TIMEOUT(photoRows().size() >= 2, 15000);
@@ -398,7 +426,7 @@ private Q_SLOTS:
         // The full-size photograph replaces the thumbnail.
         QTRY_VERIFY_WITH_TIMEOUT(zoom->image().size().width() > VisitViewCell::thumbnailSize().width() * 2, 15000);
         zoom->zoomTo(1.6, QPointF(m_app->window()->width() / 2.0, m_app->window()->height() / 2.0));
-        shoot(u"12-journal-photo-zoomed"_s);
+        shoot(u"14-journal-photo-zoomed"_s);
         QTest::keyClick(zoom, Qt::Key_Escape);
         QTRY_VERIFY(!zoom->isVisible());
     }
@@ -411,7 +439,7 @@ private Q_SLOTS:
         QTRY_VERIFY(filters->isVisible());
         QTest::mouseClick(filters->switchDirectionInput(), Qt::LeftButton);
         QVERIFY(filters->btnClearFilters()->isEnabled());
-        shoot(u"13-journal-filters"_s);
+        shoot(u"15-journal-filters"_s);
     }
 
     void journalDevices()
@@ -423,12 +451,13 @@ private Q_SLOTS:
         auto* devices = m_app->topAs<FilterDevicesViewController>();
         QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(0)));
         for (int i : {0, 1}) {
-            auto* cell = qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(i)));
+            auto* cell =
+                qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(i)));
             QVERIFY(cell);
             QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
         }
         QCOMPARE(StorageFilters::shared().filters()->deviceIDs().size(), 2);
-        shoot(u"14-journal-devices"_s);
+        shoot(u"16-journal-devices"_s);
     }
 
     void journalNarrowed()
@@ -443,7 +472,7 @@ private Q_SLOTS:
         for (const auto& visit : journal()->visits())
             QVERIFY(!visit->directionOut());
         QTRY_VERIFY(journal()->heightViewFilters() > FilterToolBarViewCell::kHeight);
-        shoot(u"15-journal-narrowed"_s);
+        shoot(u"17-journal-narrowed"_s);
     }
 
     void journalEmpty()
@@ -458,7 +487,7 @@ private Q_SLOTS:
         QTRY_VERIFY(journal());
         QTRY_VERIFY_WITH_TIMEOUT(journal()->txtEmptyData()->isVisible() && !journal()->aView(), 15000);
         QVERIFY(journal()->visits().isEmpty());
-        shoot(u"16-journal-empty"_s);
+        shoot(u"18-journal-empty"_s);
         StorageFilters::shared().filters()->reset();
         m_app->navigation()->popViewController(false);
         QTRY_VERIFY(barrierScreen());
@@ -493,7 +522,7 @@ private Q_SLOTS:
         QTest::keyClick(rows.at(1)->txtValue(), Qt::Key_Return);
         QCOMPARE(StorageVisitor::shared().visitor()->phone(), u"89215551234"_s);
         QTRY_VERIFY(m_app->topAs<VisitorEditorViewController>()->profile()->btnSave()->isEnabled());
-        shoot(u"10-personal-data"_s);
+        shoot(u"19-personal-data"_s);
     }
 
     void personalDataSaveRefused()
@@ -507,7 +536,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->toast(), u"Некорректный e-mail"_s, 15000);
         QTRY_VERIFY(!screen->aView());
         QVERIFY(screen->btnSave()->isEnabled());
-        shoot(u"11-personal-data-refused"_s);
+        shoot(u"20-personal-data-refused"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
         // Put right and saved: the service keeps the new phone.
         replaceText(email, stored);
@@ -528,7 +557,7 @@ private Q_SLOTS:
         QVERIFY(!rows.isEmpty());
         for (CarNumberViewCell* row : rows)
             QVERIFY(!row->isEditMode());
-        shoot(u"12-car-numbers"_s);
+        shoot(u"21-car-numbers"_s);
     }
 
     void carNumberEditing()
@@ -539,7 +568,7 @@ private Q_SLOTS:
         CarNumberViewCell* added = carRows().last();
         QVERIFY(added->isEditMode());
         type(added->txtNumber(), u"м 777 ор 78"_s);
-        shoot(u"13-car-number-editing"_s);
+        shoot(u"22-car-number-editing"_s);
         QTest::mouseClick(added->iconEdit(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!StorageVisitor::shared().visitor()->carNumbers().last()->isCreate(), 15000);
         QCOMPARE(StorageVisitor::shared().visitor()->carNumbers().size(), before + 1);
@@ -562,7 +591,7 @@ private Q_SLOTS:
         type(screen->txtPasswordRepeat(), u"short"_s);
         QTest::mouseClick(screen->btnChangePassword(), Qt::LeftButton);
         QTRY_COMPARE(m_app->toast(), u"Пароль должен состоять не менее, чем из 6 символов"_s);
-        shoot(u"14-change-password-check"_s);
+        shoot(u"23-change-password-check"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
     }
 
@@ -613,15 +642,16 @@ private Q_SLOTS:
         QTRY_VERIFY(m_app->topAs<ResetPasswordViewController>());
         auto* screen = m_app->topAs<ResetPasswordViewController>();
         QVERIFY(!m_app->navigation()->isNavigationBarHidden());
-        shoot(u"15-reset-password"_s);
+        shoot(u"24-reset-password"_s);
         QTest::mouseClick(screen->txtLogin(), Qt::LeftButton);
         QTest::keyClicks(screen->txtLogin(), m_login);
         QTest::keyClick(screen->txtLogin(), Qt::Key_Return);
         QTest::mouseClick(screen->btnResetPassword(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_app->toast(), u"Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"_s, 15000);
+            m_app->toast(), u"Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль"_s,
+            15000);
         QTRY_VERIFY(screen->txtLogin()->text().isEmpty());
-        shoot(u"16-reset-password-sent"_s);
+        shoot(u"25-reset-password-sent"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
     }
 };

@@ -54,6 +54,18 @@ private:
         QTest::mouseClick(screen->btnAuth(), Qt::LeftButton);
     }
 
+    // Real key presses through the window, to whatever has the focus.
+    static void press(kit::Window* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+
+    static QString focused()
+    {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
     void init() { ScreenHarness::resetStoredState(); }
@@ -136,21 +148,20 @@ private Q_SLOTS:
                 o.insert(u"error_code"_s, code);
             return QJsonDocument(o).toJson(QJsonDocument::Compact);
         };
-        QTest::newRow("refused with a message") << 200 << refusal(u"Неверный логин или пароль"_s, QString()) << false
-                                                << u"Неверный логин или пароль"_s;
-        QTest::newRow("refused with a known error code")
-            << 200 << refusal(u"visitor missing"_s, u"VISITOR_NOT_FOUND"_s) << false << u"Пользователь(-и) не найдены"_s;
-        QTest::newRow("refused with an unknown error code")
-            << 200 << refusal(u"x"_s, u"SOMETHING_NEW"_s) << false
-            << u"Неизвестная ошибка, проверьте версию приложения"_s;
+        QTest::newRow("refused with a message")
+            << 200 << refusal(u"Неверный логин или пароль"_s, QString()) << false << u"Неверный логин или пароль"_s;
+        QTest::newRow("refused with a known error code") << 200 << refusal(u"visitor missing"_s, u"VISITOR_NOT_FOUND"_s)
+                                                         << false << u"Пользователь(-и) не найдены"_s;
+        QTest::newRow("refused with an unknown error code") << 200 << refusal(u"x"_s, u"SOMETHING_NEW"_s) << false
+                                                            << u"Неизвестная ошибка, проверьте версию приложения"_s;
         QTest::newRow("refused on HTTP 500 with an envelope")
             << 500 << refusal(QString(), u"TEMPORARY_UNAVAILABLE"_s) << false << u"Действие временное не доступно"_s;
         QTest::newRow("payload signed by another key")
             << 200 << Envelope::signedBody(other, payload, 1) << false << u"Ответ от сервера ненадёжен"_s;
         QTest::newRow("verified payload of the wrong shape")
             << 200 << Envelope::signedBody(key, QByteArray("null"), 1) << false << u"Ошибка авторизации"_s;
-        QTest::newRow("body that is not JSON") << 200 << QByteArray("<html>busy</html>") << false
-                                               << u"Ошибка авторизации"_s;
+        QTest::newRow("body that is not JSON")
+            << 200 << QByteArray("<html>busy</html>") << false << u"Ошибка авторизации"_s;
         QTest::newRow("empty body") << 502 << QByteArray() << false << u"Ошибка авторизации"_s;
         QTest::newRow("connection dropped") << 200 << QByteArray() << true << u"Ошибка авторизации"_s;
     }
@@ -204,8 +215,8 @@ private Q_SLOTS:
     {
         ScreenHarness app;
         app.on(authWay, [](const TestHttpsServer::Request&) {
-            TestHttpsServer::Response r = ScreenHarness::envelope(
-                QJsonObject{{u"api_key"_s, u"k"_s}, {u"user_name"_s, u"Мария Петрова"_s}, {u"user_uid"_s, u"uid-42"_s}});
+            TestHttpsServer::Response r = ScreenHarness::envelope(QJsonObject{
+                {u"api_key"_s, u"k"_s}, {u"user_name"_s, u"Мария Петрова"_s}, {u"user_uid"_s, u"uid-42"_s}});
             r.delayMs = 300; // long enough to see the overlay
             return r;
         });
@@ -239,8 +250,7 @@ private Q_SLOTS:
     void signInWithoutAnObjectPayloadStillSignsIn_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("no payload")
-            << QByteArray(R"({"status":true,"message":"","timestamp":1700000000})");
+        QTest::newRow("no payload") << QByteArray(R"({"status":true,"message":"","timestamp":1700000000})");
         QTest::newRow("payload is a list") << Envelope::signedBody(testSigningKey(), QByteArray("[]"), 1700000000);
     }
 
@@ -330,6 +340,72 @@ private Q_SLOTS:
         QCOMPARE(screen->activeTextField(), nullptr);
         QCOMPARE(screen->txtPassword()->text(), u"pw"_s);
         QVERIFY(app.server().requests().isEmpty());
+    }
+
+    void signsInWithTheKeyboardAlone()
+    {
+        ScreenHarness app;
+        app.answer(authWay, QJsonObject{{u"user_name"_s, u"Мария"_s}, {u"user_uid"_s, u"uid-7"_s}});
+        app.answer(profileWay, profilePayload({}));
+        AuthViewController* screen = signInScreen(app);
+        QVERIFY(screen);
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        // Every stop is a control on screen, in reading order, and the sign-in button is one.
+        QStringList stops;
+        for (int i = 0; i < 5; ++i) {
+            press(app.window(), Qt::Key_Tab);
+            stops.append(focused());
+        }
+        QCOMPARE(stops,
+                 QStringList({u"txtLogin"_s, u"txtPassword"_s, u"btnAuth"_s, u"btnResetPassword"_s, u"txtLogin"_s}));
+        QVERIFY(screen->txtLogin()->isFirstResponder());
+
+        QTest::keyClicks(QApplication::focusWidget(), u"maria@example.ru"_s);
+        press(app.window(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"secret"_s);
+        press(app.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), u"btnAuth"_s);
+        press(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(app.topAs<MainViewController>());
+        QCOMPARE(app.lastBody(authWay).value(u"params"_s).toObject(),
+                 (QJsonObject{{u"email"_s, u"maria@example.ru"_s}, {u"password"_s, u"secret"_s}}));
+    }
+
+    void returnInAFieldStillEndsEditingWithoutSigningIn()
+    {
+        ScreenHarness app;
+        AuthViewController* screen = signInScreen(app);
+        QVERIFY(screen);
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        press(app.window(), Qt::Key_Tab);
+        press(app.window(), Qt::Key_Tab);
+        QVERIFY(screen->txtPassword()->isFirstResponder());
+        QTest::keyClicks(QApplication::focusWidget(), u"pw"_s);
+        press(app.window(), Qt::Key_Return);
+        QVERIFY(!screen->txtPassword()->isFirstResponder());
+        QCOMPARE(screen->txtPassword()->text(), u"pw"_s);
+        QVERIFY(app.server().requests().isEmpty());
+    }
+
+    void resetPasswordScreenIsReachedAndLeftWithTheKeyboard()
+    {
+        ScreenHarness app;
+        AuthViewController* screen = signInScreen(app);
+        QVERIFY(screen);
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        for (int i = 0; i < 4 && focused() != u"btnResetPassword"_s; ++i)
+            press(app.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), u"btnResetPassword"_s);
+        press(app.window(), Qt::Key_Space);
+        QTRY_COMPARE(app.top()->objectName(), u"ResetPasswordViewController"_s);
+        press(app.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), screen);
+        // The root: Escape goes nowhere.
+        press(app.window(), Qt::Key_Escape);
+        QCOMPARE(app.top(), screen);
     }
 
     void resetPasswordLinkOpensItsScreenWithTheBar()

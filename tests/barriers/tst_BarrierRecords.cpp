@@ -1,13 +1,13 @@
 #include "RecordTesting.h"
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
-#include "core/AnswerTable.h"
 #include "barriers/BarrierQuestion.h"
 #include "barriers/BarriersAnswer.h"
 #include "barriers/BarriersQuestion.h"
 #include "barriers/Device.h"
 #include "barriers/OpenBarrierAnswer.h"
 #include "barriers/OpenBarrierQuestion.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "exchange/KestrovaException.h"
@@ -37,7 +37,8 @@ QJsonArray deviceList(const QStringList& marks)
     QJsonArray list;
     int id = 1;
     for (const QString& m : marks)
-        list.append(QJsonObject{{"id", id++}, {"uid", "u-" + m.left(1)}, {"name", m.left(1)}, {"is_active", m.endsWith('+')}});
+        list.append(
+            QJsonObject{{"id", id++}, {"uid", "u-" + m.left(1)}, {"name", m.left(1)}, {"is_active", m.endsWith('+')}});
     return list;
 }
 
@@ -65,32 +66,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
 
         const QByteArray full = R"({"id":7,"uid":"b-7","name":"Въезд","address":"ул. Лесная, 1","is_active":true})";
-        QTest::newRow("active barrier") << full << "barriers" << qint64(7) << "b-7" << "Въезд" << "ул. Лесная, 1" << true
-                                        << "ic_barrier_active";
+        QTest::newRow("active barrier") << full << "barriers" << qint64(7) << "b-7"
+                                        << "Въезд"
+                                        << "ул. Лесная, 1" << true << "ic_barrier_active";
         QTest::newRow("is_active missing") << QByteArray(R"({"id":7,"uid":"b-7"})") << "barriers" << qint64(7) << "b-7"
-                                           << "" << "" << false << "ic_barrier_inactive";
-        QTest::newRow("is_active false") << QByteArray(R"({"is_active":false})") << "barriers" << qint64(0) << "" << ""
+                                           << ""
+                                           << "" << false << "ic_barrier_inactive";
+        QTest::newRow("is_active false") << QByteArray(R"({"is_active":false})") << "barriers" << qint64(0) << ""
+                                         << ""
                                          << "" << false << "ic_barrier_inactive";
         QTest::newRow("is_active as text") << QByteArray(R"({"is_active":"true"})") << "barriers" << qint64(0) << ""
-                                           << "" << "" << false << "ic_barrier_inactive";
-        QTest::newRow("id as text") << QByteArray(R"({"id":"7","uid":"b"})") << "barriers" << qint64(0) << "b" << ""
+                                           << ""
+                                           << "" << false << "ic_barrier_inactive";
+        QTest::newRow("id as text") << QByteArray(R"({"id":"7","uid":"b"})") << "barriers" << qint64(0) << "b"
+                                    << ""
                                     << "" << false << "ic_barrier_inactive";
-        QTest::newRow("id fractional") << QByteArray(R"({"id":7.5})") << "barriers" << qint64(0) << "" << "" << ""
-                                       << false << "ic_barrier_inactive";
+        QTest::newRow("id fractional") << QByteArray(R"({"id":7.5})") << "barriers" << qint64(0) << ""
+                                       << ""
+                                       << "" << false << "ic_barrier_inactive";
         QTest::newRow("id large") << QByteArray(R"({"id":9007199254740993})") << "barriers"
-                                  << qint64(9007199254740993LL) << "" << "" << "" << false << "ic_barrier_inactive";
+                                  << qint64(9007199254740993LL) << ""
+                                  << ""
+                                  << "" << false << "ic_barrier_inactive";
         QTest::newRow("texts mistyped") << QByteArray(R"({"uid":5,"name":["x"],"address":null})") << "barriers"
-                                        << qint64(0) << "" << "" << "" << false << "ic_barrier_inactive";
-        QTest::newRow("empty object") << QByteArray("{}") << "barriers" << qint64(0) << "" << "" << "" << false
-                                      << "ic_barrier_inactive";
-        QTest::newRow("camera active") << QByteArray(R"({"is_active":true})") << "cameras" << qint64(0) << "" << ""
+                                        << qint64(0) << ""
+                                        << ""
+                                        << "" << false << "ic_barrier_inactive";
+        QTest::newRow("empty object") << QByteArray("{}") << "barriers" << qint64(0) << ""
+                                      << ""
+                                      << "" << false << "ic_barrier_inactive";
+        QTest::newRow("camera active") << QByteArray(R"({"is_active":true})") << "cameras" << qint64(0) << ""
+                                       << ""
                                        << "" << true << "ic_camera_active";
-        QTest::newRow("camera inactive") << QByteArray(R"({"is_active":false})") << "cameras" << qint64(0) << "" << ""
+        QTest::newRow("camera inactive") << QByteArray(R"({"is_active":false})") << "cameras" << qint64(0) << ""
+                                         << ""
                                          << "" << false << "ic_camera_inactive";
-        QTest::newRow("device active") << QByteArray(R"({"is_active":true})") << "devices" << qint64(0) << "" << ""
+        QTest::newRow("device active") << QByteArray(R"({"is_active":true})") << "devices" << qint64(0) << ""
+                                       << ""
                                        << "" << true << "ic_device_actice";
         QTest::newRow("other kind inactive") << QByteArray(R"({"is_active":false})") << "gates" << qint64(0) << ""
-                                             << "" << "" << false << "ic_device_inactive";
+                                             << ""
+                                             << "" << false << "ic_device_inactive";
     }
     void deviceFromJSON()
     {
@@ -145,9 +161,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("barrierUID");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("signed in") << "u-42" << "b-1" << QByteArray(R"({"user_uid":"u-42","params":{"barrier_uid":"b-1"}})");
-        QTest::newRow("no session") << "" << "b-1" << QByteArray(R"({"params":{"barrier_uid":"b-1"}})");
-        QTest::newRow("empty barrier") << "u-42" << "" << QByteArray(R"({"user_uid":"u-42","params":{"barrier_uid":""}})");
+        QTest::newRow("signed in") << "u-42"
+                                   << "b-1" << QByteArray(R"({"user_uid":"u-42","params":{"barrier_uid":"b-1"}})");
+        QTest::newRow("no session") << ""
+                                    << "b-1" << QByteArray(R"({"params":{"barrier_uid":"b-1"}})");
+        QTest::newRow("empty barrier") << "u-42"
+                                       << "" << QByteArray(R"({"user_uid":"u-42","params":{"barrier_uid":""}})");
     }
     void openCommandBody()
     {
@@ -166,11 +185,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("barrierUID");
         QTest::addColumn<int>("result");
-        QTest::newRow("passes") << "u-42" << "b-1" << -1;
-        QTest::newRow("no session") << "" << "b-1" << int(KestrovaException::badUserUID);
-        QTest::newRow("no session, no barrier: session first") << "" << "" << int(KestrovaException::badUserUID);
-        QTest::newRow("no barrier") << "u-42" << "" << int(KestrovaException::badBarrier);
-        QTest::newRow("barrier of one space passes") << "u-42" << " " << -1;
+        QTest::newRow("passes") << "u-42"
+                                << "b-1" << -1;
+        QTest::newRow("no session") << ""
+                                    << "b-1" << int(KestrovaException::badUserUID);
+        QTest::newRow("no session, no barrier: session first") << ""
+                                                               << "" << int(KestrovaException::badUserUID);
+        QTest::newRow("no barrier") << "u-42"
+                                    << "" << int(KestrovaException::badBarrier);
+        QTest::newRow("barrier of one space passes") << "u-42"
+                                                     << " " << -1;
     }
     void openCommandCheck()
     {
@@ -213,14 +237,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("barriers");
         const QJsonValue two(deviceList({"A-", "B+"}));
         QTest::newRow("verified list") << Envelope::signedBody(m_key, two) << true << QStringList{"B", "A"};
-        QTest::newRow("verified empty list") << Envelope::signedBody(m_key, QJsonValue(QJsonArray())) << true
-                                             << QStringList{};
+        QTest::newRow("verified empty list")
+            << Envelope::signedBody(m_key, QJsonValue(QJsonArray())) << true << QStringList{};
         QTest::newRow("verified object") << Envelope::signedBody(m_key, QJsonValue(QJsonObject{{"barriers", two}}))
                                          << true << QStringList{};
         QTest::newRow("no payload") << QByteArray(R"({"status":true})") << true << QStringList{};
         QTest::newRow("signed by another key") << Envelope::signedBody(m_otherKey, two) << false << QStringList{};
-        QTest::newRow("refused with a list") << Envelope::signedBody(m_key, two, 1700000000, false, "нет") << false
-                                             << QStringList{"B", "A"};
+        QTest::newRow("refused with a list")
+            << Envelope::signedBody(m_key, two, 1700000000, false, "нет") << false << QStringList{"B", "A"};
     }
     void barrierListAnswer()
     {
@@ -236,10 +260,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("accepted") << QByteArray(R"({"status":true,"message":"ok"})") << true << "ok";
-        QTest::newRow("deactivated") << QByteArray(R"({"status":false,"message":"x","error_code":"DEVICE_DEACTIVATED"})")
+        QTest::newRow("deactivated") << QByteArray(
+                                            R"({"status":false,"message":"x","error_code":"DEVICE_DEACTIVATED"})")
                                      << false << "Устройство деактивированно";
-        QTest::newRow("untrusted payload") << Envelope::signedBody(m_otherKey, QJsonValue(QJsonObject{{"a", 1}})) << false
-                                           << "Ответ от сервера ненадёжен";
+        QTest::newRow("untrusted payload") << Envelope::signedBody(m_otherKey, QJsonValue(QJsonObject{{"a", 1}}))
+                                           << false << "Ответ от сервера ненадёжен";
     }
     void openAnswerIsTheEnvelope()
     {

@@ -155,7 +155,7 @@ private Q_SLOTS:
         const QString nineteen = u"Восточные ворота 12"_s;
         QCOMPARE(eighteen.size(), 18);
         QCOMPARE(nineteen.size(), 19);
-        const QString thumb = u"👍🏽"_s;          // one character of four UTF-16 units
+        const QString thumb = u"👍🏽"_s;   // one character of four UTF-16 units
         const QString accented = u"е\u0301"_s; // e with a combining accent
         QTest::newRow("18 in the grid") << eighteen << false << eighteen;
         QTest::newRow("18 in the column") << eighteen << true << eighteen;
@@ -163,7 +163,8 @@ private Q_SLOTS:
         QTest::newRow("19 in the column") << nineteen << true << nineteen;
         QTest::newRow("19 emoji in the grid") << repeated(thumb, 19) << false << repeated(thumb, 18) + u"..."_s;
         QTest::newRow("18 emoji in the grid") << repeated(thumb, 18) << false << repeated(thumb, 18);
-        QTest::newRow("19 accented in the grid") << repeated(accented, 19) << false << repeated(accented, 18) + u"..."_s;
+        QTest::newRow("19 accented in the grid")
+            << repeated(accented, 19) << false << repeated(accented, 18) + u"..."_s;
         QTest::newRow("empty in the grid") << QString() << false << u"Имя не указано"_s;
         QTest::newRow("empty in the column") << QString() << true << u"Имя не указано"_s;
     }
@@ -255,8 +256,8 @@ private Q_SLOTS:
     void inactiveBarrierIsTintedAndCannotBeOpened()
     {
         ScreenHarness app;
-        MainViewController* screen = openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s},
-                                                      {u"Калитка"_s, u"b"_s, false, u"b-2"_s}});
+        MainViewController* screen =
+            openScreen(app, {{u"Въезд"_s, u"a"_s, true, u"b-1"_s}, {u"Калитка"_s, u"b"_s, false, u"b-2"_s}});
         QVERIFY(screen);
         const auto cards = visibleCards(screen);
         QCOMPARE(cards.size(), 2);
@@ -323,14 +324,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const TestSigningKey other;
         QTest::newRow("accepted") << ScreenHarness::bare(true) << u"Шлагбаум получил команду на открытие"_s;
-        QTest::newRow("refused with a message") << ScreenHarness::bare(false, u"Шлагбаум на обслуживании"_s)
-                                                << u"Шлагбаум на обслуживании"_s;
+        QTest::newRow("refused with a message")
+            << ScreenHarness::bare(false, u"Шлагбаум на обслуживании"_s) << u"Шлагбаум на обслуживании"_s;
         QTest::newRow("refused with a known code")
             << ScreenHarness::bare(false, u"deactivated"_s, u"DEVICE_DEACTIVATED"_s) << u"Устройство деактивированно"_s;
         QTest::newRow("connection dropped") << ScreenHarness::dropped() << u"Шлагбаум недоступен"_s;
         QTest::newRow("not JSON") << ScreenHarness::raw(200, "<html>") << u"Шлагбаум недоступен"_s;
         QTest::newRow("payload with a bad signature")
-            << ScreenHarness::raw(200, Envelope::signedBody(other, QByteArray("{}"), 5)) << u"Ответ от сервера ненадёжен"_s;
+            << ScreenHarness::raw(200, Envelope::signedBody(other, QByteArray("{}"), 5))
+            << u"Ответ от сервера ненадёжен"_s;
         QTest::newRow("verified payload of the wrong shape")
             << ScreenHarness::raw(200, Envelope::signedBody(testSigningKey(), QByteArray("7"), 5))
             << u"Шлагбаум недоступен"_s;
@@ -380,8 +382,8 @@ private Q_SLOTS:
         QTest::addColumn<TestHttpsServer::Response>("reply");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << ScreenHarness::bare(false, u"Профиль заблокирован"_s) << u"Профиль заблокирован"_s;
-        QTest::newRow("refused with a code") << ScreenHarness::bare(false, u"x"_s, u"VISITOR_NOT_FOUND"_s)
-                                             << u"Пользователь(-и) не найдены"_s;
+        QTest::newRow("refused with a code")
+            << ScreenHarness::bare(false, u"x"_s, u"VISITOR_NOT_FOUND"_s) << u"Пользователь(-и) не найдены"_s;
         QTest::newRow("connection dropped") << ScreenHarness::dropped() << unavailable;
         QTest::newRow("not JSON") << ScreenHarness::raw(200, "{broken") << unavailable;
         QTest::newRow("no barriers: no message") << ScreenHarness::envelope(profilePayload({})) << QString();
@@ -419,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(screen->menu()->isShown());
-        const QStringList texts{u"Личные данные"_s, u"Гости"_s,        u"Журнал"_s,
+        const QStringList texts{u"Личные данные"_s,     u"Гости"_s,        u"Журнал"_s,
                                 u"Смена отображения"_s, u"Смена пароля"_s, u"Выход"_s};
         const QStringList icons{u"ic_visitor"_s,   u"ic_guests"_s,     u"ic_flag"_s,
                                 u"ic_dashboard"_s, u"ic_lock_reset"_s, u"ic_exit"_s};
@@ -486,8 +488,8 @@ private Q_SLOTS:
     {
         ScreenHarness app;
         const QString longName = u"Шлагбаум у детской площадки"_s;
-        MainViewController* screen = openScreen(app, {{longName, u"a"_s, true, u"b-1"_s},
-                                                      {u"Второй"_s, u"b"_s, true, u"b-2"_s}});
+        MainViewController* screen =
+            openScreen(app, {{longName, u"a"_s, true, u"b-1"_s}, {u"Второй"_s, u"b"_s, true, u"b-2"_s}});
         QVERIFY(screen);
         const int w = app.window()->width();
         auto cards = visibleCards(screen);

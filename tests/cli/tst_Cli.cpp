@@ -188,11 +188,18 @@ class TestCli : public QObject {
         case ok:
             return {200, Envelope::signedBody(m_key, payload), {}, 0, false};
         case refusedKnown:
-            return {200, R"({"status":false,"message":"Сервис: нет","error_code":"DEVICE_DEACTIVATED","timestamp":1700000001})",
-                    {}, 0, false};
+            return {
+                200,
+                R"({"status":false,"message":"Сервис: нет","error_code":"DEVICE_DEACTIVATED","timestamp":1700000001})",
+                {},
+                0,
+                false};
         case refusedUnknown:
-            return {400, R"({"status":false,"message":"Сервис: нет","error_code":"SOMETHING_NEW","timestamp":1700000001})",
-                    {}, 0, false};
+            return {400,
+                    R"({"status":false,"message":"Сервис: нет","error_code":"SOMETHING_NEW","timestamp":1700000001})",
+                    {},
+                    0,
+                    false};
         case badSignature:
             return {200, Envelope::signedBody(m_otherKey, payload), {}, 0, false};
         case missingSignature: {
@@ -259,57 +266,212 @@ private Q_SLOTS:
             QByteArray body;
         };
         const QList<Command> commands{
-            {"open", {"open", "b-1"}, {}, true, "{}", "OpenBarrierAnswer", "Шлагбаум получил команду на открытие",
-             "Шлагбаум недоступен", "barrier/open", "POST", R"({"user_uid":"u-1","params":{"barrier_uid":"b-1"}})"},
-            {"profile", {"profile"}, {}, true, kProfile, "GetProfileAnswer", kProfileText,
-             "Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение", "profile", "POST",
+            {"open",
+             {"open", "b-1"},
+             {},
+             true,
+             "{}",
+             "OpenBarrierAnswer",
+             "Шлагбаум получил команду на открытие",
+             "Шлагбаум недоступен",
+             "barrier/open",
+             "POST",
+             R"({"user_uid":"u-1","params":{"barrier_uid":"b-1"}})"},
+            {"profile",
+             {"profile"},
+             {},
+             true,
+             kProfile,
+             "GetProfileAnswer",
+             kProfileText,
+             "Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение",
+             "profile",
+             "POST",
              R"({"user_uid":"u-1"})"},
-            {"car-number add", {"car-number", "add", "а123вс 77"}, {}, true, R"({"id":31,"number":"А123ВС77"})",
-             "CreateCarNumberAnswer", "Номер добавлен: А123ВС77 (ID 31)", "Неизвестная ошибка", "profile/carNumber",
-             "PUT", R"({"user_uid":"u-1","params":{"number":"А123ВС77"}})"},
-            {"car-number set", {"car-number", "set", "12", "в222вв-799"}, {}, true, R"({"id":12,"number":"В222ВВ799"})",
-             "UpdateCarNumberAnswer", "Номер изменён: В222ВВ799 (ID 12)", "Неизвестная ошибка", "profile/carNumber",
-             "PATCH", R"({"user_uid":"u-1","params":{"id":12,"number":"В222ВВ799"}})"},
-            {"car-number delete", {"car-number", "delete", "2"}, {}, true, R"({"id":2,"number":"В222ВВ"})",
-             "DeleteCarNumberAnswer", "Номер удалён: В222ВВ (ID 2)", "Неизвестная ошибка", "profile/carNumber",
-             "DELETE", R"({"user_uid":"u-1","params":{"id":2}})"},
-            {"reset-password", {"reset-password", "anna@example.ru"}, {}, false, "{}", "ResetPasswordAnswer",
+            {"car-number add",
+             {"car-number", "add", "а123вс 77"},
+             {},
+             true,
+             R"({"id":31,"number":"А123ВС77"})",
+             "CreateCarNumberAnswer",
+             "Номер добавлен: А123ВС77 (ID 31)",
+             "Неизвестная ошибка",
+             "profile/carNumber",
+             "PUT",
+             R"({"user_uid":"u-1","params":{"number":"А123ВС77"}})"},
+            {"car-number set",
+             {"car-number", "set", "12", "в222вв-799"},
+             {},
+             true,
+             R"({"id":12,"number":"В222ВВ799"})",
+             "UpdateCarNumberAnswer",
+             "Номер изменён: В222ВВ799 (ID 12)",
+             "Неизвестная ошибка",
+             "profile/carNumber",
+             "PATCH",
+             R"({"user_uid":"u-1","params":{"id":12,"number":"В222ВВ799"}})"},
+            {"car-number delete",
+             {"car-number", "delete", "2"},
+             {},
+             true,
+             R"({"id":2,"number":"В222ВВ"})",
+             "DeleteCarNumberAnswer",
+             "Номер удалён: В222ВВ (ID 2)",
+             "Неизвестная ошибка",
+             "profile/carNumber",
+             "DELETE",
+             R"({"user_uid":"u-1","params":{"id":2}})"},
+            {"reset-password",
+             {"reset-password", "anna@example.ru"},
+             {},
+             false,
+             "{}",
+             "ResetPasswordAnswer",
              "Поздравляем! Пароль успешно сброшен. На вашу электронную почту отправлен новый пароль",
-             "Ошибка восстановления пароля", "resetPassword", "POST", R"({"params":{"email":"anna@example.ru"}})"},
-            {"guests", {"guests"}, {}, false, kGuestPage, "GetGuestsAnswer", kGuestPageText,
-             "Ошибка преобразования ответа при загрузке гостей", "guest", "POST",
+             "Ошибка восстановления пароля",
+             "resetPassword",
+             "POST",
+             R"({"params":{"email":"anna@example.ru"}})"},
+            {"guests",
+             {"guests"},
+             {},
+             false,
+             kGuestPage,
+             "GetGuestsAnswer",
+             kGuestPageText,
+             "Ошибка преобразования ответа при загрузке гостей",
+             "guest",
+             "POST",
              R"({"params":{"is_deleted":false,"limit":20,"offset":0}})"},
-            {"guests, third page as a table", {"guests", "--page", "3", "--format", "table"}, {}, true,
-             R"({"count":41,"items":[{"id":41,"name":"Гость","car_number":"Х1"}]})", "GetGuestsAnswer",
-             "41  Гость  Х1  правил: 0\nПоказаны 41–41 из 41", "Ошибка преобразования ответа при загрузке гостей",
-             "guest", "POST", R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":40}})"},
-            {"guest add", {"guest", "add", "Сидоров Пётр", "е777кх 77"}, {}, true,
-             R"({"id":31,"name":"Сидоров Пётр","car_number":"Е777КХ77","rules":[]})", "CreateGuestAnswer",
-             "Гость добавлен: 31  Сидоров Пётр  Е777КХ77  правил: 0", "Ошибка преобразования ответа при загрузке гостей",
-             "guest", "PUT", R"({"user_uid":"u-1","params":{"car_number":"Е777КХ77","name":"Сидоров Пётр"}})"},
-            {"guest set", {"guest", "set", "17", "--car-number", "в222вв-799"}, {}, true,
-             R"({"id":17,"name":"Иван Петров","car_number":"В222ВВ799"})", "UpdateGuestAnswer",
-             "Гость изменён: 17  Иван Петров  В222ВВ799  правил: 2", "Ошибка преобразования ответа при загрузке гостей",
-             "guest/17", "PATCH", R"({"user_uid":"u-1","params":{"car_number":"В222ВВ799","name":"Иван Петров"}})"},
-            {"guest delete", {"guest", "delete", "17"}, {}, false, R"({"id":17})", "DeleteGuestAnswer",
-             "Гость удалён (ID 17)", "Неизвестная ошибка", "guest/17", "DELETE", "{}"},
-            {"rules", {"rules", "17"}, {}, true, kRules, "GetGuestRulesAnswer", kRulesText,
-             "Ошибка преобразования ответа при загрузке гостей", "guest/17/rule", "POST", R"({"user_uid":"u-1"})"},
-            {"rule add", {"rule", "add", "17", "--from", "2026-12-20", "--to=2026-12-21", "--time-from", "08:00",
-                          "--time-to", "17:00", "--barrier", "5", "--barrier", "3", "--comment", "К"},
-             {}, true,
+            {"guests, third page as a table",
+             {"guests", "--page", "3", "--format", "table"},
+             {},
+             true,
+             R"({"count":41,"items":[{"id":41,"name":"Гость","car_number":"Х1"}]})",
+             "GetGuestsAnswer",
+             "41  Гость  Х1  правил: 0\nПоказаны 41–41 из 41",
+             "Ошибка преобразования ответа при загрузке гостей",
+             "guest",
+             "POST",
+             R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":40}})"},
+            {"guest add",
+             {"guest", "add", "Сидоров Пётр", "е777кх 77"},
+             {},
+             true,
+             R"({"id":31,"name":"Сидоров Пётр","car_number":"Е777КХ77","rules":[]})",
+             "CreateGuestAnswer",
+             "Гость добавлен: 31  Сидоров Пётр  Е777КХ77  правил: 0",
+             "Ошибка преобразования ответа при загрузке гостей",
+             "guest",
+             "PUT",
+             R"({"user_uid":"u-1","params":{"car_number":"Е777КХ77","name":"Сидоров Пётр"}})"},
+            {"guest set",
+             {"guest", "set", "17", "--car-number", "в222вв-799"},
+             {},
+             true,
+             R"({"id":17,"name":"Иван Петров","car_number":"В222ВВ799"})",
+             "UpdateGuestAnswer",
+             "Гость изменён: 17  Иван Петров  В222ВВ799  правил: 2",
+             "Ошибка преобразования ответа при загрузке гостей",
+             "guest/17",
+             "PATCH",
+             R"({"user_uid":"u-1","params":{"car_number":"В222ВВ799","name":"Иван Петров"}})"},
+            {"guest delete",
+             {"guest", "delete", "17"},
+             {},
+             false,
+             R"({"id":17})",
+             "DeleteGuestAnswer",
+             "Гость удалён (ID 17)",
+             "Неизвестная ошибка",
+             "guest/17",
+             "DELETE",
+             "{}"},
+            {"rules",
+             {"rules", "17"},
+             {},
+             true,
+             kRules,
+             "GetGuestRulesAnswer",
+             kRulesText,
+             "Ошибка преобразования ответа при загрузке гостей",
+             "guest/17/rule",
+             "POST",
+             R"({"user_uid":"u-1"})"},
+            {"rule add",
+             {"rule", "add", "17", "--from", "2026-12-20", "--to=2026-12-21", "--time-from", "08:00", "--time-to",
+              "17:00", "--barrier", "5", "--barrier", "3", "--comment", "К"},
+             {},
+             true,
              R"({"id":7,"guest_id":17,"creator_type":"visitor","date_from":"2026-12-20","time_from":"08:00",
                  "date_to":"2026-12-21","time_to":"17:00","barrier_ids":["5","3"],"barriers":["Выезд","Въезд"],
                  "comment":"К"})",
-             "CreateGuestRuleAnswer", "Правило добавлено: 7  2026-12-20 08:00 — 2026-12-21 17:00  Выезд; Въезд  К",
-             "Ошибка преобразования ответа", "guest/17/rule", "PUT",
+             "CreateGuestRuleAnswer",
+             "Правило добавлено: 7  2026-12-20 08:00 — 2026-12-21 17:00  Выезд; Въезд  К",
+             "Ошибка преобразования ответа",
+             "guest/17/rule",
+             "PUT",
              R"({"user_uid":"u-1","params":{"date_from":"2026-12-20","time_from":"08:00","date_to":"2026-12-21",
                  "time_to":"17:00","barrier_ids":["5","3"],"comment":"К"}})"},
-            {"rule delete", {"rule", "delete", "17", "5"}, {}, false, R"({"id":5})", "DeleteGuestRuleAnswer",
-             "Правило удалено (ID 5)", "Неизвестная ошибка", "guest/17/rule/5", "DELETE", "{}"},
-            {"sign-in", {"sign-in", "anna@example.ru"}, kPassword + "\n", false,
-             R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})", "AuthorizationAnswer",
-             "Вход выполнен: Анна Петрова", "Ошибка авторизации", "authorization", "POST",
+            {"rule delete",
+             {"rule", "delete", "17", "5"},
+             {},
+             false,
+             R"({"id":5})",
+             "DeleteGuestRuleAnswer",
+             "Правило удалено (ID 5)",
+             "Неизвестная ошибка",
+             "guest/17/rule/5",
+             "DELETE",
+             "{}"},
+            {"profile set",
+             {"profile", "set", "--name", "Анна", "--phone", "+7 (900) 111-22-33"},
+             {},
+             true,
+             R"({"name":"Анна","phone":"79001112233","email":"anna@example.ru"})",
+             "SetProfileAnswer",
+             "Профиль сохранён",
+             "Неизвестная ошибка",
+             "profile",
+             "PATCH",
+             R"({"user_uid":"u-1","params":{"name":"Анна","phone":"79001112233","email":"anna@example.ru",
+                 "password":"","password_repeat":""}})"},
+            {"profile set, name emptied",
+             {"profile", "set", "--name="},
+             {},
+             true,
+             R"({"name":"","phone":"79001234567","email":"anna@example.ru"})",
+             "SetProfileAnswer",
+             "Профиль сохранён",
+             "Неизвестная ошибка",
+             "profile",
+             "PATCH",
+             R"({"user_uid":"u-1","params":{"name":"","phone":"79001234567","email":"anna@example.ru",
+                 "password":"","password_repeat":""}})"},
+            {"password change",
+             {"password", "change"},
+             kPassword + "\nновый " + kPassword + "\nновый " + kPassword + "\n",
+             true,
+             R"({"name":"Анна Петрова","phone":"79001234567","email":"anna@example.ru"})",
+             "SetProfileAnswer",
+             "Пароль изменён",
+             "Ошибка восстановления пароля",
+             "profile",
+             "PATCH",
+             "{\"user_uid\":\"u-1\",\"params\":{\"name\":\"Анна Петрова\",\"phone\":\"79001234567\","
+             "\"email\":\"anna@example.ru\",\"password\":\"новый " +
+                 kPassword + "\",\"password_repeat\":\"новый " + kPassword + "\",\"password_current\":\"" + kPassword +
+                 "\"}}"},
+            {"sign-in",
+             {"sign-in", "anna@example.ru"},
+             kPassword + "\n",
+             false,
+             R"({"api_key":"k-secret","user_name":"Анна Петрова","user_uid":"u-77"})",
+             "AuthorizationAnswer",
+             "Вход выполнен: Анна Петрова",
+             "Ошибка авторизации",
+             "authorization",
+             "POST",
              "{\"params\":{\"email\":\"anna@example.ru\",\"password\":\"" + kPassword + "\"}}"},
         };
         const QList<QPair<const char*, Outcome>> outcomes{
@@ -345,7 +507,8 @@ private Q_SLOTS:
 
         const QByteArray path = (kBase + way).toUtf8();
         m_server->setHandler([&](const TestHttpsServer::Request& r) {
-            if (r.path != path) // the profile or the guest list or rules a command looks its record up in
+            // The profile or the guest list or rules a command looks its record up in.
+            if (r.path != path || r.method != method)
                 return respond(ok, m_lookups.value(r.path, m_lookupProfile));
             return respond(Outcome(outcome), payload);
         });
@@ -390,7 +553,7 @@ private Q_SLOTS:
                 QCOMPARE(o.value("message").toString(), message);
                 if (ownClass) {
                     QCOMPARE(o.value("code").toInteger(), outcome == refusedUnknown ? 400 : 200);
-                    const QString code = outcome == refusedKnown   ? "DEVICE_DEACTIVATED"
+                    const QString code = outcome == refusedKnown     ? "DEVICE_DEACTIVATED"
                                          : outcome == refusedUnknown ? "SOMETHING_NEW"
                                                                      : "";
                     QCOMPARE(o.value("error_code"), QJsonValue(code));
@@ -432,19 +595,19 @@ private Q_SLOTS:
         QCOMPARE(visitor.value("name").toString(), QString("Анна Петрова"));
         QCOMPARE(visitor.value("phone").toString(), QString("79001234567"));
         QCOMPARE(visitor.value("email").toString(), QString("anna@example.ru"));
-        QCOMPARE(visitor.value("carNumbers").toArray(),
-                 QJsonArray({QJsonObject{{"ID", 2}, {"number", "В222ВВ"}}, QJsonObject{{"ID", 1}, {"number", "А111АА"}}}));
+        QCOMPARE(visitor.value("carNumbers").toArray(), QJsonArray({QJsonObject{{"ID", 2}, {"number", "В222ВВ"}},
+                                                                    QJsonObject{{"ID", 1}, {"number", "А111АА"}}}));
         const QJsonArray barriers = visitor.value("barriers").toArray();
         QStringList order;
         for (const QJsonValue& b : barriers)
             order << b.toObject().value("uid").toString();
         QCOMPARE(order, QStringList({"b", "d", "a", "c"}));
         QCOMPARE(barriers.at(2).toObject(), (QJsonObject{{"ID", 1},
-                                                          {"uid", "a"},
-                                                          {"name", "A"},
-                                                          {"address", "ул. Первая, 1"},
-                                                          {"isActive", false},
-                                                          {"icon", "ic_barrier_inactive"}}));
+                                                         {"uid", "a"},
+                                                         {"name", "A"},
+                                                         {"address", "ул. Первая, 1"},
+                                                         {"isActive", false},
+                                                         {"icon", "ic_barrier_inactive"}}));
         QVERIFY(!visitor.contains("password"));
 
         const Run add = run({"--json", "car-number", "add", "А123ВС77"});
@@ -468,9 +631,8 @@ private Q_SLOTS:
     void guestJsonRecords()
     {
         storeSession("Анна", "u-1");
-        m_server->setHandler([this](const TestHttpsServer::Request& r) {
-            return respond(ok, m_lookups.value(r.path));
-        });
+        m_server->setHandler(
+            [this](const TestHttpsServer::Request& r) { return respond(ok, m_lookups.value(r.path)); });
         const Run page = run({"guests", "--format", "json"});
         QCOMPARE(page.exitCode, 0);
         const QJsonObject listed = onlyObject(page.out);
@@ -478,15 +640,23 @@ private Q_SLOTS:
         QCOMPARE(listed.value("count").toInteger(), 2);
         const QJsonArray guests = listed.value("guests").toArray();
         QCOMPARE(guests.size(), 2);
-        const QJsonObject emptyRule{{"ID", 0},          {"guestID", 0},       {"creatorType", ""}, {"creatorID", 0},
-                                    {"dateFrom", ""},   {"timeFrom", ""},     {"dateTo", ""},      {"timeTo", ""},
-                                    {"barrierIDs", QJsonArray()}, {"barriers", QJsonArray()}, {"comment", ""}};
+        const QJsonObject emptyRule{{"ID", 0},
+                                    {"guestID", 0},
+                                    {"creatorType", ""},
+                                    {"creatorID", 0},
+                                    {"dateFrom", ""},
+                                    {"timeFrom", ""},
+                                    {"dateTo", ""},
+                                    {"timeTo", ""},
+                                    {"barrierIDs", QJsonArray()},
+                                    {"barriers", QJsonArray()},
+                                    {"comment", ""}};
         QCOMPARE(guests.at(0).toObject(), (QJsonObject{{"ID", 17},
-                                                        {"uid", "g-17"},
-                                                        {"name", "Иван Петров"},
-                                                        {"carNumber", "а123вс77"},
-                                                        {"rules", QJsonArray()},
-                                                        {"ruleInfo", QJsonObject{{"amount", 2}, {"rule", emptyRule}}}}));
+                                                       {"uid", "g-17"},
+                                                       {"name", "Иван Петров"},
+                                                       {"carNumber", "а123вс77"},
+                                                       {"rules", QJsonArray()},
+                                                       {"ruleInfo", QJsonObject{{"amount", 2}, {"rule", emptyRule}}}}));
         // No summary at all: the empty rule, made by the user.
         QCOMPARE(guests.at(1).toObject().value("ruleInfo").toObject().value("rule").toObject().value("creatorType"),
                  QJsonValue("visitor"));
@@ -522,7 +692,8 @@ private Q_SLOTS:
             QJsonArray items;
             const qint64 offset = params.value("offset").toInteger();
             for (qint64 id = offset + 1; id <= qMin<qint64>(45, offset + params.value("limit").toInteger()); ++id)
-                items.append(QJsonObject{{"id", id}, {"name", QString("Гость %1").arg(id)},
+                items.append(QJsonObject{{"id", id},
+                                         {"name", QString("Гость %1").arg(id)},
                                          {"car_number", QString("Т%1ТТ30").arg(id, 3, 10, QChar('0'))}});
             return respond(ok, QJsonDocument(QJsonObject{{"count", 45}, {"items", items}}).toJson());
         });
@@ -580,45 +751,52 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("requests");
         const QString badUserUID = "Не удалось получить индентификатор пользователя";
-        QTest::newRow("open, no session") << QStringList{"open", "b-1"} << QByteArray() << false << "badUserUID"
-                                          << badUserUID << 0;
+        QTest::newRow("open, no session")
+            << QStringList{"open", "b-1"} << QByteArray() << false << "badUserUID" << badUserUID << 0;
         QTest::newRow("open, empty barrier") << QStringList{"open", ""} << QByteArray() << true << "badBarrier"
                                              << "Шлагбаум недоступен" << 0;
-        QTest::newRow("open, no session and empty barrier") << QStringList{"open", ""} << QByteArray() << false
-                                                            << "badUserUID" << badUserUID << 0;
+        QTest::newRow("open, no session and empty barrier")
+            << QStringList{"open", ""} << QByteArray() << false << "badUserUID" << badUserUID << 0;
         QTest::newRow("add, no session") << QStringList{"car-number", "add", "A1"} << QByteArray() << false
                                          << "badUserUID" << badUserUID << 0;
         QTest::newRow("add, empty") << QStringList{"car-number", "add", ""} << QByteArray() << true << "emptyCarNumber"
                                     << "Заполните номер" << 0;
-        QTest::newRow("add, nothing left after the filter") << QStringList{"car-number", "add", " .,-ёЁ"} << QByteArray()
-                                                            << true << "emptyCarNumber" << "Заполните номер" << 0;
+        QTest::newRow("add, nothing left after the filter")
+            << QStringList{"car-number", "add", " .,-ёЁ"} << QByteArray() << true << "emptyCarNumber"
+            << "Заполните номер" << 0;
         QTest::newRow("set, no session") << QStringList{"car-number", "set", "5", "A1"} << QByteArray() << false
                                          << "badUserUID" << badUserUID << 0;
         QTest::newRow("set, empty") << QStringList{"car-number", "set", "5", ""} << QByteArray() << true
-                                    << "emptyCarNumber" << "Заполните номер" << 0;
-        QTest::newRow("delete, not in the profile") << QStringList{"car-number", "delete", "99"} << QByteArray() << true
-                                                    << "carNumberNotFound" << "Номер с ID 99 не найден в профиле" << 1;
-        QTest::newRow("delete, empty number in the profile") << QStringList{"car-number", "delete", "7"} << QByteArray()
-                                                             << true << "emptyCarNumber" << "Заполните номер" << 1;
-        QTest::newRow("guest add, no session") << QStringList{"guest", "add", "Иван", "А1"} << QByteArray() << false
-                                               << "badUserUID" << badUserUID << 0;
-        QTest::newRow("guest add, nothing: the name first") << QStringList{"guest", "add", "", ""} << QByteArray()
-                                                            << true << "emptyName" << "Заполните ФИО" << 0;
-        QTest::newRow("guest add, nothing left of the number") << QStringList{"guest", "add", "Иван", " .-ёЁ"}
-                                                               << QByteArray() << true << "emptyCarNumber"
-                                                               << "Заполните номер" << 0;
-        QTest::newRow("guest set, not in the list") << QStringList{"guest", "set", "99", "--name", "X"} << QByteArray()
-                                                    << true << "guestNotFound" << "Гость с ID 99 не найден" << 1;
-        QTest::newRow("guest set, name emptied") << QStringList{"guest", "set", "17", "--name", ""} << QByteArray()
-                                                 << true << "emptyName" << "Заполните ФИО" << 1;
-        QTest::newRow("guest set, the listed guest has no number") << QStringList{"guest", "set", "18", "--name", "Я"}
-                                                                   << QByteArray() << true << "emptyCarNumber"
-                                                                   << "Заполните номер" << 1;
+                                    << "emptyCarNumber"
+                                    << "Заполните номер" << 0;
+        QTest::newRow("delete, not in the profile")
+            << QStringList{"car-number", "delete", "99"} << QByteArray() << true << "carNumberNotFound"
+            << "Номер с ID 99 не найден в профиле" << 1;
+        QTest::newRow("delete, empty number in the profile")
+            << QStringList{"car-number", "delete", "7"} << QByteArray() << true << "emptyCarNumber"
+            << "Заполните номер" << 1;
+        QTest::newRow("guest add, no session")
+            << QStringList{"guest", "add", "Иван", "А1"} << QByteArray() << false << "badUserUID" << badUserUID << 0;
+        QTest::newRow("guest add, nothing: the name first")
+            << QStringList{"guest", "add", "", ""} << QByteArray() << true << "emptyName"
+            << "Заполните ФИО" << 0;
+        QTest::newRow("guest add, nothing left of the number")
+            << QStringList{"guest", "add", "Иван", " .-ёЁ"} << QByteArray() << true << "emptyCarNumber"
+            << "Заполните номер" << 0;
+        QTest::newRow("guest set, not in the list")
+            << QStringList{"guest", "set", "99", "--name", "X"} << QByteArray() << true << "guestNotFound"
+            << "Гость с ID 99 не найден" << 1;
+        QTest::newRow("guest set, name emptied")
+            << QStringList{"guest", "set", "17", "--name", ""} << QByteArray() << true << "emptyName"
+            << "Заполните ФИО" << 1;
+        QTest::newRow("guest set, the listed guest has no number")
+            << QStringList{"guest", "set", "18", "--name", "Я"} << QByteArray() << true << "emptyCarNumber"
+            << "Заполните номер" << 1;
         QTest::newRow("guest set, no session") << QStringList{"guest", "set", "17", "--name", "X"} << QByteArray()
                                                << false << "badUserUID" << badUserUID << 1;
-        const QStringList ruleAdd{"rule",     "add",       "17",    "--from",    "2026-12-20", "--to",
-                                  "2026-12-21", "--time-from", "08:00", "--time-to", "17:00",      "--barrier",
-                                  "3",        "--comment", "К"};
+        const QStringList ruleAdd{"rule",  "add",        "17",          "--from",    "2026-12-20",
+                                  "--to",  "2026-12-21", "--time-from", "08:00",     "--time-to",
+                                  "17:00", "--barrier",  "3",           "--comment", "К"};
         auto ruleWith = [&](const QString& option, const QString& value) {
             QStringList args = ruleAdd;
             args.append({"--" + option, value}); // the last value given counts
@@ -637,26 +815,53 @@ private Q_SLOTS:
         for (const char* option : {"from", "to", "time-from", "time-to", "barrier", "comment"})
             everythingEmpty << QString("--") + option << "";
         QTest::newRow("rule add, everything empty: the first day first")
-            << everythingEmpty << QByteArray() << true << "emptyDateFrom" << "Заполните Дату начала" << 0;
-        QTest::newRow("rule delete, the administrator's") << QStringList{"rule", "delete", "17", "6"} << QByteArray()
-                                                          << true << "administratorRule"
-                                                          << "Нельзя удалить правило созданное администратором" << 1;
-        QTest::newRow("rule delete, no creator type") << QStringList{"rule", "delete", "17", "8"} << QByteArray() << true
-                                                      << "administratorRule"
-                                                      << "Нельзя удалить правило созданное администратором" << 1;
-        QTest::newRow("rule delete, not among the rules") << QStringList{"rule", "delete", "17", "9"} << QByteArray()
-                                                          << true << "ruleNotFound"
-                                                          << "Правило с ID 9 не найдено у гостя 17" << 1;
-        QTest::newRow("reset, empty login") << QStringList{"reset-password", ""} << QByteArray() << false << "emptyEmail"
-                                            << "Введите логин" << 0;
-        QTest::newRow("sign-in, empty login") << QStringList{"sign-in", ""} << kPassword + "\n" << false
-                                              << "badUsername" << "Некорректный логин" << 0;
-        QTest::newRow("sign-in, no password") << QStringList{"sign-in", "anna@example.ru"} << QByteArray() << false
-                                              << "badPassword" << "Некорректный пароль" << 0;
-        QTest::newRow("sign-in, empty line") << QStringList{"sign-in", "anna@example.ru"} << QByteArray("\n") << false
-                                             << "badPassword" << "Некорректный пароль" << 0;
-        QTest::newRow("sign-in, neither: login first") << QStringList{"sign-in", ""} << QByteArray() << false
-                                                       << "badUsername" << "Некорректный логин" << 0;
+            << everythingEmpty << QByteArray() << true << "emptyDateFrom"
+            << "Заполните Дату начала" << 0;
+        QTest::newRow("rule delete, the administrator's")
+            << QStringList{"rule", "delete", "17", "6"} << QByteArray() << true << "administratorRule"
+            << "Нельзя удалить правило созданное администратором" << 1;
+        QTest::newRow("rule delete, no creator type")
+            << QStringList{"rule", "delete", "17", "8"} << QByteArray() << true << "administratorRule"
+            << "Нельзя удалить правило созданное администратором" << 1;
+        QTest::newRow("rule delete, not among the rules")
+            << QStringList{"rule", "delete", "17", "9"} << QByteArray() << true << "ruleNotFound"
+            << "Правило с ID 9 не найдено у гостя 17" << 1;
+        const QStringList change{"password", "change"};
+        QTest::newRow("password change, nothing typed") << change << QByteArray("\n\n\n") << true << "emptyPassword"
+                                                        << "Заполните текущий пароль" << 0;
+        QTest::newRow("password change, no input at all") << change << QByteArray() << true << "emptyPassword"
+                                                          << "Заполните текущий пароль" << 0;
+        QTest::newRow("password change, only the current")
+            << change << QByteArray("old-pw\n\n\n") << true << "emptyPasswordNew"
+            << "Заполните новый пароль" << 0;
+        QTest::newRow("password change, no repetition")
+            << change << QByteArray("old-pw\nsecret1\n\n") << true << "emptyPasswordRepeat"
+            << "Повторите новый пароль" << 0;
+        QTest::newRow("password change, five characters in more bytes")
+            << change << QString("old\nёжик😀\nёжик😀\n").toUtf8() << true << "lengthNewPassword"
+            << "Пароль должен состоять не менее, чем из 6 символов" << 0;
+        QTest::newRow("password change, repetition differs")
+            << change << QByteArray("old\nabcdef\nabcdeF\n") << true << "uncurrectPasswordRepeat"
+            << "Пароли не совпадают" << 0;
+        QTest::newRow("password change, no session before the passwords")
+            << change << QByteArray("\n\n\n") << false << "badUserUID" << badUserUID << 0;
+        QTest::newRow("profile set, no session: after the load")
+            << QStringList{"profile", "set", "--name", "Я"} << QByteArray() << false << "badUserUID" << badUserUID << 1;
+        QTest::newRow("reset, empty login")
+            << QStringList{"reset-password", ""} << QByteArray() << false << "emptyEmail"
+            << "Введите логин" << 0;
+        QTest::newRow("sign-in, empty login") << QStringList{"sign-in", ""} << kPassword + "\n"
+                                              << false << "badUsername"
+                                              << "Некорректный логин" << 0;
+        QTest::newRow("sign-in, no password")
+            << QStringList{"sign-in", "anna@example.ru"} << QByteArray() << false << "badPassword"
+            << "Некорректный пароль" << 0;
+        QTest::newRow("sign-in, empty line")
+            << QStringList{"sign-in", "anna@example.ru"} << QByteArray("\n") << false << "badPassword"
+            << "Некорректный пароль" << 0;
+        QTest::newRow("sign-in, neither: login first")
+            << QStringList{"sign-in", ""} << QByteArray() << false << "badUsername"
+            << "Некорректный логин" << 0;
     }
     void localChecks()
     {
@@ -666,7 +871,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, message);
         QFETCH(int, requests);
-        m_lookupProfile = R"({"name":"Анна","carNumbers":[{"id":7,"number":""},{"id":2,"number":"В222ВВ"}],"barriers":[]})";
+        m_lookupProfile =
+            R"({"name":"Анна","carNumbers":[{"id":7,"number":""},{"id":2,"number":"В222ВВ"}],"barriers":[]})";
         m_server->setHandler([this](const TestHttpsServer::Request& r) {
             if (r.path.endsWith("/profile"))
                 return respond(ok, m_lookupProfile);
@@ -705,6 +911,13 @@ private Q_SLOTS:
         QTest::newRow("open with two") << QStringList{"open", "a", "b"};
         QTest::newRow("profile with operand") << QStringList{"profile", "extra"};
         QTest::newRow("sign-out with operand") << QStringList{"sign-out", "now"};
+        QTest::newRow("profile set without a value") << QStringList{"profile", "set"};
+        QTest::newRow("profile set with an operand") << QStringList{"profile", "set", "Анна"};
+        QTest::newRow("profile set, unknown option") << QStringList{"profile", "set", "--surname", "Я"};
+        QTest::newRow("profile set, option without value") << QStringList{"profile", "set", "--name"};
+        QTest::newRow("password alone") << QStringList{"password"};
+        QTest::newRow("password on the command line of a change")
+            << QStringList{"password", "change", QString(kPassword)};
         QTest::newRow("car-number alone") << QStringList{"car-number"};
         QTest::newRow("car-number unknown") << QStringList{"car-number", "remove", "5"};
         QTest::newRow("add without number") << QStringList{"car-number", "add"};
@@ -728,11 +941,11 @@ private Q_SLOTS:
         QTest::newRow("rules without ID") << QStringList{"rules"};
         QTest::newRow("rules, ID fractional") << QStringList{"rules", "1.5"};
         QTest::newRow("rule add, comment missing")
-            << QStringList{"rule",  "add",       "17",    "--from",    "2026-12-20", "--to",     "2026-12-21",
-                           "--time-from", "08:00", "--time-to", "17:00", "--barrier", "3"};
+            << QStringList{"rule",        "add",   "17",        "--from", "2026-12-20", "--to", "2026-12-21",
+                           "--time-from", "08:00", "--time-to", "17:00",  "--barrier",  "3"};
         QTest::newRow("rule add, no barrier")
-            << QStringList{"rule", "add", "17", "--from", "2026-12-20", "--to", "2026-12-21", "--time-from", "08:00",
-                           "--time-to", "17:00", "--comment", "К"};
+            << QStringList{"rule",        "add",   "17",        "--from", "2026-12-20", "--to", "2026-12-21",
+                           "--time-from", "08:00", "--time-to", "17:00",  "--comment",  "К"};
         QTest::newRow("rule delete without rule") << QStringList{"rule", "delete", "17"};
         QTest::newRow("rule delete, rule not a number") << QStringList{"rule", "delete", "17", "x"};
         QTest::newRow("--config without file") << QStringList{"--config"};
@@ -762,18 +975,84 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 0);
     }
 
+    // A password change reads its three lines exactly as given: spaces are kept, nothing is trimmed.
+    void passwordLinesAreKeptExactly()
+    {
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            return respond(ok, r.method == "PATCH" ? QByteArray("{}") : kProfile);
+        });
+        storeSession("Анна", "u-1");
+        const Run r = run({"password", "change"}, "  old pw \r\n      \n      \n");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(r.out), QString("Пароль изменён\n"));
+        const QList<TestHttpsServer::Request> requests = m_server->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).method, QByteArray("POST"));
+        const QJsonObject params = parseObject(requests.at(1).body).value("params").toObject();
+        QCOMPARE(params.value("password_current").toString(), QString("  old pw "));
+        QCOMPARE(params.value("password").toString(), QString("      "));
+        QCOMPARE(params.value("password_repeat").toString(), QString("      "));
+    }
+
+    // The values not given come from the profile: a load that is not accepted sends nothing more.
+    void profileSetStopsWhenTheLoadFails_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        const QStringList set{"profile", "set", "--email", "a@b.ru"};
+        const QStringList change{"password", "change"};
+        const QByteArray passwords = "old-pw\nsecret1\nsecret1\n";
+        QTest::newRow("set, refused") << int(refusedKnown) << set << QByteArray();
+        QTest::newRow("set, not trustworthy") << int(badSignature) << set << QByteArray();
+        QTest::newRow("set, transport failure") << int(transport) << set << QByteArray();
+        QTest::newRow("change, refused") << int(refusedKnown) << change << passwords;
+        QTest::newRow("change, transport failure") << int(transport) << change << passwords;
+    }
+
+    void profileSetStopsWhenTheLoadFails()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        m_server->setHandler([&](const TestHttpsServer::Request&) { return respond(Outcome(outcome), kProfile); });
+        storeSession("Анна", "u-1");
+        const Run r = run(arguments, input);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!m_server->requests().isEmpty());
+        // Only the load went out (a dropped connection may see it repeated by the network layer).
+        for (const TestHttpsServer::Request& sent : m_server->requests())
+            QCOMPARE(sent.method, QByteArray("POST"));
+    }
+
     void help()
     {
         const Run r = run({"--help"});
         QCOMPARE(r.exitCode, 0);
         const QString text = QString::fromUtf8(r.out);
-        for (const char* word : {"sign-in ЛОГИН", "sign-out", "profile", "open UID_ШЛАГБАУМА", "car-number add НОМЕР",
-                                 "car-number set ID НОМЕР", "car-number delete ID", "reset-password ЛОГИН",
-                                 "guests [--all | --page N] [--format table|json]", "guest add ФИО НОМЕР_АВТО",
-                                 "guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]", "guest delete ID",
-                                 "rules ID_ГОСТЯ", "rule add ID_ГОСТЯ --from", "--barrier ID [--barrier ID]",
-                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА", "visits", "--all", "--photo-dir", "--json",
-                                 "--config ФАЙЛ", "64"})
+        for (const char* word : {"sign-in ЛОГИН",
+                                 "sign-out",
+                                 "profile",
+                                 "open UID_ШЛАГБАУМА",
+                                 "car-number add НОМЕР",
+                                 "car-number set ID НОМЕР",
+                                 "car-number delete ID",
+                                 "reset-password ЛОГИН",
+                                 "guests [--all | --page N] [--format table|json]",
+                                 "guest add ФИО НОМЕР_АВТО",
+                                 "guest set ID [--name ФИО] [--car-number НОМЕР_АВТО]",
+                                 "guest delete ID",
+                                 "rules ID_ГОСТЯ",
+                                 "rule add ID_ГОСТЯ --from",
+                                 "--barrier ID [--barrier ID]",
+                                 "rule delete ID_ГОСТЯ ID_ПРАВИЛА",
+                                 "profile set [--name ФИО] [--phone ТЕЛЕФОН] [--email E-MAIL]",
+                                 "password change",
+                                 "visits",
+                                 "--photo-dir",
+                                 "--json",
+                                 "--config ФАЙЛ",
+                                 "64"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
         QCOMPARE(m_server->requests().size(), 0);
     }
@@ -827,20 +1106,23 @@ private Q_SLOTS:
         QTest::newRow("defaults: one page of 20") << QStringList{"visits"} << 45 << none << -1 << 0 << QList<qint64>{0}
                                                   << 20 << QByteArray(R"({"limit":20,"offset":0,)" + sort + "}");
         QTest::newRow("every filter")
-            << QStringList{"visits", "--from", "2026-12-01", "--to=2026-12-10", "--device", "3", "--device", "5",
-                           "--direction", "in", "--source", "app", "--limit", "5"}
+            << QStringList{"visits", "--from",      "2026-12-01", "--to=2026-12-10", "--device", "3",       "--device",
+                           "5",      "--direction", "in",         "--source",        "app",      "--limit", "5"}
             << 45 << none << -1 << 0 << QList<qint64>{0} << 5
             << QByteArray(R"({"date":{"from":"2026-12-01","to":"2026-12-10"},"device_ids":[3,5],"direction_out":false,)"
-                          R"("source":"app","limit":5,"offset":0,)" + sort + "}");
+                          R"("source":"app","limit":5,"offset":0,)" +
+                          sort + "}");
         QTest::newRow("exits from the barrier, period swapped")
-            << QStringList{"visits", "--from", "2026-12-10", "--to", "2026-12-01", "--direction", "out", "--source", "barrier"}
+            << QStringList{"visits",      "--from", "2026-12-10", "--to",   "2026-12-01",
+                           "--direction", "out",    "--source",   "barrier"}
             << 3 << none << -1 << 0 << QList<qint64>{0} << 3
             << QByteArray(R"({"date":{"from":"2026-12-01","to":"2026-12-10"},"direction_out":true,"source":"barrier",)"
-                          R"("limit":20,"offset":0,)" + sort + "}");
+                          R"("limit":20,"offset":0,)" +
+                          sort + "}");
         QTest::newRow("all of 45") << QStringList{"visits", "--all"} << 45 << none << -1 << 0
                                    << QList<qint64>{0, 20, 40} << 45 << QByteArray();
-        QTest::newRow("all of exactly 40") << QStringList{"visits", "--all"} << 40 << none << -1 << 0
-                                           << QList<qint64>{0, 20} << 40 << QByteArray();
+        QTest::newRow("all of exactly 40")
+            << QStringList{"visits", "--all"} << 40 << none << -1 << 0 << QList<qint64>{0, 20} << 40 << QByteArray();
         QTest::newRow("all, pages of 7") << QStringList{"visits", "--all", "--limit", "7"} << 15 << none << -1 << 0
                                          << QList<qint64>{0, 7, 14} << 15 << QByteArray();
         QTest::newRow("all, the service runs out early") << QStringList{"visits", "--all"} << 100 << none << 30 << 0
@@ -901,29 +1183,49 @@ private Q_SLOTS:
     {
         storeSession("Анна", "u-1");
         const QString origin = "https://" + m_server->hostAndPort();
-        const QJsonArray items{
-            QJsonObject{{"device_id", 3}, {"date", 1766221200}, {"device_name", "Въезд, \"главный\""},
-                        {"car_number", "А1ВС"}, {"direction_out", true}, {"source", "app"}, {"photo", "/photos/a.jpg"},
-                        {"photoExist", true}},
-            QJsonObject{{"device_id", 4}, {"date", 1766221201}, {"device_name", "Две\nстроки"}, {"car_number", ""},
-                        {"source", "barrier"}, {"photo", "//evil.example/x.jpg"}, {"photoExist", true}},
-            QJsonObject{{"device_id", 5}, {"date", 1766221202}, {"device_name", "Без фото"}, {"source", "App"},
-                        {"photo", "/photos/b.jpg"}, {"photoExist", false}},
-            QJsonObject{{"device_id", 6}, {"device_name", "Без даты"}, {"source", "app"}, {"photo", "/photos/c.jpg"},
-                        {"photoExist", true}}};
+        const QJsonArray items{QJsonObject{{"device_id", 3},
+                                           {"date", 1766221200},
+                                           {"device_name", "Въезд, \"главный\""},
+                                           {"car_number", "А1ВС"},
+                                           {"direction_out", true},
+                                           {"source", "app"},
+                                           {"photo", "/photos/a.jpg"},
+                                           {"photoExist", true}},
+                               QJsonObject{{"device_id", 4},
+                                           {"date", 1766221201},
+                                           {"device_name", "Две\nстроки"},
+                                           {"car_number", ""},
+                                           {"source", "barrier"},
+                                           {"photo", "//evil.example/x.jpg"},
+                                           {"photoExist", true}},
+                               QJsonObject{{"device_id", 5},
+                                           {"date", 1766221202},
+                                           {"device_name", "Без фото"},
+                                           {"source", "App"},
+                                           {"photo", "/photos/b.jpg"},
+                                           {"photoExist", false}},
+                               QJsonObject{{"device_id", 6},
+                                           {"device_name", "Без даты"},
+                                           {"source", "app"},
+                                           {"photo", "/photos/c.jpg"},
+                                           {"photoExist", true}}};
         const QByteArray payload = QJsonDocument(QJsonObject{{"count", 4}, {"items", items}}).toJson();
         m_server->setHandler([&](const TestHttpsServer::Request&) { return respond(ok, payload); });
 
         const Run csv = run({"visits", "--format", "csv"});
         QCOMPARE(csv.exitCode, 0);
         // ISO 8601 with the offset of the time zone the process runs in (the test's).
-        const QString first = QDateTime::fromSecsSinceEpoch(1766221200, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
-        const QString second = QDateTime::fromSecsSinceEpoch(1766221201, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
-        const QString third = QDateTime::fromSecsSinceEpoch(1766221202, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
-        QCOMPARE(QString::fromUtf8(csv.out),
-                 "date,device,direction,source,car_number,photo\r\n" + first + ",\"Въезд, \"\"главный\"\"\",out,app,А1ВС,"
-                     + origin + "/photos/a.jpg\r\n" + second + ",\"Две\nстроки\",in,barrier,,\r\n" + third
-                     + ",Без фото,in,barrier,,\r\n" + ",Без даты,in,app,," + origin + "/photos/c.jpg\r\n");
+        const QString first =
+            QDateTime::fromSecsSinceEpoch(1766221200, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
+        const QString second =
+            QDateTime::fromSecsSinceEpoch(1766221201, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
+        const QString third =
+            QDateTime::fromSecsSinceEpoch(1766221202, QTimeZone::systemTimeZone()).toString(Qt::ISODate);
+        QCOMPARE(QString::fromUtf8(csv.out), "date,device,direction,source,car_number,photo\r\n" + first +
+                                                 ",\"Въезд, \"\"главный\"\"\",out,app,А1ВС," + origin +
+                                                 "/photos/a.jpg\r\n" + second + ",\"Две\nстроки\",in,barrier,,\r\n" +
+                                                 third + ",Без фото,in,barrier,,\r\n" + ",Без даты,in,app,," + origin +
+                                                 "/photos/c.jpg\r\n");
 
         const Run table = run({"visits"});
         QCOMPARE(table.exitCode, 0);
@@ -938,18 +1240,19 @@ private Q_SLOTS:
             QCOMPARE(json.exitCode, 0);
             const QJsonObject o = onlyObject(json.out);
             const QStringList keys = o.keys();
-            QCOMPARE(QSet<QString>(keys.begin(), keys.end()),
-                     (QSet<QString>{"answer", "status", "message", "code", "error_code", "timestamp", "count", "visits"}));
+            QCOMPARE(
+                QSet<QString>(keys.begin(), keys.end()),
+                (QSet<QString>{"answer", "status", "message", "code", "error_code", "timestamp", "count", "visits"}));
             QCOMPARE(o.value("answer").toString(), QString("GetVisitsAnswer"));
             QCOMPARE(o.value("count").toInteger(), 4);
             const QJsonArray visits = o.value("visits").toArray();
             QCOMPARE(visits.size(), 4);
             const QJsonObject v = visits.first().toObject();
             const QStringList fields = v.keys();
-            QCOMPARE(QSet<QString>(fields.begin(), fields.end()),
-                     (QSet<QString>{"deviceID", "departmentID", "date", "deviceType", "source", "carNumber",
-                                    "directionOut", "visitorName", "departmentName", "deviceName", "photo",
-                                    "photoExist"}));
+            QCOMPARE(
+                QSet<QString>(fields.begin(), fields.end()),
+                (QSet<QString>{"deviceID", "departmentID", "date", "deviceType", "source", "carNumber", "directionOut",
+                               "visitorName", "departmentName", "deviceName", "photo", "photoExist"}));
             QCOMPARE(v.value("deviceName").toString(), QString("Въезд, \"главный\""));
             QCOMPARE(v.value("photo").toString(), origin + "/photos/a.jpg");
             // The undated visit is last on its page, as in the app.
@@ -963,8 +1266,8 @@ private Q_SLOTS:
         storeSession("Анна", "u-1");
         const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a464946") + QByteArray(200, 'x');
         auto item = [](int device, qint64 date, const QString& name, const QString& photo) {
-            return QJsonObject{{"device_id", device}, {"date", date}, {"device_name", name}, {"photo", photo},
-                               {"photoExist", true}};
+            return QJsonObject{
+                {"device_id", device}, {"date", date}, {"device_name", name}, {"photo", photo}, {"photoExist", true}};
         };
         const QJsonArray items{item(3, 1766221200, "A", "/photos/a.jpg"), item(3, 1766221200, "A", "/photos/b.jpg"),
                                item(4, 1766221260, "B", "//evil.example/c.jpg"),
@@ -1012,7 +1315,8 @@ private Q_SLOTS:
         QCOMPARE(signIn.exitCode, 0);
         QCOMPARE(stored("user_uid"), std::optional<QString>("u-77"));
         QCOMPARE(stored("user_name"), std::optional<QString>("Анна Петрова"));
-        QCOMPARE(QFileInfo(defaultsPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(defaultsPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
 
         const Run open = run({"open", "b-1"});
         QCOMPARE(open.exitCode, 0);
@@ -1161,7 +1465,9 @@ private Q_SLOTS:
             runs.append(run(arguments, input));
             return runs.last();
         };
-        auto json = [&](const QStringList& arguments) { return onlyObject(cli(QStringList{"--json"} + arguments).out); };
+        auto json = [&](const QStringList& arguments) {
+            return onlyObject(cli(QStringList{"--json"} + arguments).out);
+        };
 
         QCOMPARE(cli({"open", "anything"}).exitCode, 2); // nobody signed in yet
 
@@ -1198,12 +1504,13 @@ private Q_SLOTS:
         QVERIFY(!inactive.isEmpty());
 
         // The demo journal exported whole: as many CSV rows as the service counts, each with its photograph.
-        const QJsonObject journal = json({"visits", "--from", QDate::currentDate().addDays(-60).toString("yyyy-MM-dd")});
+        const QJsonObject journal =
+            json({"visits", "--from", QDate::currentDate().addDays(-60).toString("yyyy-MM-dd")});
         QVERIFY(journal.value("status").toBool());
         const qint64 count = journal.value("count").toInteger();
         QVERIFY(count > 20);
-        const Run all = cli({"visits", "--all", "--format", "csv", "--from",
-                             QDate::currentDate().addDays(-60).toString("yyyy-MM-dd")});
+        const Run all = cli(
+            {"visits", "--all", "--format", "csv", "--from", QDate::currentDate().addDays(-60).toString("yyyy-MM-dd")});
         QCOMPARE(all.exitCode, 0);
         const QStringList rows = QString::fromUtf8(all.out).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(rows.size() - 1, count);
@@ -1227,13 +1534,31 @@ private Q_SLOTS:
         auto numbers = [&] {
             QStringList out;
             for (const QJsonValue& v : json({"profile"}).value("visitor").toObject().value("carNumbers").toArray())
-                out << QString::number(v.toObject().value("ID").toInteger()) + ':' + v.toObject().value("number").toString();
+                out << QString::number(v.toObject().value("ID").toInteger()) + ':' +
+                           v.toObject().value("number").toString();
             return out;
         };
         QVERIFY(numbers().contains(QString::number(id) + ":Е002КХ50"));
         QCOMPARE(cli({"car-number", "delete", QString::number(id)}).exitCode, 0);
         QVERIFY(!numbers().contains(QString::number(id) + ":Е002КХ50"));
         QCOMPARE(cli({"car-number", "delete", QString::number(id)}).exitCode, 2); // no longer in the profile
+
+        // Personal data: the phone keeps its digits, what is not given stays.
+        const QJsonObject before = json({"profile"}).value("visitor").toObject();
+        QCOMPARE(cli({"profile", "set", "--phone", "+7 (921) 000-11-22"}).exitCode, 0);
+        const QJsonObject after = json({"profile"}).value("visitor").toObject();
+        QCOMPARE(after.value("phone").toString(), QString("79210001122"));
+        QCOMPARE(after.value("name"), before.value("name"));
+        QCOMPARE(after.value("email"), before.value("email"));
+
+        // A new password signs in; the old one no longer does.
+        const QByteArray fresh = "new " + secret;
+        QCOMPARE(cli({"password", "change"}, "wrong\n" + fresh + "\n" + fresh + "\n").exitCode, 1);
+        const Run changed = cli({"password", "change"}, secret + "\n" + fresh + "\n" + fresh + "\n");
+        QCOMPARE(changed.exitCode, 0);
+        QCOMPARE(cli({"sign-out"}).exitCode, 0);
+        QCOMPARE(cli({"sign-in", login}, secret + "\n").exitCode, 1);
+        QCOMPARE(cli({"sign-in", login}, fresh + "\n").exitCode, 0);
 
         // The same service with a key it does not sign with: its answers are not trusted.
         {
@@ -1348,11 +1673,11 @@ private Q_SLOTS:
         QVERIFY(barriers.size() >= 2);
         const QString one = QString::number(barriers.at(0).toObject().value("ID").toInteger());
         const QString two = QString::number(barriers.at(1).toObject().value("ID").toInteger());
-        const QJsonObject rule = json({"rule", "add", guestID, "--from", "2026-12-20", "--to", "2026-12-21",
-                                       "--time-from", "08:00", "--time-to", "17:00", "--barrier", two, "--barrier", one,
-                                       "--comment", "Курьер"})
-                                     .value("rule")
-                                     .toObject();
+        const QJsonObject rule =
+            json({"rule", "add", guestID, "--from", "2026-12-20", "--to", "2026-12-21", "--time-from", "08:00",
+                  "--time-to", "17:00", "--barrier", two, "--barrier", one, "--comment", "Курьер"})
+                .value("rule")
+                .toObject();
         QCOMPARE(rule.value("barrierIDs").toArray(), QJsonArray({two, one}));
         QCOMPARE(rule.value("creatorType").toString(), QString("visitor"));
         QCOMPARE(rule.value("guestID").toInteger(), id);
@@ -1403,7 +1728,8 @@ private Q_SLOTS:
         const QString unavailable = "Шлагбаумы недоступны. Проверьте доступность шлагбаумов и перезапустите приложение";
         QTest::newRow("none, profile") << QStringList{"profile"} << false << true << 1 << unavailable;
         QTest::newRow("none, open") << QStringList{"open", "b-1"} << false << true << 1 << "Шлагбаум недоступен";
-        QTest::newRow("none, sign-out needs none") << QStringList{"sign-out"} << false << false << 0 << "Сеанс завершён";
+        QTest::newRow("none, sign-out needs none")
+            << QStringList{"sign-out"} << false << false << 0 << "Сеанс завершён";
         QTest::newRow("--config") << QStringList{"--config", "CONFIG", "open", "b-1"} << false << false << 0
                                   << "Шлагбаум получил команду на открытие";
         QTest::newRow("KESTROVA_CONFIG") << QStringList{"open", "b-1"} << true << false << 0

@@ -208,7 +208,8 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, signature);
         const QByteArray payload = R"({"a":1})";
-        QJsonObject o{{"status", true}, {"message", "ok"}, {"timestamp", 7}, {"data", QString::fromLatin1(payload.toBase64())}};
+        QJsonObject o{
+            {"status", true}, {"message", "ok"}, {"timestamp", 7}, {"data", QString::fromLatin1(payload.toBase64())}};
         if (!signature.isUndefined())
             o.insert("signature", signature);
         const Answer a(http(), envelope(o));
@@ -225,7 +226,8 @@ private Q_SLOTS:
         QTest::newRow("number") << QJsonValue(5);
         QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}});
         QTest::newRow("not base64") << QJsonValue("not base64!");
-        QTest::newRow("base64 with newline") << QJsonValue(QString::fromLatin1(QByteArray(R"({"a":1})").toBase64()) + "\n");
+        QTest::newRow("base64 with newline")
+            << QJsonValue(QString::fromLatin1(QByteArray(R"({"a":1})").toBase64()) + "\n");
         QTest::newRow("not utf-8") << QJsonValue(QString::fromLatin1(QByteArray("\xff\xfe{}", 4).toBase64()));
     }
     void unusableData()
@@ -285,7 +287,8 @@ private Q_SLOTS:
     // Without a usable key nothing signed is trusted, and a payload-less envelope is still read.
     void keyThatDoesNotLoad()
     {
-        Configuration::current().setPublicKeyPEM(QStringLiteral("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n"));
+        Configuration::current().setPublicKeyPEM(
+            QStringLiteral("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n"));
         const Answer signedOne(http(), envelope(signedEnvelope(R"({"a":1})", 3)));
         QVERIFY(!signedOne.status());
         QCOMPARE(signedOne.message(), QStringLiteral("Ответ от сервера ненадёжен"));

@@ -40,7 +40,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(Configuration::current().load(file, &error), qPrintable(error));
         QCOMPARE(Configuration::current().apiHost(), QStringLiteral("127.0.0.1:9443"));
-        QCOMPARE(Configuration::current().baseUrl(), QStringLiteral("https://127.0.0.1:9443/api/mobileVisitorApp/v1.0/"));
+        QCOMPARE(Configuration::current().baseUrl(),
+                 QStringLiteral("https://127.0.0.1:9443/api/mobileVisitorApp/v1.0/"));
         QVERIFY(Configuration::current().publicKey());
         QCOMPARE(Configuration::current().caCertificates().size(), 1);
     }
@@ -80,15 +81,15 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("api_host=x") << "это не объект JSON";
         QTest::newRow("host with a path") << QByteArray(R"({"api_host":"evil.example/steal?"})")
                                           << "\"api_host\" должен иметь вид хост или хост:порт";
-        QTest::newRow("host with user info") << QByteArray(R"({"api_host":"user@host"})")
-                                             << "\"api_host\" должен иметь вид хост или хост:порт";
+        QTest::newRow("host with user info")
+            << QByteArray(R"({"api_host":"user@host"})") << "\"api_host\" должен иметь вид хост или хост:порт";
         const QString hostForm = "\"api_host\" должен иметь вид хост или хост:порт";
         QTest::newRow("port above 65535") << QByteArray(R"({"api_host":"host:99999"})") << hostForm;
         QTest::newRow("port 0") << QByteArray(R"({"api_host":"host:0"})") << hostForm;
         QTest::newRow("port without a host") << QByteArray(R"({"api_host":":0"})") << hostForm;
         QTest::newRow("host ending in a line break") << QByteArray(R"({"api_host":"host\n"})") << hostForm;
-        QTest::newRow("CA without certificate") << QByteArray(R"({"ca_certificate_pem":"nothing"})")
-                                                << "в \"ca_certificate_pem\" нет сертификата";
+        QTest::newRow("CA without certificate")
+            << QByteArray(R"({"ca_certificate_pem":"nothing"})") << "в \"ca_certificate_pem\" нет сертификата";
         QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ') << "файл больше 1 МБ";
     }
     void badFiles()
@@ -123,8 +124,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "none.json" << "файл не найден";
-        QTest::newRow("a folder") << "." << "файл не читается";
+        QTest::newRow("missing") << "none.json"
+                                 << "файл не найден";
+        QTest::newRow("a folder") << "."
+                                  << "файл не читается";
     }
     void unreadableFiles()
     {

@@ -1,12 +1,12 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
 #include "TestRawTlsServer.h"
-#include "core/AnswerTable.h"
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
-#include "exchange/Constants.h"
 #include "exchange/Connector.h"
+#include "exchange/Constants.h"
 #include "exchange/KestrovaException.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/UserDefaults.h"
@@ -30,7 +30,11 @@ public:
 };
 class EchoQuestion : public Question {
 public:
-    explicit EchoQuestion(const QString& text) : Question(QStringLiteral("profile"), QStringLiteral("PATCH")), m_text(text) {}
+    explicit EchoQuestion(const QString& text)
+        : Question(QStringLiteral("profile"), QStringLiteral("PATCH")),
+          m_text(text)
+    {
+    }
     QJsonObject body() const override { return bodyWithParams({{"text", m_text}}); }
 
 private:
@@ -69,14 +73,19 @@ class TestConnector : public QObject {
         return [this](std::shared_ptr<Answer> answer) {
             Received r{answer, QThread::currentThread() == qApp->thread(),
                        StorageAuthentication::shared().authentication()->userUID()};
-            QMetaObject::invokeMethod(this, [this, r] { m_received.append(r); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, r] { m_received.append(r); }, Qt::QueuedConnection);
         };
     }
 
     TestHttpsServer::Response signedResponse(const QJsonValue& payload, int status = 200, bool ok = true,
                                              const QString& code = QString())
     {
-        return {status, Envelope::signedBody(m_key, payload, 1700000000, ok, QStringLiteral("сообщение"), code), {}, 0, false};
+        return {status,
+                Envelope::signedBody(m_key, payload, 1700000000, ok, QStringLiteral("сообщение"), code),
+                {},
+                0,
+                false};
     }
 
 private Q_SLOTS:
@@ -126,13 +135,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << "Ответ от сервера ненадёжен";
         QTest::newRow("empty body") << 200 << QByteArray() << false << "Ответ от сервера ненадёжен";
-        QTest::newRow("500 with envelope") << 500
-                                           << QByteArray(R"({"status":false,"message":"x","error_code":"TEMPORARY_UNAVAILABLE"})")
-                                           << true << "Действие временное не доступно";
+        QTest::newRow("500 with envelope")
+            << 500 << QByteArray(R"({"status":false,"message":"x","error_code":"TEMPORARY_UNAVAILABLE"})") << true
+            << "Действие временное не доступно";
         QTest::newRow("404 with envelope") << 404 << QByteArray(R"({"status":true})") << true << "";
-        QTest::newRow("payload, no signature") << 200
-                                               << QByteArray(R"({"status":true,"data":"e30="})") << true
-                                               << "Ответ от сервера ненадёжен";
+        QTest::newRow("payload, no signature")
+            << 200 << QByteArray(R"({"status":true,"data":"e30="})") << true << "Ответ от сервера ненадёжен";
     }
     void failures()
     {
@@ -241,8 +249,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("refused") << QByteArray(R"({"status":false,"message":"Неверный пароль"})");
-        QTest::newRow("bad signature")
-            << QByteArray(R"({"status":true,"data":"eyJ1c2VyX3VpZCI6ImV2aWwifQ==","signature":"AAAA"})");
+        QTest::newRow("bad signature") << QByteArray(
+            R"({"status":true,"data":"eyJ1c2VyX3VpZCI6ImV2aWwifQ==","signature":"AAAA"})");
         QTest::newRow("not JSON") << QByteArray("garbage");
     }
     void failedSignInLeavesSession()
@@ -288,8 +296,8 @@ private Q_SLOTS:
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
         const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\nf\r\n" + body + "\r\n";
         QTest::newRow("whole") << head + "Content-Length: 15\r\n\r\n" + body << Then::close << true;
-        QTest::newRow("closed before Content-Length") << head + "Content-Length: 64\r\n\r\n" + body << Then::close
-                                                      << false;
+        QTest::newRow("closed before Content-Length")
+            << head + "Content-Length: 64\r\n\r\n" + body << Then::close << false;
         QTest::newRow("chunked, closed before the last chunk") << chunked << Then::close << false;
         QTest::newRow("stalled after the headers") << head + "Content-Length: 15\r\n\r\n" << Then::stall << false;
     }

@@ -40,11 +40,15 @@ private Q_SLOTS:
     void accepts_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("usual") << QByteArray(R"({"status":true,"message":"","timestamp":1700000000,"data":"e30=","signature":"AAAA"})");
+        QTest::newRow("usual") << QByteArray(
+            R"({"status":true,"message":"","timestamp":1700000000,"data":"e30=","signature":"AAAA"})");
         QTest::newRow("spaces") << QByteArray(" {\n\t\"status\" : false , \"timestamp\" : -5 }\r\n");
         QTest::newRow("empty object") << QByteArray("{}");
         QTest::newRow("null and zero") << QByteArray(R"({"error_code":null,"timestamp":0})");
-        QTest::newRow("Russian message") << QByteArray("{\"status\":false,\"message\":\"\xd0\xa3\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xb9\xd1\x81\xd1\x82\xd0\xb2\xd0\xbe \xc2\xab\xd0\x9a\xd0\x9f\xd0\x9f-2\xc2\xbb\",\"data\":\"e30=\"}");
+        QTest::newRow("Russian message") << QByteArray(
+            "{\"status\":false,\"message\":"
+            "\"\xd0\xa3\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xb9\xd1\x81\xd1\x82\xd0\xb2\xd0\xbe "
+            "\xc2\xab\xd0\x9a\xd0\x9f\xd0\x9f-2\xc2\xbb\",\"data\":\"e30=\"}");
         QTest::newRow("four-byte UTF-8") << QByteArray("{\"message\":\"\xf0\x9f\x98\x80!\"}");
         QTest::newRow("UTF-8 key") << QByteArray("{\"\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87\":1}");
         QTest::newRow("escaped quote") << QByteArray("{\"message\":\"a\\\"b\"}");
@@ -55,7 +59,8 @@ private Q_SLOTS:
         QTest::newRow("u escape of NUL") << QByteArray("{\"message\":\"a\\u0000b\"}");
         QTest::newRow("surrogate pair") << QByteArray("{\"message\":\"\\ud83d\\ude00\"}");
         QTest::newRow("lone surrogates") << QByteArray("{\"message\":\"\\ud83d x \\ude00\"}");
-        QTest::newRow("UTF-8 between escapes") << QByteArray("{\"message\":\"\xd0\x9e\\n\xd0\xba\\\"\xd0\xb0\\u0431\xd0\xb2\"}");
+        QTest::newRow("UTF-8 between escapes")
+            << QByteArray("{\"message\":\"\xd0\x9e\\n\xd0\xba\\\"\xd0\xb0\\u0431\xd0\xb2\"}");
         QTest::newRow("only escapes") << QByteArray("{\"message\":\"\\\\\\\"\\/\"}");
         QTest::newRow("escape in key") << QByteArray("{\"mes\\u0073age\":\"x\"}");
         QTest::newRow("escaped key of data") << QByteArray("{\"d\\u0061ta\":\"YWJj\"}");
@@ -112,10 +117,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("seed");
         QTest::addColumn<QByteArray>("alphabet");
-        QTest::newRow("ASCII") << QByteArray(R"({"status":true,"message":"ok","error_code":"X","timestamp":1700000000,"data":"eyJhIjoxfQ==","signature":"c2ln"})")
-                               << QByteArray("{}[]\":,0123456789-+.eE tfnrulasbcd\\=/A\x80\xd0\n");
+        QTest::newRow("ASCII")
+            << QByteArray(
+                   R"({"status":true,"message":"ok","error_code":"X","timestamp":1700000000,"data":"eyJhIjoxfQ==","signature":"c2ln"})")
+            << QByteArray("{}[]\":,0123456789-+.eE tfnrulasbcd\\=/A\x80\xd0\n");
         QTest::newRow("UTF-8 and escapes")
-            << QByteArray("{\"status\":false,\"message\":\"\xd0\x9e\xd0\xba \\\"\xc2\xab\\u041e\\ud83d\\ude00\\n\\/\",\"data\":\"YWJj\\/w==\",\"timestamp\":7}")
+            << QByteArray("{\"status\":false,\"message\":\"\xd0\x9e\xd0\xba "
+                          "\\\"\xc2\xab\\u041e\\ud83d\\ude00\\n\\/\",\"data\":\"YWJj\\/w==\",\"timestamp\":7}")
             << QByteArray("\\\"u0123456789abcdefABCDEFnrtbf/\xd0\x9e\xba\xc2\xab\xed\xf0\x80\xbf :,{}");
     }
     void mutations()
@@ -132,13 +140,20 @@ private Q_SLOTS:
                 const int pos = int(rng.bounded(body.size()));
                 const char c = alphabet[rng.bounded(int(alphabet.size()))];
                 switch (rng.bounded(3)) {
-                case 0: body[pos] = c; break;
-                case 1: body.insert(pos, c); break;
-                default: body.remove(pos, 1); break;
+                case 0:
+                    body[pos] = c;
+                    break;
+                case 1:
+                    body.insert(pos, c);
+                    break;
+                default:
+                    body.remove(pos, 1);
+                    break;
                 }
             }
             const QString problem = agree(body);
-            QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(": ") + QString::fromLatin1(body.toPercentEncoding())));
+            QVERIFY2(problem.isEmpty(),
+                     qPrintable(problem + QStringLiteral(": ") + QString::fromLatin1(body.toPercentEncoding())));
             if (EnvelopeReader::readFlat(body))
                 ++accepted;
         }
@@ -161,8 +176,10 @@ private Q_SLOTS:
         QTest::newRow("space") << QByteArray("YW Jj") << false << QByteArray();
         QTest::newRow("newline") << QByteArray("YWJj\n") << false << QByteArray();
         QTest::newRow("binary") << QByteArray("/+8A") << true << QByteArray("\xff\xef\x00", 3);
-        QTest::newRow("every letter") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
-                                      << true << QByteArray::fromHex("00108310518720928b30d38f41149351559761969b71d79f8218a39259a7a29aabb2dbafc31cb3d35db7e39ebbf3dfbf");
+        QTest::newRow("every letter")
+            << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/") << true
+            << QByteArray::fromHex(
+                   "00108310518720928b30d38f41149351559761969b71d79f8218a39259a7a29aabb2dbafc31cb3d35db7e39ebbf3dfbf");
         // Where a lenient decoder would accept.
         QTest::newRow("missing padding, six letters") << QByteArray("YWJjZA") << false << QByteArray();
         QTest::newRow("one of two pads") << QByteArray("YWJjZA=") << false << QByteArray();

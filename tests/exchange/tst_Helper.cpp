@@ -21,14 +21,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("output");
-        QTest::newRow("cyrillic plate with space") << "А123ВС 77" << "А123ВС77";
-        QTest::newRow("dot") << "a.b" << "ab";
-        QTest::newRow("bracket") << "x(y" << "xy";
-        QTest::newRow("only Ё") << "ЁЁЁ" << "";
-        QTest::newRow("non look-alike cyrillic") << "БГДжз" << "";
-        QTest::newRow("all look-alikes") << "авекмнорстухАВЕКМНОРСТУХ" << "авекмнорстухАВЕКМНОРСТУХ";
-        QTest::newRow("emoji and digits") << "1😀2" << "12";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("cyrillic plate with space") << "А123ВС 77"
+                                                   << "А123ВС77";
+        QTest::newRow("dot") << "a.b"
+                             << "ab";
+        QTest::newRow("bracket") << "x(y"
+                                 << "xy";
+        QTest::newRow("only Ё") << "ЁЁЁ"
+                                << "";
+        QTest::newRow("non look-alike cyrillic") << "БГДжз"
+                                                 << "";
+        QTest::newRow("all look-alikes") << "авекмнорстухАВЕКМНОРСТУХ"
+                                         << "авекмнорстухАВЕКМНОРСТУХ";
+        QTest::newRow("emoji and digits") << "1😀2"
+                                          << "12";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void filterCarNumber()
     {
@@ -41,11 +49,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("output");
-        QTest::newRow("march") << "2021-03-05" << "05 мар. 2021";
-        QTest::newRow("december") << "2026-12-31" << "31 дек. 2026";
-        QTest::newRow("other form gives today") << "05.03.2021" << "20 дек. 2026";
-        QTest::newRow("garbage gives today") << "завтра" << "20 дек. 2026";
-        QTest::newRow("impossible date gives today") << "2021-02-30" << "20 дек. 2026";
+        QTest::newRow("march") << "2021-03-05"
+                               << "05 мар. 2021";
+        QTest::newRow("december") << "2026-12-31"
+                                  << "31 дек. 2026";
+        QTest::newRow("other form gives today") << "05.03.2021"
+                                                << "20 дек. 2026";
+        QTest::newRow("garbage gives today") << "завтра"
+                                             << "20 дек. 2026";
+        QTest::newRow("impossible date gives today") << "2021-02-30"
+                                                     << "20 дек. 2026";
     }
     void formatDisplayDate()
     {
@@ -94,7 +107,7 @@ private Q_SLOTS:
     // "Today" and "a week ago" are days of the device's zone, not of UTC.
     void weekAgoUsesDeviceZone()
     {
-        kit::Clock::setTimeZone(QTimeZone("Asia/Vladivostok")); // UTC+10
+        kit::Clock::setTimeZone(QTimeZone("Asia/Vladivostok"));                                // UTC+10
         kit::Clock::setFixedNow(QDateTime(QDate(2026, 3, 2), QTime(20, 0), QTimeZone::utc())); // 3 March there
         QCOMPARE(Helper::weekAgoDate(), QStringLiteral("2026-02-24"));
     }
@@ -105,13 +118,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("output");
-        QTest::newRow("groups") << "2021-03-05" << "(\\d+)-(\\d+)-(\\d+)" << "$3.$2.$1" << "05.03.2021";
-        QTest::newRow("every match") << "a1b22c333" << "\\d+" << "#" << "a#b#c#";
-        QTest::newRow("whole match") << "ab" << "b" << "[$0]" << "a[b]";
-        QTest::newRow("escaped dollar") << "x" << "x" << "\\$1" << "$1";
-        QTest::newRow("missing group is empty") << "x" << "(x)" << "$2" << "";
-        QTest::newRow("multi-line header") << "----A\nbody\n----B" << "(?m)^----.*" << "" << "\nbody\n";
-        QTest::newRow("surrogates intact") << "😀a😀" << "a" << "b" << "😀b😀";
+        QTest::newRow("groups") << "2021-03-05"
+                                << "(\\d+)-(\\d+)-(\\d+)"
+                                << "$3.$2.$1"
+                                << "05.03.2021";
+        QTest::newRow("every match") << "a1b22c333"
+                                     << "\\d+"
+                                     << "#"
+                                     << "a#b#c#";
+        QTest::newRow("whole match") << "ab"
+                                     << "b"
+                                     << "[$0]"
+                                     << "a[b]";
+        QTest::newRow("escaped dollar") << "x"
+                                        << "x"
+                                        << "\\$1"
+                                        << "$1";
+        QTest::newRow("missing group is empty") << "x"
+                                                << "(x)"
+                                                << "$2"
+                                                << "";
+        QTest::newRow("multi-line header") << "----A\nbody\n----B"
+                                           << "(?m)^----.*"
+                                           << ""
+                                           << "\nbody\n";
+        QTest::newRow("surrogates intact") << "😀a😀"
+                                           << "a"
+                                           << "b"
+                                           << "😀b😀";
     }
     void replaceAll()
     {
@@ -143,7 +177,8 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QCOMPARE(caught([] { throw KestrovaException(KestrovaException::badBarrier); }), QStringLiteral("Шлагбаум недоступен"));
+        QCOMPARE(caught([] { throw KestrovaException(KestrovaException::badBarrier); }),
+                 QStringLiteral("Шлагбаум недоступен"));
         QCOMPARE(caught([] { throw std::runtime_error("boom"); }), QStringLiteral("Неизвестная проблема"));
         QCOMPARE(caught([] { throw 42; }), QStringLiteral("Неизвестная проблема"));
         QCOMPARE(Helper::messageFor(nullptr), QStringLiteral("Неизвестная проблема"));

@@ -54,7 +54,8 @@ private Q_SLOTS:
         QCOMPARE(int(KestrovaException::badJSON), 2);
         QCOMPARE(int(KestrovaException::badUserUID), 7);
         QCOMPARE(int(KestrovaException::emptyComment), 21);
-        QCOMPARE(QByteArray(KestrovaException(KestrovaException::uncurrectPasswordRepeat).name()), QByteArray("uncurrectPasswordRepeat"));
+        QCOMPARE(QByteArray(KestrovaException(KestrovaException::uncurrectPasswordRepeat).name()),
+                 QByteArray("uncurrectPasswordRepeat"));
     }
 
     void equalityAndHash()

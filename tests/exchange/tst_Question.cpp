@@ -11,7 +11,11 @@ namespace {
 // A request with one value of its own, built as every subclass builds its body and check.
 class ValueQuestion : public Question {
 public:
-    explicit ValueQuestion(const QString& value) : Question(QStringLiteral("thing/7"), QStringLiteral("PATCH")), m_value(value) {}
+    explicit ValueQuestion(const QString& value)
+        : Question(QStringLiteral("thing/7"), QStringLiteral("PATCH")),
+          m_value(value)
+    {
+    }
     QJsonObject body() const override { return bodyWithParams({{"value", m_value}}); }
     void validate() const override
     {
@@ -82,10 +86,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("expected"); // -1: passes
-        QTest::newRow("no session, no value: base test first") << "" << "" << int(KestrovaException::badUserUID);
-        QTest::newRow("no session") << "" << "v" << int(KestrovaException::badUserUID);
-        QTest::newRow("own test") << "u" << "" << int(KestrovaException::emptyName);
-        QTest::newRow("passes") << "u" << "v" << -1;
+        QTest::newRow("no session, no value: base test first") << ""
+                                                               << "" << int(KestrovaException::badUserUID);
+        QTest::newRow("no session") << ""
+                                    << "v" << int(KestrovaException::badUserUID);
+        QTest::newRow("own test") << "u"
+                                  << "" << int(KestrovaException::emptyName);
+        QTest::newRow("passes") << "u"
+                                << "v" << -1;
     }
     void validateOrder()
     {
@@ -120,11 +128,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("expected");
-        QTest::newRow("both empty: login first") << "" << "" << int(KestrovaException::badUsername);
-        QTest::newRow("empty login") << "" << "p" << int(KestrovaException::badUsername);
-        QTest::newRow("empty password") << "a" << "" << int(KestrovaException::badPassword);
-        QTest::newRow("a space is a login") << " " << " " << -1;
-        QTest::newRow("no session needed") << "a" << "p" << -1;
+        QTest::newRow("both empty: login first") << ""
+                                                 << "" << int(KestrovaException::badUsername);
+        QTest::newRow("empty login") << ""
+                                     << "p" << int(KestrovaException::badUsername);
+        QTest::newRow("empty password") << "a"
+                                        << "" << int(KestrovaException::badPassword);
+        QTest::newRow("a space is a login") << " "
+                                            << " " << -1;
+        QTest::newRow("no session needed") << "a"
+                                           << "p" << -1;
     }
     void authorizationValidate()
     {

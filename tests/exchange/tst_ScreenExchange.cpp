@@ -72,13 +72,15 @@ void outcomeRows()
     QTest::newRow("refused: the answer's message")
         << true << probe() << Exchange::Check::validate << refused << Kind::refused << u"Отказано"_s << true;
     QTest::newRow("refused by a service error code")
-        << true << probe() << Exchange::Check::none << ScreenHarness::bare(false, QString(), u"VISITOR_NOT_FOUND"_s, 404)
-        << Kind::refused << u"Пользователь(-и) не найдены"_s << true;
+        << true << probe() << Exchange::Check::none
+        << ScreenHarness::bare(false, QString(), u"VISITOR_NOT_FOUND"_s, 404) << Kind::refused
+        << u"Пользователь(-и) не найдены"_s << true;
     QTest::newRow("failed in transport: the asker's text")
-        << true << probe() << Exchange::Check::validate << ScreenHarness::dropped() << Kind::failed << kFallback << true;
-    QTest::newRow("failed: a body that is not an envelope")
-        << true << probe() << Exchange::Check::validate << ScreenHarness::raw(200, "<html>") << Kind::failed << kFallback
+        << true << probe() << Exchange::Check::validate << ScreenHarness::dropped() << Kind::failed << kFallback
         << true;
+    QTest::newRow("failed: a body that is not an envelope")
+        << true << probe() << Exchange::Check::validate << ScreenHarness::raw(200, "<html>") << Kind::failed
+        << kFallback << true;
     QTest::newRow("not sent: the check refuses")
         << false << probe() << Exchange::Check::validate << accepted << Kind::notSent
         << KestrovaException(KestrovaException::badUserUID).message() << false;
@@ -159,10 +161,13 @@ private Q_SLOTS:
         std::optional<Outcome<ProbeAnswer>> outcome;
         int calls = 0;
         Exchange::ask<ProbeAnswer>(question, check, kFallback, [&](Outcome<ProbeAnswer> o) {
-            QMetaObject::invokeMethod(this, [&, o] {
-                outcome = o;
-                ++calls;
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [&, o] {
+                    outcome = o;
+                    ++calls;
+                },
+                Qt::QueuedConnection);
         });
         QTRY_VERIFY_WITH_TIMEOUT(outcome, 20000);
         QCOMPARE(outcome->kind(), kind);
@@ -204,10 +209,11 @@ private Q_SLOTS:
                                          {.question = question,
                                           .check = check,
                                           .fallback = kFallback,
-                                          .accepted = [&](const ProbeAnswer& a) {
-                                              QVERIFY(a.status());
-                                              effects << u"accepted"_s;
-                                          },
+                                          .accepted =
+                                              [&](const ProbeAnswer& a) {
+                                                  QVERIFY(a.status());
+                                                  effects << u"accepted"_s;
+                                              },
                                           .finished = [&] { effects << u"finished"_s; }});
         // The overlay is posted, not shown at once.
         QVERIFY(!asker.aView.view());
@@ -276,13 +282,12 @@ private Q_SLOTS:
         // Held by the exchange until it is over, answer handled or dropped.
         auto token = std::make_shared<int>();
         const std::weak_ptr<int> running = token;
-        ScreenExchange::ask<ProbeAnswer>(asker, asker->aView, host.screen,
-                                         {.question = probe(),
-                                          .fallback = kFallback,
-                                          .finished = [&effects, token] { ++effects; },
-                                          .stillCurrent = [watched, askedFor] {
-                                              return watched && watched->item == askedFor;
-                                          }});
+        ScreenExchange::ask<ProbeAnswer>(
+            asker, asker->aView, host.screen,
+            {.question = probe(),
+             .fallback = kFallback,
+             .finished = [&effects, token] { ++effects; },
+             .stillCurrent = [watched, askedFor] { return watched && watched->item == askedFor; }});
         QTRY_VERIFY(asker->aView.view());
         QCOMPARE(overlaysOn(host.screen), 1);
         if (reuseTheCell)
@@ -322,7 +327,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
         Asker asker;
         int finished = 0;
-        const ScreenAsk<ProbeAnswer> how{.question = probe(), .fallback = kFallback, .finished = [&finished] { ++finished; }};
+        const ScreenAsk<ProbeAnswer> how{
+            .question = probe(), .fallback = kFallback, .finished = [&finished] { ++finished; }};
         ScreenExchange::ask<ProbeAnswer>(&asker, asker.aView, host.screen, how);
         QTRY_VERIFY(asker.aView.view());
         QTRY_COMPARE(seen, 1);
@@ -348,9 +354,9 @@ private Q_SLOTS:
         Asker asker;
         ScreenExchange::ask<ProbeAnswer>(
             &asker, asker.aView, host.screen,
-            {.question = probe(),
-             .fallback = kFallback,
-             .accepted = [](const ProbeAnswer&) { throw KestrovaException(KestrovaException::emptyComment); }});
+            {.question = probe(), .fallback = kFallback, .accepted = [](const ProbeAnswer&) {
+                 throw KestrovaException(KestrovaException::emptyComment);
+             }});
         QTRY_COMPARE_WITH_TIMEOUT(host.toast(), KestrovaException(KestrovaException::emptyComment).message(), 20000);
         QTRY_COMPARE(overlaysOn(host.screen), 0);
     }

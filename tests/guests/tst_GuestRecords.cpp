@@ -139,8 +139,7 @@ class TestGuestRecords : public QObject {
 
     QByteArray signedPayload(const QJsonValue& payload, bool status = true)
     {
-        return Envelope::signedBody(m_key, payload, 1700000000, status,
-                                    status ? QString() : QString("отказ"));
+        return Envelope::signedBody(m_key, payload, 1700000000, status, status ? QString() : QString("отказ"));
     }
 
 private Q_SLOTS:
@@ -216,16 +215,14 @@ private Q_SLOTS:
                                           << "Иван"
                                           << "А123ВС77" << QList<qint64>{} << qint64(2) << "administrator"
                                           << "Курьер";
-        QTest::newRow("no rule_info: the empty summary")
-            << with(full, "rule_info", QJsonValue::Undefined) << "g-17"
-            << "Иван"
-            << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << "visitor"
-            << "";
-        QTest::newRow("rule_info not an object")
-            << with(full, "rule_info", QJsonArray{}) << "g-17"
-            << "Иван"
-            << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << "visitor"
-            << "";
+        QTest::newRow("no rule_info: the empty summary") << with(full, "rule_info", QJsonValue::Undefined) << "g-17"
+                                                         << "Иван"
+                                                         << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << "visitor"
+                                                         << "";
+        QTest::newRow("rule_info not an object") << with(full, "rule_info", QJsonArray{}) << "g-17"
+                                                 << "Иван"
+                                                 << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << "visitor"
+                                                 << "";
         QTest::newRow("summary without data keeps the empty rule")
             << with(full, "rule_info", QJsonObject{{"amount", 3}}) << "g-17"
             << "Иван"
@@ -238,17 +235,16 @@ private Q_SLOTS:
             << "";
         QTest::newRow("summary rule without a creator type")
             << with(full, "rule_info",
-                    QJsonObject{{"amount", 0},
-                                {"data", with(kRuleJSON, "creator_type", QJsonValue::Undefined)}})
+                    QJsonObject{{"amount", 0}, {"data", with(kRuleJSON, "creator_type", QJsonValue::Undefined)}})
             << "g-17"
             << "Иван"
             << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << ""
             << "Курьер";
-        QTest::newRow("amount as text")
-            << with(full, "rule_info", QJsonObject{{"amount", "2"}, {"data", kRuleJSON}}) << "g-17"
-            << "Иван"
-            << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << "administrator"
-            << "Курьер";
+        QTest::newRow("amount as text") << with(full, "rule_info", QJsonObject{{"amount", "2"}, {"data", kRuleJSON}})
+                                        << "g-17"
+                                        << "Иван"
+                                        << "А123ВС77" << QList<qint64>{5, 6} << qint64(0) << "administrator"
+                                        << "Курьер";
     }
     void guestFields()
     {
@@ -277,32 +273,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("barriers");
         QTest::addColumn<QString>("comment");
         const QStringList times{"2026-12-01", "08:00", "2026-12-31", "17:30"};
-        QTest::newRow("full") << kRuleJSON << qint64(5) << qint64(17) << "administrator" << qint64(1000)
-                              << times << QStringList{"3", "5"} << QStringList{"Въезд", "Выезд"} << "Курьер";
+        QTest::newRow("full") << kRuleJSON << qint64(5) << qint64(17) << "administrator" << qint64(1000) << times
+                              << QStringList{"3", "5"} << QStringList{"Въезд", "Выезд"} << "Курьер";
         QTest::newRow("numbers as texts give 0")
-            << with(with(with(kRuleJSON, "id", "5"), "guest_id", "17"), "creator_id", "1000") << qint64(0)
-            << qint64(0) << "administrator" << qint64(0) << times << QStringList{"3", "5"}
-            << QStringList{"Въезд", "Выезд"} << "Курьер";
+            << with(with(with(kRuleJSON, "id", "5"), "guest_id", "17"), "creator_id", "1000") << qint64(0) << qint64(0)
+            << "administrator" << qint64(0) << times << QStringList{"3", "5"} << QStringList{"Въезд", "Выезд"}
+            << "Курьер";
         QTest::newRow("barrier IDs as numbers give none")
             << with(kRuleJSON, "barrier_ids", QJsonArray{3, 5}) << qint64(5) << qint64(17) << "administrator"
             << qint64(1000) << times << QStringList{} << QStringList{"Въезд", "Выезд"} << "Курьер";
         QTest::newRow("barrier IDs mixed give none")
-            << with(kRuleJSON, "barrier_ids", QJsonArray{"3", 5}) << qint64(5) << qint64(17)
-            << "administrator" << qint64(1000) << times << QStringList{} << QStringList{"Въезд", "Выезд"}
-            << "Курьер";
+            << with(kRuleJSON, "barrier_ids", QJsonArray{"3", 5}) << qint64(5) << qint64(17) << "administrator"
+            << qint64(1000) << times << QStringList{} << QStringList{"Въезд", "Выезд"} << "Курьер";
         QTest::newRow("barrier names with a null give none")
             << with(kRuleJSON, "barriers", QJsonArray{"Въезд", QJsonValue::Null}) << qint64(5) << qint64(17)
             << "administrator" << qint64(1000) << times << QStringList{"3", "5"} << QStringList{} << "Курьер";
         QTest::newRow("no creator type: empty, not visitor")
-            << with(kRuleJSON, "creator_type", QJsonValue::Undefined) << qint64(5) << qint64(17) << ""
-            << qint64(1000) << times << QStringList{"3", "5"} << QStringList{"Въезд", "Выезд"} << "Курьер";
-        QTest::newRow("fractional ID")
-            << with(kRuleJSON, "id", 5.5) << qint64(0) << qint64(17) << "administrator" << qint64(1000)
+            << with(kRuleJSON, "creator_type", QJsonValue::Undefined) << qint64(5) << qint64(17) << "" << qint64(1000)
             << times << QStringList{"3", "5"} << QStringList{"Въезд", "Выезд"} << "Курьер";
+        QTest::newRow("fractional ID") << with(kRuleJSON, "id", 5.5) << qint64(0) << qint64(17) << "administrator"
+                                       << qint64(1000) << times << QStringList{"3", "5"}
+                                       << QStringList{"Въезд", "Выезд"} << "Курьер";
         QTest::newRow("times as numbers")
             << with(with(kRuleJSON, "time_from", 8), "date_to", QJsonValue::Null) << qint64(5) << qint64(17)
-            << "administrator" << qint64(1000) << QStringList{"2026-12-01", "", "", "17:30"}
-            << QStringList{"3", "5"} << QStringList{"Въезд", "Выезд"} << "Курьер";
+            << "administrator" << qint64(1000) << QStringList{"2026-12-01", "", "", "17:30"} << QStringList{"3", "5"}
+            << QStringList{"Въезд", "Выезд"} << "Курьер";
         QTest::newRow("empty object") << QJsonObject() << qint64(0) << qint64(0) << "" << qint64(0)
                                       << QStringList{"", "", "", ""} << QStringList{} << QStringList{} << "";
     }
@@ -376,72 +371,63 @@ private Q_SLOTS:
         const MakeQuestion page = [] { return std::make_shared<GetGuestsQuestion>(std::nullopt, 20, 40); };
         QTest::newRow("list, no query")
             << "u-1" << page << "guest"
-            << "POST"
-            << QByteArray(R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":40}})");
+            << "POST" << QByteArray(R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":40}})");
         QTest::newRow("list, empty query")
-            << "u-1" << MakeQuestion([] { return std::make_shared<GetGuestsQuestion>(QString(""), 20, 0); })
-            << "guest"
-            << "POST"
-            << QByteArray(R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":0}})");
+            << "u-1" << MakeQuestion([] { return std::make_shared<GetGuestsQuestion>(QString(""), 20, 0); }) << "guest"
+            << "POST" << QByteArray(R"({"user_uid":"u-1","params":{"is_deleted":false,"limit":20,"offset":0}})");
         QTest::newRow("list, one space is sent")
-            << "u-1" << MakeQuestion([] { return std::make_shared<GetGuestsQuestion>(QString(" "), 20, 0); })
-            << "guest"
+            << "u-1" << MakeQuestion([] { return std::make_shared<GetGuestsQuestion>(QString(" "), 20, 0); }) << "guest"
             << "POST"
-            << QByteArray(
-                   R"({"user_uid":"u-1","params":{"query":" ","is_deleted":false,"limit":20,"offset":0}})");
+            << QByteArray(R"({"user_uid":"u-1","params":{"query":" ","is_deleted":false,"limit":20,"offset":0}})");
         QTest::newRow("list, no session")
             << "" << page << "guest"
             << "POST" << QByteArray(R"({"params":{"is_deleted":false,"limit":20,"offset":40}})");
-        QTest::newRow("create")
-            << "u-1" << MakeQuestion([] { return std::make_shared<CreateGuestQuestion>(guest(0)); })
-            << "guest"
-            << "PUT" << QByteArray(R"({"user_uid":"u-1","params":{"car_number":"А123ВС77","name":"Иван"}})");
+        QTest::newRow("create") << "u-1" << MakeQuestion([] { return std::make_shared<CreateGuestQuestion>(guest(0)); })
+                                << "guest"
+                                << "PUT"
+                                << QByteArray(R"({"user_uid":"u-1","params":{"car_number":"А123ВС77","name":"Иван"}})");
         QTest::newRow("create, empty texts are sent as such")
-            << "" << MakeQuestion([] { return std::make_shared<CreateGuestQuestion>(guest(0, "", "")); })
-            << "guest"
+            << "" << MakeQuestion([] { return std::make_shared<CreateGuestQuestion>(guest(0, "", "")); }) << "guest"
             << "PUT" << QByteArray(R"({"params":{"car_number":"","name":""}})");
-        QTest::newRow("update")
-            << "u-1" << MakeQuestion([] { return std::make_shared<UpdateGuestQuestion>(guest(17)); })
-            << "guest/17"
-            << "PATCH"
-            << QByteArray(R"({"user_uid":"u-1","params":{"car_number":"А123ВС77","name":"Иван"}})");
-        QTest::newRow("delete") << "u-1" << MakeQuestion([] {
-            return std::make_shared<DeleteGuestQuestion>(guest(17));
-        }) << "guest/17"
+        QTest::newRow("update") << "u-1"
+                                << MakeQuestion([] { return std::make_shared<UpdateGuestQuestion>(guest(17)); })
+                                << "guest/17"
+                                << "PATCH"
+                                << QByteArray(R"({"user_uid":"u-1","params":{"car_number":"А123ВС77","name":"Иван"}})");
+        QTest::newRow("delete") << "u-1"
+                                << MakeQuestion([] { return std::make_shared<DeleteGuestQuestion>(guest(17)); })
+                                << "guest/17"
                                 << "DELETE" << QByteArray(R"({"user_uid":"u-1"})");
         QTest::newRow("delete, no session")
-            << "" << MakeQuestion([] { return std::make_shared<DeleteGuestQuestion>(guest(17)); })
-            << "guest/17"
+            << "" << MakeQuestion([] { return std::make_shared<DeleteGuestQuestion>(guest(17)); }) << "guest/17"
             << "DELETE" << QByteArray("{}");
-        QTest::newRow("rules") << "u-1" << MakeQuestion([] {
-            return std::make_shared<GetGuestsRulesQuestion>(guest(17));
-        }) << "guest/17/rule"
+        QTest::newRow("rules") << "u-1"
+                               << MakeQuestion([] { return std::make_shared<GetGuestsRulesQuestion>(guest(17)); })
+                               << "guest/17/rule"
                                << "POST" << QByteArray(R"({"user_uid":"u-1"})");
         QTest::newRow("rules, no session")
-            << "" << MakeQuestion([] { return std::make_shared<GetGuestsRulesQuestion>(guest(17)); })
-            << "guest/17/rule"
+            << "" << MakeQuestion([] { return std::make_shared<GetGuestsRulesQuestion>(guest(17)); }) << "guest/17/rule"
             << "POST" << QByteArray("{}");
         QTest::newRow("rule delete") << "u-1" << MakeQuestion([] {
             return std::make_shared<DeleteGuestRuleQuestion>(rulesFromJSON({kRuleJSON})[0]);
         }) << "guest/17/rule/5"
                                      << "DELETE" << QByteArray(R"({"user_uid":"u-1"})");
-        QTest::newRow("rule delete, no session") << "" << MakeQuestion([] {
-            return std::make_shared<DeleteGuestRuleQuestion>(rulesFromJSON({kRuleJSON})[0]);
-        }) << "guest/17/rule/5"
-                                                 << "DELETE" << QByteArray("{}");
+        QTest::newRow("rule delete, no session")
+            << ""
+            << MakeQuestion([] { return std::make_shared<DeleteGuestRuleQuestion>(rulesFromJSON({kRuleJSON})[0]); })
+            << "guest/17/rule/5"
+            << "DELETE" << QByteArray("{}");
         QTest::newRow("rule create: barriers as texts in the order chosen")
             << "u-1" << MakeQuestion([] { return std::make_shared<CreateGuestRuleQuestion>(rule(17)); })
             << "guest/17/rule"
-            << "PUT"
-            << QByteArray(R"({"user_uid":"u-1","params":{"date_from":"2026-12-20","time_from":"08:00",
+            << "PUT" << QByteArray(R"({"user_uid":"u-1","params":{"date_from":"2026-12-20","time_from":"08:00",
                    "date_to":"2026-12-20","time_to":"17:00","barrier_ids":["3","5"],"comment":"К"}})");
         QTest::newRow("rule create for a guest not stored")
             << "u-1" << MakeQuestion([] {
                    return std::make_shared<CreateGuestRuleQuestion>(rule(0, {"5", "3"}));
                })
             << "guest/0/rule"
-            << "PUT"
-            << QByteArray(R"({"user_uid":"u-1","params":{"date_from":"2026-12-20","time_from":"08:00",
+            << "PUT" << QByteArray(R"({"user_uid":"u-1","params":{"date_from":"2026-12-20","time_from":"08:00",
                    "date_to":"2026-12-20","time_to":"17:00","barrier_ids":["5","3"],"comment":"К"}})");
     }
     void requests()
@@ -500,8 +486,8 @@ private Q_SLOTS:
                                                          {"last day", &GuestRule::setDateTo},
                                                          {"end time", &GuestRule::setTimeTo}};
         const int cases[] = {K::emptyDateFrom, K::emptyTimeFrom, K::emptyDateTo, K::emptyTimeTo};
-        auto ruleRow = [](const QByteArray& what, const QString& session,
-                          std::function<void(GuestRule&)> change, int result) {
+        auto ruleRow = [](const QByteArray& what, const QString& session, std::function<void(GuestRule&)> change,
+                          int result) {
             QTest::newRow("rule, " + what) << session << MakeQuestion([change] {
                 auto r = rule(17);
                 change(*r);
@@ -521,8 +507,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             const Setter set = fields[i].second;
             ruleRow(
-                QByteArray("no ") + fields[i].first, "u-1", [set](GuestRule& r) { (r.*set)(QString()); },
-                cases[i]);
+                QByteArray("no ") + fields[i].first, "u-1", [set](GuestRule& r) { (r.*set)(QString()); }, cases[i]);
             // Every later field empty too: the earlier one is reported.
             ruleRow(
                 QByteArray("no ") + fields[i].first + " and nothing after it", "u-1",
@@ -590,8 +575,7 @@ private Q_SLOTS:
         r->setBarrierIDs({"7"});
         QCOMPARE(createRule.way(), QString("guest/17/rule"));
         QCOMPARE(deleteRule.way(), QString("guest/17/rule/0"));
-        QCOMPARE(createRule.body().value("params").toObject().value("barrier_ids").toArray(),
-                 QJsonArray{"7"});
+        QCOMPARE(createRule.body().value("params").toObject().value("barrier_ids").toArray(), QJsonArray{"7"});
     }
 
     // A question made before sign-in keeps no identifier, and null records count as empty ones.
@@ -618,23 +602,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("status");
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QList<qint64>>("guests");
-        const QJsonArray items{QJsonObject{{"id", 3}, {"name", "А"}},
-                               QJsonObject{{"id", "4"}, {"name", "Б"}}};
-        QTest::newRow("a page") << signedPayload(QJsonObject{{"count", 45}, {"items", items}}) << true
-                                << qint64(45) << QList<qint64>{3, 4};
+        const QJsonArray items{QJsonObject{{"id", 3}, {"name", "А"}}, QJsonObject{{"id", "4"}, {"name", "Б"}}};
+        QTest::newRow("a page") << signedPayload(QJsonObject{{"count", 45}, {"items", items}}) << true << qint64(45)
+                                << QList<qint64>{3, 4};
         QTest::newRow("an item not an object: no guests, the count kept")
-            << signedPayload(QJsonObject{{"count", 45}, {"items", QJsonArray{items[0], 4}}}) << true
-            << qint64(45) << QList<qint64>{};
-        QTest::newRow("count as text") << signedPayload(QJsonObject{{"count", "45"}, {"items", items}})
-                                       << true << qint64(0) << QList<qint64>{3, 4};
-        QTest::newRow("empty page") << signedPayload(QJsonObject{{"count", 0}, {"items", QJsonArray{}}})
-                                    << true << qint64(0) << QList<qint64>{};
+            << signedPayload(QJsonObject{{"count", 45}, {"items", QJsonArray{items[0], 4}}}) << true << qint64(45)
+            << QList<qint64>{};
+        QTest::newRow("count as text") << signedPayload(QJsonObject{{"count", "45"}, {"items", items}}) << true
+                                       << qint64(0) << QList<qint64>{3, 4};
+        QTest::newRow("empty page") << signedPayload(QJsonObject{{"count", 0}, {"items", QJsonArray{}}}) << true
+                                    << qint64(0) << QList<qint64>{};
         QTest::newRow("payload a list") << signedPayload(items) << true << qint64(0) << QList<qint64>{};
-        QTest::newRow("refused with a page")
-            << signedPayload(QJsonObject{{"count", 45}, {"items", items}}, false) << false << qint64(45)
-            << QList<qint64>{3, 4};
-        QTest::newRow("another key") << Envelope::signedBody(m_otherKey,
-                                                             QJsonValue(QJsonObject{{"count", 45}}))
+        QTest::newRow("refused with a page") << signedPayload(QJsonObject{{"count", 45}, {"items", items}}, false)
+                                             << false << qint64(45) << QList<qint64>{3, 4};
+        QTest::newRow("another key") << Envelope::signedBody(m_otherKey, QJsonValue(QJsonObject{{"count", 45}}))
                                      << false << qint64(0) << QList<qint64>{};
     }
     void guestsAnswer()
@@ -662,18 +643,17 @@ private Q_SLOTS:
                                         << QList<qint64>{5, 6} << true;
         QTest::newRow("200 with rules: only the guest's own")
             << 200 << signedPayload(created) << qint64(31) << QList<qint64>{5, 6} << QList<qint64>{} << false;
-        QTest::newRow("201 with no rules") << 201 << signedPayload(with(created, "rules", QJsonArray{}))
-                                           << qint64(31) << QList<qint64>{} << QList<qint64>{} << true;
-        QTest::newRow("201 without the key")
-            << 201 << signedPayload(with(created, "rules", QJsonValue::Undefined)) << qint64(31)
-            << QList<qint64>{} << QList<qint64>{} << false;
+        QTest::newRow("201 with no rules") << 201 << signedPayload(with(created, "rules", QJsonArray{})) << qint64(31)
+                                           << QList<qint64>{} << QList<qint64>{} << true;
+        QTest::newRow("201 without the key") << 201 << signedPayload(with(created, "rules", QJsonValue::Undefined))
+                                             << qint64(31) << QList<qint64>{} << QList<qint64>{} << false;
         QTest::newRow("201 with a rule not an object")
-            << 201 << signedPayload(with(created, "rules", QJsonArray{kRuleJSON, "x"})) << qint64(31)
-            << QList<qint64>{} << QList<qint64>{} << false;
-        QTest::newRow("201, payload a list") << 201 << signedPayload(QJsonArray{created}) << qint64(0)
-                                             << QList<qint64>{} << QList<qint64>{} << false;
-        QTest::newRow("201, no payload") << 201 << QByteArray(R"({"status":true})") << qint64(0)
-                                         << QList<qint64>{} << QList<qint64>{} << false;
+            << 201 << signedPayload(with(created, "rules", QJsonArray{kRuleJSON, "x"})) << qint64(31) << QList<qint64>{}
+            << QList<qint64>{} << false;
+        QTest::newRow("201, payload a list")
+            << 201 << signedPayload(QJsonArray{created}) << qint64(0) << QList<qint64>{} << QList<qint64>{} << false;
+        QTest::newRow("201, no payload") << 201 << QByteArray(R"({"status":true})") << qint64(0) << QList<qint64>{}
+                                         << QList<qint64>{} << false;
     }
     void createAnswer()
     {
@@ -692,8 +672,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<qint64>("guestID");
         QTest::addColumn<QString>("name");
-        QTest::newRow("object") << signedPayload(QJsonObject{{"id", "17"}, {"name", "Пётр"}}) << qint64(17)
-                                << "Пётр";
+        QTest::newRow("object") << signedPayload(QJsonObject{{"id", "17"}, {"name", "Пётр"}}) << qint64(17) << "Пётр";
         QTest::newRow("list") << signedPayload(QJsonArray{QJsonObject{{"id", 17}}}) << qint64(0) << "";
         QTest::newRow("no payload") << QByteArray(R"({"status":true})") << qint64(0) << "";
     }
@@ -710,8 +689,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QList<qint64>>("rules");
-        QTest::newRow("a list of rules")
-            << signedPayload(QJsonArray{kRuleJSON, with(kRuleJSON, "id", 6)}) << QList<qint64>{5, 6};
+        QTest::newRow("a list of rules") << signedPayload(QJsonArray{kRuleJSON, with(kRuleJSON, "id", 6)})
+                                         << QList<qint64>{5, 6};
         QTest::newRow("an empty list") << signedPayload(QJsonArray{}) << QList<qint64>{};
         QTest::newRow("an object holding a list")
             << signedPayload(QJsonObject{{"items", QJsonArray{kRuleJSON}}, {"rules", QJsonArray{kRuleJSON}}})
@@ -729,14 +708,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("creatorType");
-        QTest::newRow("object") << signedPayload(with(kRuleJSON, "creator_type", "visitor")) << qint64(5)
-                                << "visitor";
+        QTest::newRow("object") << signedPayload(with(kRuleJSON, "creator_type", "visitor")) << qint64(5) << "visitor";
         QTest::newRow("object without a creator type")
             << signedPayload(with(kRuleJSON, "creator_type", QJsonValue::Undefined)) << qint64(5) << "";
-        QTest::newRow("list: the empty rule")
-            << signedPayload(QJsonArray{kRuleJSON}) << qint64(0) << "visitor";
-        QTest::newRow("no payload: the empty rule")
-            << QByteArray(R"({"status":true})") << qint64(0) << "visitor";
+        QTest::newRow("list: the empty rule") << signedPayload(QJsonArray{kRuleJSON}) << qint64(0) << "visitor";
+        QTest::newRow("no payload: the empty rule") << QByteArray(R"({"status":true})") << qint64(0) << "visitor";
     }
     void createRuleAnswer()
     {
@@ -752,27 +728,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<MakeQuestion>("make");
         QTest::addColumn<IsAnswer>("isExpected");
-        QTest::newRow("list") << MakeQuestion([] {
-            return std::make_shared<GetGuestsQuestion>(std::nullopt, 20, 0);
-        }) << is<GetGuestsAnswer>();
-        QTest::newRow("create") << MakeQuestion([] {
-            return std::make_shared<CreateGuestQuestion>(guest(0));
-        }) << is<CreateGuestAnswer>();
-        QTest::newRow("update") << MakeQuestion([] {
-            return std::make_shared<UpdateGuestQuestion>(guest(1));
-        }) << is<UpdateGuestAnswer>();
-        QTest::newRow("delete") << MakeQuestion([] {
-            return std::make_shared<DeleteGuestQuestion>(guest(1));
-        }) << is<DeleteGuestAnswer>();
-        QTest::newRow("rules") << MakeQuestion([] {
-            return std::make_shared<GetGuestsRulesQuestion>(guest(1));
-        }) << is<GetGuestRulesAnswer>();
+        QTest::newRow("list") << MakeQuestion([] { return std::make_shared<GetGuestsQuestion>(std::nullopt, 20, 0); })
+                              << is<GetGuestsAnswer>();
+        QTest::newRow("create") << MakeQuestion([] { return std::make_shared<CreateGuestQuestion>(guest(0)); })
+                                << is<CreateGuestAnswer>();
+        QTest::newRow("update") << MakeQuestion([] { return std::make_shared<UpdateGuestQuestion>(guest(1)); })
+                                << is<UpdateGuestAnswer>();
+        QTest::newRow("delete") << MakeQuestion([] { return std::make_shared<DeleteGuestQuestion>(guest(1)); })
+                                << is<DeleteGuestAnswer>();
+        QTest::newRow("rules") << MakeQuestion([] { return std::make_shared<GetGuestsRulesQuestion>(guest(1)); })
+                               << is<GetGuestRulesAnswer>();
         QTest::newRow("rule delete") << MakeQuestion([] {
             return std::make_shared<DeleteGuestRuleQuestion>(std::make_shared<GuestRule>());
         }) << is<DeleteGuestRuleAnswer>();
-        QTest::newRow("rule create") << MakeQuestion([] {
-            return std::make_shared<CreateGuestRuleQuestion>(rule(1));
-        }) << is<CreateGuestRuleAnswer>();
+        QTest::newRow("rule create") << MakeQuestion([] { return std::make_shared<CreateGuestRuleQuestion>(rule(1)); })
+                                     << is<CreateGuestRuleAnswer>();
     }
     void answerTable()
     {
@@ -780,8 +750,8 @@ private Q_SLOTS:
         QFETCH(IsAnswer, isExpected);
         Connector connector;
         installAnswerTable(connector);
-        const auto answer = connector.makeAnswer(*make(), http(500),
-                                                 R"({"status":false,"error_code":"TEMPORARY_UNAVAILABLE"})");
+        const auto answer =
+            connector.makeAnswer(*make(), http(500), R"({"status":false,"error_code":"TEMPORARY_UNAVAILABLE"})");
         QVERIFY(answer);
         QVERIFY(isExpected(*answer));
         QVERIFY(!answer->status());
@@ -802,8 +772,7 @@ private Q_SLOTS:
                                {"name", params.value("name")},
                                {"car_number", params.value("car_number")},
                                {"rules", QJsonArray{}}};
-            return TestHttpsServer::Response{
-                r.method == "PUT" ? 201 : 200, signedPayload(stored), {}, 0, false};
+            return TestHttpsServer::Response{r.method == "PUT" ? 201 : 200, signedPayload(stored), {}, 0, false};
         });
         Configuration::current().setApiHost(server.hostAndPort());
         Configuration::current().setCaCertificates({tls.ca});

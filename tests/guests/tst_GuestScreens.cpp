@@ -24,9 +24,9 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DatePicker.h"
+#include "kit/ui/InputPanel.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationBar.h"
-#include "kit/ui/InputPanel.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
@@ -90,8 +90,7 @@ QList<ProfileViewCell*> tableRows(GuestDetailViewController* screen)
 
 GuestRuleViewCell* ruleAt(GuestDetailViewController* screen, int item)
 {
-    return qobject_cast<GuestRuleViewCell*>(
-        screen->rulesCollectionView()->cellForItem(kit::IndexPath::forItem(item)));
+    return qobject_cast<GuestRuleViewCell*>(screen->rulesCollectionView()->cellForItem(kit::IndexPath::forItem(item)));
 }
 
 QList<FilterToolBarViewCell*> chips(CreateGuestRuleViewController* screen)
@@ -333,8 +332,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ruleShown");
         QTest::addColumn<QStringList>("texts"); // dateFrom, timeFrom, dateTo, timeTo, barriers, additionalRules
 
-        const QJsonObject rule{{u"date_from"_s, u"2026-03-05"_s}, {u"time_from"_s, u"07:30"_s},
-                               {u"date_to"_s, u"2026-04-01"_s},   {u"time_to"_s, u"19:00"_s},
+        const QJsonObject rule{{u"date_from"_s, u"2026-03-05"_s},
+                               {u"time_from"_s, u"07:30"_s},
+                               {u"date_to"_s, u"2026-04-01"_s},
+                               {u"time_to"_s, u"19:00"_s},
                                {u"barriers"_s, QJsonArray{u"Въезд"_s, u"Выезд"_s}}};
         const QStringList ruleTexts{Helper::formatDisplayDate(u"2026-03-05"_s), u"07:30"_s,
                                     Helper::formatDisplayDate(u"2026-04-01"_s), u"19:00"_s, u"Въезд; Выезд; "_s};
@@ -359,14 +360,15 @@ private Q_SLOTS:
         noTimes.insert(u"time_to"_s, QString());
         QTest::newRow("no times") << guest(QString(), QString(), 2, noTimes) << u"Имя не указано"_s
                                   << u"Номер не указан"_s << true
-                                  << QStringList{ruleTexts.at(0), u"Время начала не указано"_s, ruleTexts.at(2),
-                                                 u"Время окончания не указано"_s, ruleTexts.at(4), u"еще +2"_s};
+                                  << QStringList{ruleTexts.at(0), u"Время начала не указано"_s,
+                                                 ruleTexts.at(2), u"Время окончания не указано"_s,
+                                                 ruleTexts.at(4), u"еще +2"_s};
         QTest::newRow("no rule_info") << guest(u"Иван"_s, u"B7"_s, -1, {}) << u"Иван"_s << u"B7"_s << false
                                       << QStringList();
         QJsonObject noBarriers = rule;
         noBarriers.insert(u"barriers"_s, QJsonArray());
-        QTest::newRow("rule without barriers") << guest(u"Иван"_s, u"B7"_s, 1, noBarriers) << u"Иван"_s << u"B7"_s
-                                               << false << QStringList();
+        QTest::newRow("rule without barriers")
+            << guest(u"Иван"_s, u"B7"_s, 1, noBarriers) << u"Иван"_s << u"B7"_s << false << QStringList();
     }
     void rowTexts()
     {
@@ -700,11 +702,11 @@ private Q_SLOTS:
         const QString admin = u"Нельзя удалить правило созданное администратором"_s;
         QTest::newRow("visitor, accepted") << u"visitor"_s << true << false << none << QString() << true << true;
         QTest::newRow("visitor, cancelled") << u"visitor"_s << false << false << none << QString() << false << false;
-        QTest::newRow("visitor, refused") << u"visitor"_s << true << true
-                                          << ScreenHarness::bare(false, u"Правило уже действует"_s)
-                                          << u"Правило уже действует"_s << true << false;
-        QTest::newRow("visitor, broken answer") << u"visitor"_s << true << true << ScreenHarness::raw(500, "x")
-                                                << u"Неизвестная ошибка"_s << true << false;
+        QTest::newRow("visitor, refused")
+            << u"visitor"_s << true << true << ScreenHarness::bare(false, u"Правило уже действует"_s)
+            << u"Правило уже действует"_s << true << false;
+        QTest::newRow("visitor, broken answer")
+            << u"visitor"_s << true << true << ScreenHarness::raw(500, "x") << u"Неизвестная ошибка"_s << true << false;
         QTest::newRow("administrator") << u"admin"_s << true << false << none << admin << false << false;
         QTest::newRow("empty creator type") << QString() << true << false << none << admin << false << false;
     }
@@ -1012,8 +1014,8 @@ private Q_SLOTS:
         QVERIFY(list);
         CreateGuestRuleViewController* editor = openEditor(app, list, 0);
         QVERIFY(editor);
-        const QList<QWidget*> expected{editor->dateFrom(), editor->timeFrom(), editor->dateTo(), editor->timeTo(),
-                                       editor->btnBarriers(), editor->comment(), editor->btnSave()};
+        const QList<QWidget*> expected{editor->dateFrom(),    editor->timeFrom(), editor->dateTo(), editor->timeTo(),
+                                       editor->btnBarriers(), editor->comment(),  editor->btnSave()};
         for (QWidget* w : expected)
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
         QCOMPARE(editor->barrierIDsCollectionView()->objectName(), u"barrierIDsCollectionView"_s);

@@ -152,7 +152,12 @@ private Q_SLOTS:
         kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
                                                                    std::optional<kit::HttpResponse> response,
                                                                    std::optional<kit::TransportError> error) {
-            QMetaObject::invokeMethod(this, [=] { *result = Result{true, data, response, error}; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [=] {
+                    *result = Result{true, data, response, error};
+                },
+                Qt::QueuedConnection);
         });
         QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
         kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca});

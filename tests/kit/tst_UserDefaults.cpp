@@ -15,9 +15,8 @@ constexpr QFileDevice::Permissions ownerFolder = ownerFile | QFileDevice::ExeOwn
 // Permission bits of the group and of others.
 QFileDevice::Permissions others(const QString& path)
 {
-    return QFileInfo(path).permissions()
-        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-           | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    return QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
 } // namespace
@@ -30,8 +29,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("folderThere");
         QTest::addColumn<QFileDevice::Permissions>("folderPermissions");
-        const QFileDevice::Permissions readableByAll = ownerFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions readableByAll = ownerFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther;
         QTest::newRow("folder made by the store") << false << QFileDevice::Permissions();
         QTest::newRow("folder there, readable by all (755)") << true << readableByAll;
         QTest::newRow("folder there, owner-only (700)") << true << ownerFolder;

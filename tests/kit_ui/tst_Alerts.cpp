@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(s.second->present(alert, true));
         QCOMPARE(s.nav->presentedViewController(), alert.data());
         QVERIFY(alert->isVisible());
-        QCOMPARE(alert->geometry(), s.nav->rect());   // over the whole stack, bar included
+        QCOMPARE(alert->geometry(), s.nav->rect()); // over the whole stack, bar included
         QCOMPARE(alert->findChild<QLabel*>(u"alertTitle"_s)->text(), u"Открыть доступ для <Въезд>"_s);
         // A pair of actions: cancel on the left.
         QCOMPARE(alert->actionButtons().first()->text(), u"Отмена"_s);
@@ -118,7 +118,8 @@ private Q_SLOTS:
         Screens s;
         QString ran;
         auto* alert = new AlertController(u"Подтверждение"_s, u"Вы точно хотите удалить правило ?"_s);
-        alert->addAction(AlertAction(u"Подтвердить"_s, AlertAction::Style::defaultStyle, [&ran] { ran = u"Подтвердить"_s; }));
+        alert->addAction(
+            AlertAction(u"Подтвердить"_s, AlertAction::Style::defaultStyle, [&ran] { ran = u"Подтвердить"_s; }));
         alert->addAction(AlertAction(u"Отмена"_s, AlertAction::Style::cancel, [&ran] { ran = u"Отмена"_s; }));
         s.second->present(alert, false);
         QTest::keyClick(alert, Qt::Key(key));

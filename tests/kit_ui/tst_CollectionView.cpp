@@ -26,7 +26,11 @@ public:
         button->setGeometry(200, 5, 80, 30);
     }
     ~RowCell() override { --alive; }
-    void prepareForReuse() override { ++reused; label->clear(); }
+    void prepareForReuse() override
+    {
+        ++reused;
+        label->clear();
+    }
 
     QLabel* label;
     kit::Button* button;
@@ -55,7 +59,7 @@ class Rows : public kit::CollectionViewDataSource, public kit::CollectionViewDel
 public:
     QStringList items;
     int sections = 1;
-    QString loadingIdentifierFor;   // the last row uses another identifier when set
+    QString loadingIdentifierFor; // the last row uses another identifier when set
     QList<IndexPath> displayed;
     QList<IndexPath> selected;
     std::function<std::optional<QSizeF>(const IndexPath&)> size;
@@ -279,16 +283,18 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("contentHeight");
 
         // The barrier grid on a 390 wide screen: two cards a line, the spare 10 between them.
-        QTest::newRow("grid of two")
-            << QSizeF(180, 300) << QMarginsF(10, 10, 10, 0) << 0.0 << 0.0 << 4
-            << QList<QRectF>{{10, 10, 180, 300}, {200, 10, 180, 300}, {10, 310, 180, 300}, {200, 310, 180, 300}} << 610.0;
+        QTest::newRow("grid of two") << QSizeF(180, 300) << QMarginsF(10, 10, 10, 0) << 0.0 << 0.0 << 4
+                                     << QList<QRectF>{{10, 10, 180, 300},
+                                                      {200, 10, 180, 300},
+                                                      {10, 310, 180, 300},
+                                                      {200, 310, 180, 300}}
+                                     << 610.0;
         // A lone card on the last line sits in the middle, as the platform puts it.
         QTest::newRow("odd card centred")
             << QSizeF(180, 300) << QMarginsF(10, 10, 10, 0) << 0.0 << 0.0 << 3
             << QList<QRectF>{{10, 10, 180, 300}, {200, 10, 180, 300}, {105, 310, 180, 300}} << 610.0;
-        QTest::newRow("single column with spacings")
-            << QSizeF(370, 280) << QMarginsF(10, 10, 10, 0) << 5.0 << 0.0 << 2
-            << QList<QRectF>{{10, 10, 370, 280}, {10, 295, 370, 280}} << 575.0;
+        QTest::newRow("single column with spacings") << QSizeF(370, 280) << QMarginsF(10, 10, 10, 0) << 5.0 << 0.0 << 2
+                                                     << QList<QRectF>{{10, 10, 370, 280}, {10, 295, 370, 280}} << 575.0;
         QTest::newRow("full-width rows, no insets")
             << QSizeF(390, 118) << QMarginsF() << 0.0 << 0.0 << 3
             << QList<QRectF>{{0, 0, 390, 118}, {0, 118, 390, 118}, {0, 236, 390, 118}} << 354.0;
@@ -297,8 +303,7 @@ private Q_SLOTS:
             << QSizeF(120, 50) << QMarginsF(15, 0, 15, 0) << 8.0 << 20.0 << 3
             << QList<QRectF>{{15, 0, 120, 50}, {255, 0, 120, 50}, {135, 58, 120, 50}} << 108.0;
         QTest::newRow("bottom inset adds to the content")
-            << QSizeF(390, 47) << QMarginsF(0, 0, 0, 12) << 0.0 << 0.0 << 1
-            << QList<QRectF>{{0, 0, 390, 47}} << 59.0;
+            << QSizeF(390, 47) << QMarginsF(0, 0, 0, 12) << 0.0 << 0.0 << 1 << QList<QRectF>{{0, 0, 390, 47}} << 59.0;
     }
 
     void flowLayoutGeometry()
@@ -365,9 +370,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPointF>>("origins");
         QTest::addColumn<qreal>("contentHeight");
         // Width 300, insets 10, spacing 5 between chips and between rows.
-        QTest::newRow("one row") << QList<qreal>{80, 60} << QList<qreal>{30, 30} << QList<QPointF>{{10, 10}, {95, 10}} << 50.0;
-        QTest::newRow("wraps when the next does not fit")
-            << QList<qreal>{150, 120, 100} << QList<qreal>{30, 30, 30} << QList<QPointF>{{10, 10}, {165, 10}, {10, 45}} << 85.0;
+        QTest::newRow("one row") << QList<qreal>{80, 60} << QList<qreal>{30, 30} << QList<QPointF>{{10, 10}, {95, 10}}
+                                 << 50.0;
+        QTest::newRow("wraps when the next does not fit") << QList<qreal>{150, 120, 100} << QList<qreal>{30, 30, 30}
+                                                          << QList<QPointF>{{10, 10}, {165, 10}, {10, 45}} << 85.0;
         QTest::newRow("top aligned in a row of mixed heights")
             << QList<qreal>{100, 100} << QList<qreal>{40, 20} << QList<QPointF>{{10, 10}, {115, 10}} << 60.0;
         QTest::newRow("a chip wider than the row is cut to the row")
@@ -438,7 +444,7 @@ private Q_SLOTS:
         QTest::addColumn<ListChange>("change");
         QTest::addColumn<int>("passes");
         QTest::addColumn<qreal>("contentHeight");
-        const QSizeF grid(195, 100);   // two per line
+        const QSizeF grid(195, 100); // two per line
         QTest::newRow("reload") << ListChange([](List& list, int*) {
             list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
             list.view.reloadData();
@@ -449,9 +455,11 @@ private Q_SLOTS:
         QTest::newRow("item size") << ListChange([](List& list, int*) {
             static_cast<kit::FlowLayout*>(list.view.collectionViewLayout())->setItemSize(QSizeF(390, 50));
         }) << 1 << 200 * 50.0;
-        QTest::newRow("narrower") << ListChange([](List& list, int*) { list.view.resize(300, 600); }) << 1 << 200 * 118.0;
+        QTest::newRow("narrower") << ListChange([](List& list, int*) { list.view.resize(300, 600); }) << 1
+                                  << 200 * 118.0;
         // Frames do not depend on the height: a keyboard that shortens the list costs no pass.
-        QTest::newRow("shorter") << ListChange([](List& list, int*) { list.view.resize(390, 300); }) << 0 << 200 * 118.0;
+        QTest::newRow("shorter") << ListChange([](List& list, int*) { list.view.resize(390, 300); }) << 0
+                                 << 200 * 118.0;
         QTest::newRow("reload and new layout in one batch") << ListChange([grid](List& list, int* passes) {
             list.rows.items = numbered(300).replaceInStrings(u"Строка"_s, u"Ряд"_s);
             list.view.performBatchUpdates([&] {

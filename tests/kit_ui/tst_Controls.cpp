@@ -59,14 +59,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("background");
         QTest::addColumn<QColor>("titleColor");
         QTest::addColumn<QString>("title");
-        QTest::newRow("normal") << true << false << false << true << u"bg_btn_open_active"_s << QColor(Qt::white) << u"Открыть"_s;
-        QTest::newRow("disabled, own look") << false << false << false << true << u"bg_btn_open_inactive"_s
-                                            << kit::Colors::lightGray() << u"Открыть"_s;
+        QTest::newRow("normal") << true << false << false << true << u"bg_btn_open_active"_s << QColor(Qt::white)
+                                << u"Открыть"_s;
+        QTest::newRow("disabled, own look")
+            << false << false << false << true << u"bg_btn_open_inactive"_s << kit::Colors::lightGray() << u"Открыть"_s;
         // Without a look of its own a state shows the normal one.
-        QTest::newRow("disabled, normal look") << false << false << false << false << u"bg_btn_open_active"_s << QColor(Qt::white)
-                                               << u"Открыть"_s;
-        QTest::newRow("pressed") << true << true << false << true << u"bg_btn_open_active"_s << QColor(Qt::white) << u"Открыть"_s;
-        QTest::newRow("selected") << true << false << true << true << u"bg_btn_open_active"_s << QColor(Qt::white) << u"Выбрано"_s;
+        QTest::newRow("disabled, normal look")
+            << false << false << false << false << u"bg_btn_open_active"_s << QColor(Qt::white) << u"Открыть"_s;
+        QTest::newRow("pressed") << true << true << false << true << u"bg_btn_open_active"_s << QColor(Qt::white)
+                                 << u"Открыть"_s;
+        QTest::newRow("selected") << true << false << true << true << u"bg_btn_open_active"_s << QColor(Qt::white)
+                                  << u"Выбрано"_s;
     }
 
     void buttonShowsTheLookOfItsState()
@@ -253,7 +256,7 @@ private Q_SLOTS:
         view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
         QCOMPARE(shot.pixelColor(30, 20), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(30, 0), QColor(255, 0, 0));
-        QCOMPARE(shot.pixelColor(0, 0).alpha(), 0);   // outside the rounded corner
+        QCOMPARE(shot.pixelColor(0, 0).alpha(), 0); // outside the rounded corner
         // Works on any widget, not only kit views.
         QWidget plain;
         plain.resize(20, 20);

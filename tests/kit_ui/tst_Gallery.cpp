@@ -4,8 +4,8 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Colors.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/DropDown.h"
 #include "kit/ui/EndEditing.h"
@@ -152,7 +152,8 @@ struct BarrierScreen {
         cards->setCollectionViewLayout(layout);
         cards->registerCell<Card>(u"DeviceViewCell"_s);
         cards->setDataSource(&data);
-        menu.setDataSource({u"Личные данные"_s, u"Гости"_s, u"Журнал"_s, u"Смена отображения"_s, u"Смена пароля"_s, u"Выход"_s});
+        menu.setDataSource(
+            {u"Личные данные"_s, u"Гости"_s, u"Журнал"_s, u"Смена отображения"_s, u"Смена пароля"_s, u"Выход"_s});
         window.setRootViewController(nav);
         window.show();
     }
@@ -175,11 +176,15 @@ private Q_SLOTS:
         const QImage shot = b.window.grab().toImage();
         QCOMPARE(shot.pixelColor(3, 3).rgb(), navigationBlue().rgb());
         // Active card: white face, green button; inactive card tinted grey.
-        const QRect firstCard = b.cards->cellForItem(kit::IndexPath(0, 0))->geometry().translated(b.cards->viewport()->mapTo(&b.window, QPoint()));
+        const QRect firstCard = b.cards->cellForItem(kit::IndexPath(0, 0))
+                                    ->geometry()
+                                    .translated(b.cards->viewport()->mapTo(&b.window, QPoint()));
         QCOMPARE(shot.pixelColor(firstCard.left() + 5, firstCard.top() + 120), QColor(Qt::white));
         const QColor button = shot.pixelColor(firstCard.left() + 20, firstCard.bottom() - 36);
         QVERIFY2(button.green() > 150 && button.red() < 120, qPrintable(button.name()));
-        const QRect fourth = b.cards->cellForItem(kit::IndexPath(3, 0))->geometry().translated(b.cards->viewport()->mapTo(&b.window, QPoint()));
+        const QRect fourth = b.cards->cellForItem(kit::IndexPath(3, 0))
+                                 ->geometry()
+                                 .translated(b.cards->viewport()->mapTo(&b.window, QPoint()));
         const QColor tinted = shot.pixelColor(fourth.left() + 5, fourth.top() + 120);
         QVERIFY2(tinted.red() < 240 && qAbs(tinted.red() - tinted.blue()) < 3, qPrintable(tinted.name()));
         save(&b.window, u"barriers"_s);
@@ -259,7 +264,8 @@ private Q_SLOTS:
         auto* picker = new kit::DatePicker(kit::DatePicker::Mode::date, rule);
         picker->setDate(QDateTime(QDate(2021, 3, 5), QTime(8, 0)));
         auto* bar = new kit::Toolbar(rule);
-        bar->setItems({new kit::BarButtonItem(u"Ок"_s, kit::BarButtonItem::Style::plain, {}), kit::BarButtonItem::flexibleSpace(),
+        bar->setItems({new kit::BarButtonItem(u"Ок"_s, kit::BarButtonItem::Style::plain, {}),
+                       kit::BarButtonItem::flexibleSpace(),
                        new kit::BarButtonItem(u"Отмена"_s, kit::BarButtonItem::Style::plain, {})});
         day->setInputView(picker);
         day->setInputAccessoryView(bar);
@@ -307,11 +313,14 @@ private Q_SLOTS:
             QVERIFY(!image.isNull());
             const QSizeF s = image.size().scaled(QSizeF(64, 64), Qt::KeepAspectRatio);
             // White glyphs are drawn on the bar blue, the way the screens show them.
-            const bool light = image.toImage().pixelColor(int(image.size().width() / 2), int(image.size().height() / 2)) == QColor(Qt::white);
-            if (light || names.at(i).startsWith(u"ic_menu"_s) || names.at(i) == u"ic_add" || names.at(i) == u"ic_back" || names.at(i) == u"ic_filter"
-                || names.at(i) == u"ic_edit" || names.at(i) == u"ic_save" || names.at(i) == u"ic_magnify_plus" || names.at(i) == u"btn_save_active")
+            const bool light = image.toImage().pixelColor(int(image.size().width() / 2),
+                                                          int(image.size().height() / 2)) == QColor(Qt::white);
+            if (light || names.at(i).startsWith(u"ic_menu"_s) || names.at(i) == u"ic_add" ||
+                names.at(i) == u"ic_back" || names.at(i) == u"ic_filter" || names.at(i) == u"ic_edit" ||
+                names.at(i) == u"ic_save" || names.at(i) == u"ic_magnify_plus" || names.at(i) == u"btn_save_active")
                 p.fillRect(box.adjusted(8, 8, -8, -24), navigationBlue());
-            image.draw(&p, QRectF(box.left() + (cell - s.width()) / 2, box.top() + 12 + (64 - s.height()) / 2, s.width(), s.height()));
+            image.draw(&p, QRectF(box.left() + (cell - s.width()) / 2, box.top() + 12 + (64 - s.height()) / 2,
+                                  s.width(), s.height()));
             p.setPen(Qt::black);
             p.drawText(QRect(box.left(), box.bottom() - 20, cell, 16), Qt::AlignCenter, names.at(i));
         }

@@ -121,7 +121,8 @@ private Q_SLOTS:
         center.addObserver(show, context, [&seen](const kit::Notification& n) { seen.append(n.keyboardFrameEnd); });
         int other = 0;
         QObject otherContext;
-        const int token = center.addObserver(u"other"_s, &otherContext, [&other](const kit::Notification&) { ++other; });
+        const int token =
+            center.addObserver(u"other"_s, &otherContext, [&other](const kit::Notification&) { ++other; });
         center.post(kit::Notification{show, QRect(0, 508, 390, 336), {}});
         QCOMPARE(seen, QList<QRect>{QRect(0, 508, 390, 336)});
         QCOMPARE(other, 0);

@@ -11,12 +11,30 @@ namespace {
 
 // Every picture name the application's screens ask for.
 const QStringList kNamesInUse{
-    u"bg_btn_open_active"_s, u"bg_btn_open_inactive"_s, u"bg_btn_save_active"_s, u"bg_btn_save_inactive"_s,
-    u"btn_save_active"_s,    u"btn_save_inactive"_s,    u"ic_barrier_active"_s,  u"ic_barrier_inactive"_s,
-    u"ic_camera_active"_s,   u"ic_camera_inactive"_s,   u"ic_close"_s,           u"ic_dashboard"_s,
-    u"ic_delete"_s,          u"ic_device_actice"_s,     u"ic_device_inactive"_s, u"ic_edit"_s,
-    u"ic_exit"_s,            u"ic_flag"_s,              u"ic_guests"_s,          u"ic_lock_reset"_s,
-    u"ic_logo"_s,            u"ic_magnify_plus"_s,      u"ic_save"_s,            u"ic_visitor"_s,
+    u"bg_btn_open_active"_s,
+    u"bg_btn_open_inactive"_s,
+    u"bg_btn_save_active"_s,
+    u"bg_btn_save_inactive"_s,
+    u"btn_save_active"_s,
+    u"btn_save_inactive"_s,
+    u"ic_barrier_active"_s,
+    u"ic_barrier_inactive"_s,
+    u"ic_camera_active"_s,
+    u"ic_camera_inactive"_s,
+    u"ic_close"_s,
+    u"ic_dashboard"_s,
+    u"ic_delete"_s,
+    u"ic_device_actice"_s,
+    u"ic_device_inactive"_s,
+    u"ic_edit"_s,
+    u"ic_exit"_s,
+    u"ic_flag"_s,
+    u"ic_guests"_s,
+    u"ic_lock_reset"_s,
+    u"ic_logo"_s,
+    u"ic_magnify_plus"_s,
+    u"ic_save"_s,
+    u"ic_visitor"_s,
 };
 
 int opaquePixels(const QImage& image)
@@ -99,7 +117,8 @@ private Q_SLOTS:
 
     void tintPaintsTheShapeInOneColour()
     {
-        const QImage tinted = kit::Images::named(u"ic_dashboard"_s).pixmap(QSize(24, 24), 1.0, QColor(85, 85, 85)).toImage();
+        const QImage tinted =
+            kit::Images::named(u"ic_dashboard"_s).pixmap(QSize(24, 24), 1.0, QColor(85, 85, 85)).toImage();
         int opaque = 0;
         for (int y = 0; y < tinted.height(); ++y) {
             for (int x = 0; x < tinted.width(); ++x) {
@@ -123,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(kit::Image::fromData(bytes.left(bytes.size() / 2)).isNull());
         QVERIFY(kit::Image::fromData({}).isNull());
         // Decoded data is never taken for a vector picture.
-        QVERIFY(kit::Image::fromData(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>")).isNull());
+        QVERIFY(kit::Image::fromData(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"))
+                    .isNull());
     }
 };
 

@@ -23,7 +23,8 @@ struct Screen {
     QPointer<QWidget> active;
     kit::KeyboardAvoidance* keyboard = new kit::KeyboardAvoidance(view, [this] { return active.data(); });
 
-    Screen() {
+    Screen()
+    {
         window.resize(390, 800);
         view->setGeometry(0, 0, 390, 800);
         high->setGeometry(20, 100, 300, 40);
@@ -32,7 +33,8 @@ struct Screen {
         window.show();
     }
 
-    static void post(const QString& name, const QRect& frame) {
+    static void post(const QString& name, const QRect& frame)
+    {
         kit::NotificationCenter::defaultCenter().post(kit::Notification{name, frame, {}});
     }
 };
@@ -43,7 +45,8 @@ class TestKeyboardAvoidance : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void viewMovesUpOnlyWhenTheKeyboardCoversTheField_data() {
+    void viewMovesUpOnlyWhenTheKeyboardCoversTheField_data()
+    {
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("keyboardHeight");
         QTest::addColumn<int>("top");
@@ -56,7 +59,8 @@ private Q_SLOTS:
         QTest::newRow("no keyboard frame") << u"low"_s << 0 << 0;
     }
 
-    void viewMovesUpOnlyWhenTheKeyboardCoversTheField() {
+    void viewMovesUpOnlyWhenTheKeyboardCoversTheField()
+    {
         QFETCH(QString, field);
         QFETCH(int, keyboardHeight);
         QFETCH(int, top);
@@ -66,15 +70,15 @@ private Q_SLOTS:
             screen.active = screen.low;
         else if (field == u"high"_s)
             screen.active = screen.high;
-        const QRect frame =
-            keyboardHeight > 0 ? QRect(0, 800 - keyboardHeight, 390, keyboardHeight) : QRect();
+        const QRect frame = keyboardHeight > 0 ? QRect(0, 800 - keyboardHeight, 390, keyboardHeight) : QRect();
         Screen::post(kit::NotificationCenter::keyboardWillShowNotification(), frame);
         QCOMPARE(screen.view->y(), top);
         Screen::post(kit::NotificationCenter::keyboardWillHideNotification(), QRect());
         QCOMPARE(screen.view->y(), 0);
     }
 
-    void aGoneHandlingNoLongerMovesTheView() {
+    void aGoneHandlingNoLongerMovesTheView()
+    {
         Screen screen;
         screen.active = screen.low;
         delete screen.keyboard;
@@ -82,13 +86,13 @@ private Q_SLOTS:
         QCOMPARE(screen.view->y(), 0);
     }
 
-    void tapEndsEditingThenRunsItsActionAndStillPressesTheButton() {
+    void tapEndsEditingThenRunsItsActionAndStillPressesTheButton()
+    {
         Screen screen;
         QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
         QStringList heard;
-        kit::KeyboardAvoidance::endEditingOnTap(screen.view, [&] {
-            heard.append(screen.low->isFirstResponder() ? u"still editing"_s : u"after"_s);
-        });
+        kit::KeyboardAvoidance::endEditingOnTap(
+            screen.view, [&] { heard.append(screen.low->isFirstResponder() ? u"still editing"_s : u"after"_s); });
         int pressed = 0;
         connect(screen.button, &QAbstractButton::clicked, [&pressed] { ++pressed; });
 

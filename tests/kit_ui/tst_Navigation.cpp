@@ -90,11 +90,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("animated");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("stack");
-        const QStringList push{u"B.load"_s, u"A.willDisappear"_s, u"B.willAppear"_s, u"A.didDisappear"_s, u"B.didAppear"_s};
+        const QStringList push{u"B.load"_s, u"A.willDisappear"_s, u"B.willAppear"_s, u"A.didDisappear"_s,
+                               u"B.didAppear"_s};
         const QStringList pop{u"C.willDisappear"_s, u"B.willAppear"_s, u"C.didDisappear"_s, u"B.didAppear"_s};
         // The screen in the middle hears nothing when the stack goes back to the root.
         const QStringList popToRoot{u"C.willDisappear"_s, u"A.willAppear"_s, u"C.didDisappear"_s, u"A.didAppear"_s};
-        const QStringList replace{u"X.load"_s, u"C.willDisappear"_s, u"X.willAppear"_s, u"C.didDisappear"_s, u"X.didAppear"_s};
+        const QStringList replace{u"X.load"_s, u"C.willDisappear"_s, u"X.willAppear"_s, u"C.didDisappear"_s,
+                                  u"X.didAppear"_s};
         for (bool animated : {false, true}) {
             const char* tag = animated ? "animated" : "at once";
             QTest::addRow("push, %s", tag) << u"push"_s << animated << push << QStringList{u"A"_s, u"B"_s};

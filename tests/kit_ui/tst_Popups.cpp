@@ -33,8 +33,10 @@ protected:
     }
 };
 
-const QStringList kMenu{u"Личные данные"_s, u"Гости"_s, u"Журнал"_s, u"Смена отображения"_s, u"Смена пароля"_s, u"Выход"_s};
-const QStringList kIcons{u"ic_visitor"_s, u"ic_guests"_s, u"ic_flag"_s, u"ic_dashboard"_s, u"ic_lock_reset"_s, u"ic_exit"_s};
+const QStringList kMenu{u"Личные данные"_s,     u"Гости"_s,        u"Журнал"_s,
+                        u"Смена отображения"_s, u"Смена пароля"_s, u"Выход"_s};
+const QStringList kIcons{u"ic_visitor"_s,   u"ic_guests"_s,     u"ic_flag"_s,
+                         u"ic_dashboard"_s, u"ic_lock_reset"_s, u"ic_exit"_s};
 
 // A screen with a menu button in its navigation bar and the menu anchored to it.
 struct MenuScreen {
@@ -151,7 +153,10 @@ private Q_SLOTS:
     {
         struct Delegate : kit::TabBarControllerDelegate {
             QList<kit::ViewController*> picked;
-            void tabBarControllerDidSelect(kit::TabBarController*, kit::ViewController* vc) override { picked.append(vc); }
+            void tabBarControllerDidSelect(kit::TabBarController*, kit::ViewController* vc) override
+            {
+                picked.append(vc);
+            }
         } delegate;
         kit::Window window;
         auto* tabs = new kit::TabBarController;

@@ -101,41 +101,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("after");
 
-        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) { return Action([k, m](TextField* f) { QTest::keyClick(f, k, m); }); };
-        QTest::newRow("typing") << u"abc"_s << 1 << Action([](TextField* f) { QTest::keyClicks(f, u"X"_s); }) << qsizetype(1) << qsizetype(0)
-                                << u"X"_s << u"aXbc"_s;
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+            return Action([k, m](TextField* f) { QTest::keyClick(f, k, m); });
+        };
+        QTest::newRow("typing") << u"abc"_s << 1 << Action([](TextField* f) { QTest::keyClicks(f, u"X"_s); })
+                                << qsizetype(1) << qsizetype(0) << u"X"_s << u"aXbc"_s;
         QTest::newRow("typing Cyrillic") << u""_s << 0 << Action([](TextField* f) { type(f, u"ж"_s); }) << qsizetype(0)
                                          << qsizetype(0) << u"ж"_s << u"ж"_s;
-        QTest::newRow("backspace") << u"abc"_s << 3 << key(Qt::Key_Backspace) << qsizetype(2) << qsizetype(1) << u""_s << u"ab"_s;
+        QTest::newRow("backspace") << u"abc"_s << 3 << key(Qt::Key_Backspace) << qsizetype(2) << qsizetype(1) << u""_s
+                                   << u"ab"_s;
         // A character outside the basic plane is two UTF-16 units and goes in one stroke.
-        QTest::newRow("backspace after an emoji") << u"a😀"_s << 3 << key(Qt::Key_Backspace) << qsizetype(1) << qsizetype(2) << u""_s
-                                                  << u"a"_s;
-        QTest::newRow("delete") << u"abc"_s << 0 << key(Qt::Key_Delete) << qsizetype(0) << qsizetype(1) << u""_s << u"bc"_s;
-        QTest::newRow("word backwards") << u"один два"_s << 8 << key(Qt::Key_Backspace, Qt::ControlModifier) << qsizetype(5)
-                                        << qsizetype(3) << u""_s << u"один "_s;
-        QTest::newRow("typing over a selection")
-            << u"abcdef"_s << 0 << Action([](TextField* f) {
-                   f->setSelection(1, 3);
-                   QTest::keyClicks(f, u"Z"_s);
-               })
-            << qsizetype(1) << qsizetype(3) << u"Z"_s << u"aZef"_s;
+        QTest::newRow("backspace after an emoji")
+            << u"a😀"_s << 3 << key(Qt::Key_Backspace) << qsizetype(1) << qsizetype(2) << u""_s << u"a"_s;
+        QTest::newRow("delete") << u"abc"_s << 0 << key(Qt::Key_Delete) << qsizetype(0) << qsizetype(1) << u""_s
+                                << u"bc"_s;
+        QTest::newRow("word backwards") << u"один два"_s << 8 << key(Qt::Key_Backspace, Qt::ControlModifier)
+                                        << qsizetype(5) << qsizetype(3) << u""_s << u"один "_s;
+        QTest::newRow("typing over a selection") << u"abcdef"_s << 0 << Action([](TextField* f) {
+            f->setSelection(1, 3);
+            QTest::keyClicks(f, u"Z"_s);
+        }) << qsizetype(1) << qsizetype(3) << u"Z"_s
+                                                 << u"aZef"_s;
         QTest::newRow("paste") << u"ab"_s << 1 << Action([](TextField* f) {
             QGuiApplication::clipboard()->setText(u"123"_s);
             QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
-        }) << qsizetype(1) << qsizetype(0) << u"123"_s << u"a123b"_s;
+        }) << qsizetype(1) << qsizetype(0)
+                               << u"123"_s << u"a123b"_s;
         QTest::newRow("paste of several lines") << u""_s << 0 << Action([](TextField* f) {
             QGuiApplication::clipboard()->setText(u"+7 (900)\n123"_s);
             QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
-        }) << qsizetype(0) << qsizetype(0) << u"+7 (900) 123"_s << u"+7 (900) 123"_s;
+        }) << qsizetype(0) << qsizetype(0) << u"+7 (900) 123"_s
+                                                << u"+7 (900) 123"_s;
         QTest::newRow("cut") << u"abcdef"_s << 0 << Action([](TextField* f) {
             f->setSelection(2, 2);
             QTest::keyClick(f, Qt::Key_X, Qt::ControlModifier);
-        }) << qsizetype(2) << qsizetype(2) << u""_s << u"abef"_s;
+        }) << qsizetype(2) << qsizetype(2)
+                             << u""_s << u"abef"_s;
         QTest::newRow("input method commit") << u"ab"_s << 2 << Action([](TextField* f) {
             QInputMethodEvent event;
             event.setCommitString(u"ён"_s);
             QCoreApplication::sendEvent(f, &event);
-        }) << qsizetype(2) << qsizetype(0) << u"ён"_s << u"abён"_s;
+        }) << qsizetype(2) << qsizetype(0) << u"ён"_s
+                                             << u"abён"_s;
         QTest::newRow("input method replacing what it typed") << u"abc"_s << 3 << Action([](TextField* f) {
             QInputMethodEvent event;
             event.setCommitString(u"C"_s, -1, 1);
@@ -191,7 +198,8 @@ private Q_SLOTS:
         QCOMPARE(form.recorder.asks.size(), 2);
         const Ask undo = form.recorder.asks.last();
         QCOMPARE(undo.textBefore, u"ab"_s);
-        QCOMPARE(form.field->text(), QString(u"ab"_s).replace(undo.range.location, undo.range.length, undo.replacement));
+        QCOMPARE(form.field->text(),
+                 QString(u"ab"_s).replace(undo.range.location, undo.range.length, undo.replacement));
         QVERIFY(form.field->text() != u"ab"_s);
         const QString undone = form.field->text();
         QTest::keyClick(form.field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -302,7 +310,8 @@ private Q_SLOTS:
         auto* picker = new kit::DatePicker(kit::DatePicker::Mode::date, &window);
         QStringList pressed;
         auto toolbarFor = [&](const QString& name) {
-            return kit::Toolbar::doneCancel([&pressed, name] { pressed << name; }, [&window] { kit::endEditing(&window); }, &window);
+            return kit::Toolbar::doneCancel([&pressed, name] { pressed << name; },
+                                            [&window] { kit::endEditing(&window); }, &window);
         };
         for (TextField* f : {dateFrom, dateTo})
             f->setInputView(picker);
@@ -311,7 +320,8 @@ private Q_SLOTS:
         QList<kit::Notification> notes;
         QObject context;
         auto& center = kit::NotificationCenter::defaultCenter();
-        for (const QString& name : {kit::NotificationCenter::keyboardWillShowNotification(), kit::NotificationCenter::keyboardWillHideNotification()})
+        for (const QString& name : {kit::NotificationCenter::keyboardWillShowNotification(),
+                                    kit::NotificationCenter::keyboardWillHideNotification()})
             center.addObserver(name, &context, [&notes](const kit::Notification& n) { notes.append(n); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -340,7 +350,8 @@ private Q_SLOTS:
         QVERIFY(!dateFrom->isFirstResponder());
         QVERIFY(panel->isAncestorOf(picker));
         QList<QAbstractButton*> buttons = panel->findChildren<QAbstractButton*>();
-        auto cancel = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->text() == u"Отмена"_s && b->isVisible(); });
+        auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                                   [](QAbstractButton* b) { return b->text() == u"Отмена"_s && b->isVisible(); });
         QVERIFY(cancel != buttons.end());
         QTest::mouseClick(*cancel, Qt::LeftButton);
         QVERIFY(!dateTo->isFirstResponder());
@@ -405,7 +416,8 @@ private Q_SLOTS:
         } else if (gesture == u"tap two above") {
             QTest::mouseClick(hours, Qt::LeftButton, {}, middle - QPoint(0, 2 * row));
         } else if (gesture == u"wheel") {
-            QWheelEvent wheel(middle, hours->mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(middle, hours->mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(hours, &wheel);
         } else {
             QTest::mousePress(hours, Qt::LeftButton, {}, middle + QPoint(0, 2 * row));

@@ -16,7 +16,8 @@ inline const QString profileWay = QStringLiteral("profile");
 
 // `save` answers the profile PATCH; every other profile request gets `profile`.
 inline VisitorEditorViewController* open(ScreenHarness& app, const QJsonObject& profile,
-                                         ScreenHarness::Handler save = {}) {
+                                         ScreenHarness::Handler save = {})
+{
     ScreenHarness::storeSession(QStringLiteral("Мария"), QStringLiteral("uid-1"));
     app.on(profileWay, [profile, save](const TestHttpsServer::Request& r) {
         if (r.method == "PATCH" && save)
@@ -38,7 +39,8 @@ inline VisitorEditorViewController* open(ScreenHarness& app, const QJsonObject& 
 }
 
 // Types key by key, as a keyboard would (any script; a character outside the basic plane is one key).
-inline void type(QWidget* widget, const QString& text) {
+inline void type(QWidget* widget, const QString& text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);

@@ -64,7 +64,8 @@ private Q_SLOTS:
         QTest::newRow("id fractional") << QByteArray(R"({"id":12.5})") << qint64(0) << "";
         QTest::newRow("number as number") << QByteArray(R"({"id":3,"number":77})") << qint64(3) << "";
         QTest::newRow("flags in the payload are ignored")
-            << QByteArray(R"({"id":4,"number":"B","isActive":true,"isCreate":true,"is_active":true})") << qint64(4) << "B";
+            << QByteArray(R"({"id":4,"number":"B","isActive":true,"isCreate":true,"is_active":true})") << qint64(4)
+            << "B";
         QTest::newRow("empty") << QByteArray("{}") << qint64(0) << "";
     }
     void fromJSON()
@@ -81,10 +82,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("twelve") << "AB123456789C" << "AB12345678";
-        QTest::newRow("ten") << "А123ВС7777" << "А123ВС7777";
-        QTest::newRow("nine") << "А123ВС777" << "А123ВС777";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("twelve") << "AB123456789C"
+                                << "AB12345678";
+        QTest::newRow("ten") << "А123ВС7777"
+                             << "А123ВС7777";
+        QTest::newRow("nine") << "А123ВС777"
+                              << "А123ВС777";
+        QTest::newRow("empty") << ""
+                               << "";
         // Eleven letters with a combining accent: 22 UTF-16 units, 11 characters.
         const QString accented = QString("е\u0301").repeated(11);
         QTest::newRow("combining marks") << accented << QString("е\u0301").repeated(10);
@@ -130,16 +135,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("create") << int(Create) << "u-1" << qint64(0) << "А123ВС77" << "PUT"
-                                << QByteArray(R"({"user_uid":"u-1","params":{"number":"А123ВС77"}})");
-        QTest::newRow("update") << int(Update) << "u-1" << qint64(12) << "А123ВС77" << "PATCH"
+        QTest::newRow("create") << int(Create) << "u-1" << qint64(0) << "А123ВС77"
+                                << "PUT" << QByteArray(R"({"user_uid":"u-1","params":{"number":"А123ВС77"}})");
+        QTest::newRow("update") << int(Update) << "u-1" << qint64(12) << "А123ВС77"
+                                << "PATCH"
                                 << QByteArray(R"({"user_uid":"u-1","params":{"id":12,"number":"А123ВС77"}})");
-        QTest::newRow("delete") << int(Delete) << "u-1" << qint64(12) << "А123ВС77" << "DELETE"
-                                << QByteArray(R"({"user_uid":"u-1","params":{"id":12}})");
-        QTest::newRow("create, no session") << int(Create) << "" << qint64(0) << "X" << "PUT"
-                                            << QByteArray(R"({"params":{"number":"X"}})");
-        QTest::newRow("delete, no session") << int(Delete) << "" << qint64(3) << "X" << "DELETE"
-                                            << QByteArray(R"({"params":{"id":3}})");
+        QTest::newRow("delete") << int(Delete) << "u-1" << qint64(12) << "А123ВС77"
+                                << "DELETE" << QByteArray(R"({"user_uid":"u-1","params":{"id":12}})");
+        QTest::newRow("create, no session") << int(Create) << "" << qint64(0) << "X"
+                                            << "PUT" << QByteArray(R"({"params":{"number":"X"}})");
+        QTest::newRow("delete, no session") << int(Delete) << "" << qint64(3) << "X"
+                                            << "DELETE" << QByteArray(R"({"params":{"id":3}})");
     }
     void requests()
     {
@@ -174,10 +180,14 @@ private Q_SLOTS:
         const char* names[] = {"create", "update", "delete"};
         for (int kind : {Create, Update, Delete}) {
             const QByteArray n = names[kind];
-            QTest::newRow(n + ", passes") << kind << "u-1" << "X1" << none;
-            QTest::newRow(n + ", no session") << kind << "" << "X1" << badUserUID;
-            QTest::newRow(n + ", no session and no number: session first") << kind << "" << "" << badUserUID;
-            QTest::newRow(n + ", no number") << kind << "u-1" << "" << emptyCarNumber;
+            QTest::newRow(n + ", passes") << kind << "u-1"
+                                          << "X1" << none;
+            QTest::newRow(n + ", no session") << kind << ""
+                                              << "X1" << badUserUID;
+            QTest::newRow(n + ", no session and no number: session first") << kind << ""
+                                                                           << "" << badUserUID;
+            QTest::newRow(n + ", no number") << kind << "u-1"
+                                             << "" << emptyCarNumber;
         }
     }
     void checks()
@@ -208,16 +218,17 @@ private Q_SLOTS:
         const char* names[] = {"create", "update", "delete"};
         for (int kind : {Create, Update, Delete}) {
             const QByteArray n = names[kind];
-            QTest::newRow(n + ", verified object") << kind << Envelope::signedBody(m_key, created) << true << qint64(31)
-                                                   << "Е001КХ";
-            QTest::newRow(n + ", verified list") << kind << Envelope::signedBody(m_key, QJsonValue(QJsonArray{created}))
-                                                 << true << qint64(0) << "";
+            QTest::newRow(n + ", verified object")
+                << kind << Envelope::signedBody(m_key, created) << true << qint64(31) << "Е001КХ";
+            QTest::newRow(n + ", verified list")
+                << kind << Envelope::signedBody(m_key, QJsonValue(QJsonArray{created})) << true << qint64(0) << "";
             QTest::newRow(n + ", no payload") << kind << QByteArray(R"({"status":true})") << true << qint64(0) << "";
-            QTest::newRow(n + ", another key") << kind << Envelope::signedBody(m_otherKey, created) << false << qint64(0)
-                                               << "";
+            QTest::newRow(n + ", another key")
+                << kind << Envelope::signedBody(m_otherKey, created) << false << qint64(0) << "";
         }
         QTest::newRow("id as text") << int(Create)
-                                    << Envelope::signedBody(m_key, QJsonValue(QJsonObject{{"id", "31"}, {"number", "A"}}))
+                                    << Envelope::signedBody(m_key,
+                                                            QJsonValue(QJsonObject{{"id", "31"}, {"number", "A"}}))
                                     << true << qint64(0) << "A";
         QTest::newRow("refused, verified object")
             << int(Update) << Envelope::signedBody(m_key, created, 1700000000, false, "нет") << false << qint64(31)

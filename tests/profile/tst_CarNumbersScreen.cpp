@@ -22,7 +22,8 @@ namespace {
 
 const QString carWay = u"profile/carNumber"_s;
 
-QJsonObject payloadWith(const QList<QPair<int, QString>>& cars) {
+QJsonObject payloadWith(const QList<QPair<int, QString>>& cars)
+{
     QJsonArray list;
     for (const auto& [id, number] : cars)
         list.append(QJsonObject{{u"id"_s, id}, {u"number"_s, number}});
@@ -31,47 +32,48 @@ QJsonObject payloadWith(const QList<QPair<int, QString>>& cars) {
     return o;
 }
 
-QList<CarNumberViewCell*> rows(CarNumbersViewController* screen) {
+QList<CarNumberViewCell*> rows(CarNumbersViewController* screen)
+{
     QList<CarNumberViewCell*> list;
     for (kit::CollectionViewCell* cell : screen->collectionView()->visibleCells())
         if (auto* row = qobject_cast<CarNumberViewCell*>(cell))
             list.append(row);
-    std::sort(list.begin(), list.end(),
-              [](CarNumberViewCell* a, CarNumberViewCell* b) { return a->y() < b->y(); });
+    std::sort(list.begin(), list.end(), [](CarNumberViewCell* a, CarNumberViewCell* b) { return a->y() < b->y(); });
     return list;
 }
 
-QStringList storedNumbers() {
+QStringList storedNumbers()
+{
     QStringList numbers;
     for (const auto& car : StorageVisitor::shared().visitor()->carNumbers())
         numbers.append(u"%1:%2"_s.arg(car->ID()).arg(car->number()));
     return numbers;
 }
 
-QStringList shownNumbers(CarNumbersViewController* screen) {
+QStringList shownNumbers(CarNumbersViewController* screen)
+{
     QStringList numbers;
     for (CarNumberViewCell* row : rows(screen))
         numbers.append(row->txtNumber()->text());
     return numbers;
 }
 
-bool inEditMode(CarNumberViewCell* row) {
-    return row->isEditMode() && row->txtNumber()->isEnabled() &&
-           row->iconEdit()->imageName() == u"ic_save"_s &&
+bool inEditMode(CarNumberViewCell* row)
+{
+    return row->isEditMode() && row->txtNumber()->isEnabled() && row->iconEdit()->imageName() == u"ic_save"_s &&
            row->iconEdit()->backgroundColor() == kit::Colors::systemGreen() &&
-           row->iconDelete()->imageName() == u"ic_close"_s &&
-           row->txtNumber()->textColor() == kit::Colors::black();
+           row->iconDelete()->imageName() == u"ic_close"_s && row->txtNumber()->textColor() == kit::Colors::black();
 }
 
-bool inDisplayMode(CarNumberViewCell* row) {
-    return !row->isEditMode() && !row->txtNumber()->isEnabled() &&
-           row->iconEdit()->imageName() == u"ic_edit"_s &&
+bool inDisplayMode(CarNumberViewCell* row)
+{
+    return !row->isEditMode() && !row->txtNumber()->isEnabled() && row->iconEdit()->imageName() == u"ic_edit"_s &&
            row->iconEdit()->backgroundColor() == kit::Colors::systemBlue() &&
-           row->iconDelete()->imageName() == u"ic_delete"_s &&
-           row->txtNumber()->textColor() == kit::Colors::gray();
+           row->iconDelete()->imageName() == u"ic_delete"_s && row->txtNumber()->textColor() == kit::Colors::gray();
 }
 
-QList<TestHttpsServer::Request> requestsWith(const ScreenHarness& app, const QByteArray& method) {
+QList<TestHttpsServer::Request> requestsWith(const ScreenHarness& app, const QByteArray& method)
+{
     QList<TestHttpsServer::Request> found;
     for (const TestHttpsServer::Request& r : app.requests(carWay))
         if (r.method == method)
@@ -79,7 +81,8 @@ QList<TestHttpsServer::Request> requestsWith(const ScreenHarness& app, const QBy
     return found;
 }
 
-QJsonObject params(const TestHttpsServer::Request& r) {
+QJsonObject params(const TestHttpsServer::Request& r)
+{
     return QJsonDocument::fromJson(r.body).object().value(u"params"_s).toObject();
 }
 
@@ -92,19 +95,18 @@ private:
     ScreenHarness::Handler m_delete;
 
     // The service: a create gets ID 77 and the sent text, an update is echoed, a delete as the test says.
-    CarNumbersViewController* openTab(ScreenHarness& app, const QJsonObject& profile) {
+    CarNumbersViewController* openTab(ScreenHarness& app, const QJsonObject& profile)
+    {
         app.on(carWay, [this](const TestHttpsServer::Request& r) {
             const QJsonObject p = params(r);
             if (r.method == "PUT")
-                return ScreenHarness::envelope(
-                    QJsonObject{{u"id"_s, 77}, {u"number"_s, p.value(u"number"_s)}});
+                return ScreenHarness::envelope(QJsonObject{{u"id"_s, 77}, {u"number"_s, p.value(u"number"_s)}});
             if (r.method == "PATCH")
                 return ScreenHarness::envelope(
                     QJsonObject{{u"id"_s, p.value(u"id"_s)}, {u"number"_s, p.value(u"number"_s)}});
             if (m_delete)
                 return m_delete(r);
-            return ScreenHarness::envelope(
-                QJsonObject{{u"id"_s, p.value(u"id"_s)}, {u"number"_s, QString()}});
+            return ScreenHarness::envelope(QJsonObject{{u"id"_s, p.value(u"id"_s)}, {u"number"_s, QString()}});
         });
         VisitorEditorViewController* editor = EditorFixture::open(app, profile);
         if (!editor)
@@ -113,7 +115,8 @@ private:
         return editor->carNumbers();
     }
 
-    static void saveRow(CarNumberViewCell* row, const QString& text) {
+    static void saveRow(CarNumberViewCell* row, const QString& text)
+    {
         if (!row->isEditMode())
             QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
         row->txtNumber()->selectAll();
@@ -124,13 +127,15 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
-    void init() {
+    void init()
+    {
         ScreenHarness::resetStoredState();
         StorageVisitor::shared().setVisitor(nullptr);
         m_delete = {};
     }
 
-    void showsTheStoredNumbersInDisplayMode() {
+    void showsTheStoredNumbersInDisplayMode()
+    {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}, {6, u"X001XX"_s}}));
         QVERIFY(screen);
@@ -145,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(app.requests(carWay).isEmpty());
     }
 
-    void addingTwiceGivesTwoLocalRowsOnlyTheLastEditing() {
+    void addingTwiceGivesTwoLocalRowsOnlyTheLastEditing()
+    {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}}));
         QVERIFY(screen);
@@ -163,16 +169,17 @@ private Q_SLOTS:
         QVERIFY(app.requests(carWay).isEmpty());
     }
 
-    void savingANewNumberCreatesItAtTheService_data() {
+    void savingANewNumberCreatesItAtTheService_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("lower-case Cyrillic with a space: upper case, no space")
-            << u"ав 123 с"_s << u"АВ123С"_s;
+        QTest::newRow("lower-case Cyrillic with a space: upper case, no space") << u"ав 123 с"_s << u"АВ123С"_s;
         QTest::newRow("twelve characters: ten kept") << u"a123bc77rus9"_s << u"A123BC77RU"_s;
         QTest::newRow("letters outside the plate set dropped") << u"жа1-б2"_s << u"А12"_s;
     }
 
-    void savingANewNumberCreatesItAtTheService() {
+    void savingANewNumberCreatesItAtTheService()
+    {
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         ScreenHarness app;
@@ -195,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(!app.toastShown());
     }
 
-    void editingAnExistingNumberUpdatesIt() {
+    void editingAnExistingNumberUpdatesIt()
+    {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}, {6, u"X001XX"_s}}));
         QVERIFY(screen);
@@ -206,13 +214,13 @@ private Q_SLOTS:
         saveRow(row, u"м777мм"_s);
         QVERIFY(inDisplayMode(row));
         QTRY_COMPARE(requestsWith(app, "PATCH").size(), 1);
-        QCOMPARE(params(requestsWith(app, "PATCH").first()),
-                 (QJsonObject{{u"id"_s, 6}, {u"number"_s, u"М777ММ"_s}}));
+        QCOMPARE(params(requestsWith(app, "PATCH").first()), (QJsonObject{{u"id"_s, 6}, {u"number"_s, u"М777ММ"_s}}));
         QTRY_VERIFY(!screen->findChild<kit::LoadingOverlay*>());
         QCOMPARE(storedNumbers(), (QStringList{u"5:А123ВС77"_s, u"6:М777ММ"_s}));
     }
 
-    void cancelKeepsTheRecordAndTheTypedText() {
+    void cancelKeepsTheRecordAndTheTypedText()
+    {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}}));
         QVERIFY(screen);
@@ -226,7 +234,8 @@ private Q_SLOTS:
         QVERIFY(app.requests(carWay).isEmpty());
     }
 
-    void savingAnEmptyExistingNumberIsRefusedHere() {
+    void savingAnEmptyExistingNumberIsRefusedHere()
+    {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}}));
         QVERIFY(screen);
@@ -239,7 +248,8 @@ private Q_SLOTS:
         QVERIFY(app.requests(carWay).isEmpty());
     }
 
-    void deletingALocalRowSendsNothing() {
+    void deletingALocalRowSendsNothing()
+    {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}}));
         QVERIFY(screen);
@@ -255,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(!app.toastShown());
     }
 
-    void deletingAnExistingNumber_data() {
+    void deletingAnExistingNumber_data()
+    {
         QTest::addColumn<TestHttpsServer::Response>("response");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("after");
@@ -268,7 +279,8 @@ private Q_SLOTS:
             << ScreenHarness::raw(500, "oops") << u"Неизвестная ошибка"_s << both;
     }
 
-    void deletingAnExistingNumber() {
+    void deletingAnExistingNumber()
+    {
         QFETCH(TestHttpsServer::Response, response);
         QFETCH(QString, message);
         QFETCH(QStringList, after);
@@ -291,7 +303,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shownNumbers(screen).size(), after.size());
     }
 
-    void aStaleRowPositionRemovesNothing() {
+    void aStaleRowPositionRemovesNothing()
+    {
         m_delete = [](const TestHttpsServer::Request&) {
             TestHttpsServer::Response r = ScreenHarness::envelope(QJsonObject{{u"id"_s, 5}});
             r.delayMs = 200;

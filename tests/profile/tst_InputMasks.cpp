@@ -21,47 +21,53 @@ namespace {
 // The screens' delegate: a new mask for every edit, chosen by the keyboard.
 class MaskingDelegate : public kit::TextFieldDelegate {
 public:
-    bool shouldChangeCharacters(TextField* field, const Range& range, const QString& replacement) override {
-        return Formatter::forKeyboardType(field->keyboardType())
-            ->shouldChangeCharacters(field, range, replacement);
+    bool shouldChangeCharacters(TextField* field, const Range& range, const QString& replacement) override
+    {
+        return Formatter::forKeyboardType(field->keyboardType())->shouldChangeCharacters(field, range, replacement);
     }
 };
 
 using Edit = std::function<void(TextField*)>;
 
-Edit typed(const QString& text) {
+Edit typed(const QString& text)
+{
     return [text](TextField* f) {
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
     };
 }
 
-Edit key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+Edit key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+{
     return [k, modifiers](TextField* f) { QTest::keyClick(f, k, modifiers); };
 }
 
-Edit pasted(const QString& text) {
+Edit pasted(const QString& text)
+{
     return [text](TextField* f) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
     };
 }
 
-Edit then(Edit first, Edit second) {
+Edit then(Edit first, Edit second)
+{
     return [first, second](TextField* f) {
         first(f);
         second(f);
     };
 }
 
-Edit selecting(int start, int length, Edit edit) {
+Edit selecting(int start, int length, Edit edit)
+{
     return [=](TextField* f) {
         f->setSelection(start, length);
         edit(f);
     };
 }
 
-Edit committed(const QString& text) {
+Edit committed(const QString& text)
+{
     return [text](TextField* f) {
         QInputMethodEvent event;
         event.setCommitString(text);
@@ -80,7 +86,8 @@ class TestInputMasks : public QObject {
 private Q_SLOTS:
     void initTestCase() { kit::Animations::setEnabled(false); }
 
-    void phoneMaskPlacesDigitsOnly_data() {
+    void phoneMaskPlacesDigitsOnly_data()
+    {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("masked");
@@ -113,14 +120,16 @@ private Q_SLOTS:
         QTest::newRow("letter places take letters and marks") << u"**-#"_s << u"1é2b3"_s << u"éb-3"_s;
     }
 
-    void phoneMaskPlacesDigitsOnly() {
+    void phoneMaskPlacesDigitsOnly()
+    {
         QFETCH(QString, pattern);
         QFETCH(QString, text);
         QFETCH(QString, masked);
         QCOMPARE(PhoneFormatter(pattern).format(text), masked);
     }
 
-    void plainFormatterPassesEverything() {
+    void plainFormatterPassesEverything()
+    {
         const Formatter plain(Formatter::phoneMask);
         QCOMPARE(plain.pattern(), Formatter::phoneMask);
         QCOMPARE(plain.digit(), u"#"_s);
@@ -133,7 +142,8 @@ private Q_SLOTS:
         QCOMPARE(Formatter::forKeyboardType(KeyboardType::numberPad)->format(u"79"_s), u"79"_s);
     }
 
-    void delegateAnswer_data() {
+    void delegateAnswer_data()
+    {
         QTest::addColumn<KeyboardType>("keyboard");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qsizetype>("location");
@@ -154,11 +164,12 @@ private Q_SLOTS:
             << plain << u"An"_s << qsizetype(2) << qsizetype(0) << u"na"_s << u"Anna"_s << false;
         QTest::newRow("plain: empty answers true")
             << plain << u"A"_s << qsizetype(0) << qsizetype(1) << QString() << QString() << true;
-        QTest::newRow("e-mail keyboard is plain") << KeyboardType::emailAddress << u"a@"_s << qsizetype(2)
-                                                  << qsizetype(0) << u"79"_s << u"a@79"_s << false;
+        QTest::newRow("e-mail keyboard is plain")
+            << KeyboardType::emailAddress << u"a@"_s << qsizetype(2) << qsizetype(0) << u"79"_s << u"a@79"_s << false;
     }
 
-    void delegateAnswer() {
+    void delegateAnswer()
+    {
         QFETCH(KeyboardType, keyboard);
         QFETCH(QString, text);
         QFETCH(qsizetype, location);
@@ -169,13 +180,14 @@ private Q_SLOTS:
         TextField field;
         field.setKeyboardType(keyboard);
         field.setText(text);
-        QCOMPARE(Formatter::forKeyboardType(keyboard)->shouldChangeCharacters(&field, Range{location, length},
-                                                                              replacement),
-                 answer);
+        QCOMPARE(
+            Formatter::forKeyboardType(keyboard)->shouldChangeCharacters(&field, Range{location, length}, replacement),
+            answer);
         QCOMPARE(field.text(), written);
     }
 
-    void editsInAField_data() {
+    void editsInAField_data()
+    {
         QTest::addColumn<KeyboardType>("keyboard");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("cursor");
@@ -188,8 +200,7 @@ private Q_SLOTS:
             << phone << QString() << 0 << typed(u"7912345678901"_s) << u"+7 (912) 345-67-89"_s;
         QTest::newRow("typing a plus first") << phone << QString() << 0 << typed(u"+8"_s) << u"+8"_s;
         QTest::newRow("typing letters") << phone << QString() << 0 << typed(u"abc"_s) << QString();
-        QTest::newRow("typing letters after digits")
-            << phone << u"+7 (9"_s << 5 << typed(u"ab"_s) << u"+7 (9"_s;
+        QTest::newRow("typing letters after digits") << phone << u"+7 (9"_s << 5 << typed(u"ab"_s) << u"+7 (9"_s;
         QTest::newRow("typing a letter where a literal comes next")
             << phone << u"+7"_s << 2 << typed(u"x"_s) << u"+7"_s;
         QTest::newRow("pasting a national number with a word")
@@ -205,13 +216,10 @@ private Q_SLOTS:
         QTest::newRow("delete key inside the number")
             << phone << u"+7 (912) 3"_s << 4 << key(Qt::Key_Delete) << u"+7 (123"_s;
         QTest::newRow("cutting the middle")
-            << phone << u"+7 (912) 345"_s << 0 << selecting(4, 3, key(Qt::Key_X, Qt::ControlModifier))
-            << u"+7 (345"_s;
+            << phone << u"+7 (912) 345"_s << 0 << selecting(4, 3, key(Qt::Key_X, Qt::ControlModifier)) << u"+7 (345"_s;
         QTest::newRow("cutting everything")
-            << phone << u"+7 (912"_s << 0 << selecting(0, 7, key(Qt::Key_X, Qt::ControlModifier))
-            << QString();
-        QTest::newRow("input method commit")
-            << phone << u"+7 (9"_s << 5 << committed(u"12"_s) << u"+7 (912"_s;
+            << phone << u"+7 (912"_s << 0 << selecting(0, 7, key(Qt::Key_X, Qt::ControlModifier)) << QString();
+        QTest::newRow("input method commit") << phone << u"+7 (9"_s << 5 << committed(u"12"_s) << u"+7 (912"_s;
         QTest::newRow("typing then deleting")
             << phone << QString() << 0 << then(typed(u"791"_s), key(Qt::Key_Backspace)) << u"+7 (9"_s;
         QTest::newRow("name field is never masked")
@@ -220,7 +228,8 @@ private Q_SLOTS:
             << KeyboardType::emailAddress << QString() << 0 << pasted(u"79@x.ru"_s) << u"79@x.ru"_s;
     }
 
-    void editsInAField() {
+    void editsInAField()
+    {
         QFETCH(KeyboardType, keyboard);
         QFETCH(QString, text);
         QFETCH(int, cursor);

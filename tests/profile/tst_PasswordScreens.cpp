@@ -20,7 +20,8 @@ namespace {
 
 const QString resetWay = u"resetPassword"_s;
 
-QList<QJsonObject> bodies(const ScreenHarness& app, const QString& way, const QByteArray& method) {
+QList<QJsonObject> bodies(const ScreenHarness& app, const QString& way, const QByteArray& method)
+{
     QList<QJsonObject> found;
     for (const TestHttpsServer::Request& r : app.requests(way))
         if (r.method == method)
@@ -28,7 +29,8 @@ QList<QJsonObject> bodies(const ScreenHarness& app, const QString& way, const QB
     return found;
 }
 
-void fill(kit::TextField* field, const QString& text) {
+void fill(kit::TextField* field, const QString& text)
+{
     QTest::mouseClick(field, Qt::LeftButton);
     type(field, text);
 }
@@ -40,7 +42,8 @@ class TestPasswordScreens : public QObject {
 
 private:
     // Signed in with a loaded profile; "Смена пароля" chosen in the menu. `save` answers the PATCH.
-    ChangePasswordViewController* openChange(ScreenHarness& app, ScreenHarness::Handler save) {
+    ChangePasswordViewController* openChange(ScreenHarness& app, ScreenHarness::Handler save)
+    {
         ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
         const QJsonObject profile = profilePayload({});
         app.on(EditorFixture::profileWay, [profile, save](const TestHttpsServer::Request& r) {
@@ -51,8 +54,7 @@ private:
         if (!app.launch())
             return nullptr;
         if (!QTest::qWaitFor([&] {
-                return app.topAs<MainViewController>() &&
-                       !StorageVisitor::shared().visitor()->email().isEmpty();
+                return app.topAs<MainViewController>() && !StorageVisitor::shared().visitor()->email().isEmpty();
             }))
             return nullptr;
         if (!chooseMenuRow(app.topAs<MainViewController>(), 4))
@@ -63,7 +65,8 @@ private:
     }
 
     // Signed out; "Забыли пароль?" clicked on the sign-in screen.
-    ResetPasswordViewController* openReset(ScreenHarness& app, const TestHttpsServer::Response& response) {
+    ResetPasswordViewController* openReset(ScreenHarness& app, const TestHttpsServer::Response& response)
+    {
         app.on(resetWay, [response](const TestHttpsServer::Request&) { return response; });
         if (!app.launch() || !app.topAs<AuthViewController>())
             return nullptr;
@@ -73,43 +76,43 @@ private:
         return app.topAs<ResetPasswordViewController>();
     }
 
-    static TestHttpsServer::Response accepted(const TestHttpsServer::Request&) {
-        TestHttpsServer::Response r = ScreenHarness::envelope(QJsonObject{
-            {u"name"_s, u"Мария"_s}, {u"phone"_s, u"79990001122"_s}, {u"email"_s, u"maria@example.org"_s}});
+    static TestHttpsServer::Response accepted(const TestHttpsServer::Request&)
+    {
+        TestHttpsServer::Response r = ScreenHarness::envelope(
+            QJsonObject{{u"name"_s, u"Мария"_s}, {u"phone"_s, u"79990001122"_s}, {u"email"_s, u"maria@example.org"_s}});
         r.delayMs = 200;
         return r;
     }
 
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
-    void init() {
+    void init()
+    {
         ScreenHarness::resetStoredState();
         StorageVisitor::shared().setVisitor(nullptr);
     }
 
-    void changeChecksInOrderAndSendsNothing_data() {
+    void changeChecksInOrderAndSendsNothing_data()
+    {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("fresh");
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QString>("message");
         QTest::newRow("all empty") << QString() << QString() << QString() << u"Заполните текущий пароль"_s;
-        QTest::newRow("only the current")
-            << u"old-pw"_s << QString() << QString() << u"Заполните новый пароль"_s;
-        QTest::newRow("current and new")
-            << u"old-pw"_s << u"secret1"_s << QString() << u"Повторите новый пароль"_s;
+        QTest::newRow("only the current") << u"old-pw"_s << QString() << QString() << u"Заполните новый пароль"_s;
+        QTest::newRow("current and new") << u"old-pw"_s << u"secret1"_s << QString() << u"Повторите новый пароль"_s;
         QTest::newRow("five characters repeated exactly")
-            << u"old-pw"_s << u"abcde"_s << u"abcde"_s
-            << u"Пароль должен состоять не менее, чем из 6 символов"_s;
+            << u"old-pw"_s << u"abcde"_s << u"abcde"_s << u"Пароль должен состоять не менее, чем из 6 символов"_s;
         QTest::newRow("five user-perceived characters in more units")
-            << u"old-pw"_s << u"😀😀😀😀😀"_s << u"😀😀😀😀😀"_s
-            << u"Пароль должен состоять не менее, чем из 6 символов"_s;
+            << u"old-pw"_s << u"😀😀😀😀😀"_s << u"😀😀😀😀😀"_s << u"Пароль должен состоять не менее, чем из 6 символов"_s;
         QTest::newRow("six, repetition differs in one")
             << u"old-pw"_s << u"abcdef"_s << u"abcdeF"_s << u"Пароли не совпадают"_s;
         QTest::newRow("no current, the rest fine")
             << QString() << u"abcdef"_s << u"abcdef"_s << u"Заполните текущий пароль"_s;
     }
 
-    void changeChecksInOrderAndSendsNothing() {
+    void changeChecksInOrderAndSendsNothing()
+    {
         QFETCH(QString, current);
         QFETCH(QString, fresh);
         QFETCH(QString, repeat);
@@ -129,12 +132,12 @@ private Q_SLOTS:
         QCOMPARE(screen->txtPasswordRepeat()->text(), repeat);
     }
 
-    void changeOfSixSpacesIsSentAndEmptiesTheFields() {
+    void changeOfSixSpacesIsSentAndEmptiesTheFields()
+    {
         ScreenHarness app;
         ChangePasswordViewController* screen = openChange(app, &TestPasswordScreens::accepted);
         QVERIFY(screen);
-        for (kit::TextField* field :
-             {screen->txtPassword(), screen->txtPasswordNew(), screen->txtPasswordRepeat()}) {
+        for (kit::TextField* field : {screen->txtPassword(), screen->txtPasswordNew(), screen->txtPasswordRepeat()}) {
             QVERIFY(field->isSecureTextEntry());
             QCOMPARE(field->placeholderColor(), kit::Colors::lightGray());
         }
@@ -156,28 +159,28 @@ private Q_SLOTS:
         QVERIFY(!app.toastShown());
         const QList<QJsonObject> sent = bodies(app, EditorFixture::profileWay, "PATCH");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().value(u"params"_s).toObject(),
-                 (QJsonObject{{u"name"_s, u"Мария"_s},
-                              {u"phone"_s, u"79990001122"_s},
-                              {u"email"_s, u"maria@example.org"_s},
-                              {u"password"_s, u"      "_s},
-                              {u"password_repeat"_s, u"      "_s},
-                              {u"password_current"_s, u"old pw"_s}}));
+        QCOMPARE(sent.first().value(u"params"_s).toObject(), (QJsonObject{{u"name"_s, u"Мария"_s},
+                                                                          {u"phone"_s, u"79990001122"_s},
+                                                                          {u"email"_s, u"maria@example.org"_s},
+                                                                          {u"password"_s, u"      "_s},
+                                                                          {u"password_repeat"_s, u"      "_s},
+                                                                          {u"password_current"_s, u"old pw"_s}}));
         // No password reached the stored profile.
         QCOMPARE(StorageVisitor::shared().visitor()->password(), QString());
         QCOMPARE(StorageVisitor::shared().visitor()->passwordNew(), QString());
     }
 
-    void changeNotAcceptedKeepsTheFields_data() {
+    void changeNotAcceptedKeepsTheFields_data()
+    {
         QTest::addColumn<TestHttpsServer::Response>("response");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << ScreenHarness::bare(false, u"Неверный текущий пароль"_s)
                                  << u"Неверный текущий пароль"_s;
-        QTest::newRow("not an answer")
-            << ScreenHarness::raw(502, "<html/>") << u"Ошибка восстановления пароля"_s;
+        QTest::newRow("not an answer") << ScreenHarness::raw(502, "<html/>") << u"Ошибка восстановления пароля"_s;
     }
 
-    void changeNotAcceptedKeepsTheFields() {
+    void changeNotAcceptedKeepsTheFields()
+    {
         QFETCH(TestHttpsServer::Response, response);
         QFETCH(QString, message);
         ScreenHarness app;
@@ -195,7 +198,8 @@ private Q_SLOTS:
         QCOMPARE(screen->txtPasswordRepeat()->text(), u"secret1"_s);
     }
 
-    void resetWithAnEmptyLoginSendsNothing() {
+    void resetWithAnEmptyLoginSendsNothing()
+    {
         ScreenHarness app;
         ResetPasswordViewController* screen = openReset(app, ScreenHarness::envelope(QJsonValue()));
         QVERIFY(screen);
@@ -209,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(app.top(), screen);
     }
 
-    void resetEmptiesTheLoginAfterAnyAnswer_data() {
+    void resetEmptiesTheLoginAfterAnyAnswer_data()
+    {
         QTest::addColumn<TestHttpsServer::Response>("response");
         QTest::addColumn<QString>("message");
         QTest::newRow("accepted")
@@ -220,7 +225,8 @@ private Q_SLOTS:
         QTest::newRow("connection dropped") << ScreenHarness::dropped() << u"Ошибка восстановления пароля"_s;
     }
 
-    void resetEmptiesTheLoginAfterAnyAnswer() {
+    void resetEmptiesTheLoginAfterAnyAnswer()
+    {
         QFETCH(TestHttpsServer::Response, response);
         QFETCH(QString, message);
         ScreenHarness app;
@@ -236,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(body, (QJsonObject{{u"params"_s, QJsonObject{{u"email"_s, u" anna@example.org"_s}}}}));
     }
 
-    void resetScreenMovesUpWhileTheLoginIsEdited() {
+    void resetScreenMovesUpWhileTheLoginIsEdited()
+    {
         ScreenHarness app;
         ResetPasswordViewController* screen = openReset(app, ScreenHarness::bare(true));
         QVERIFY(screen);

@@ -87,16 +87,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("carNumbers");
         QTest::addColumn<QStringList>("barriers");
         QTest::newRow("full, barriers active first")
-            << profilePayload << "Анна Петрова" << "79001234567" << "anna@example.ru"
-            << QStringList{"2:В222ВВ", "1:А111АА"} << QStringList{"B", "D", "A", "C"};
-        QTest::newRow("name as number") << QByteArray(R"({"name":5,"phone":"1","email":"e","carNumbers":[],"barriers":[]})")
-                                        << "" << "1" << "e" << QStringList{} << QStringList{};
-        QTest::newRow("keys missing") << QByteArray("{}") << "" << "" << "" << QStringList{} << QStringList{};
+            << profilePayload << "Анна Петрова"
+            << "79001234567"
+            << "anna@example.ru" << QStringList{"2:В222ВВ", "1:А111АА"} << QStringList{"B", "D", "A", "C"};
+        QTest::newRow("name as number") << QByteArray(
+                                               R"({"name":5,"phone":"1","email":"e","carNumbers":[],"barriers":[]})")
+                                        << ""
+                                        << "1"
+                                        << "e" << QStringList{} << QStringList{};
+        QTest::newRow("keys missing") << QByteArray("{}") << ""
+                                      << ""
+                                      << "" << QStringList{} << QStringList{};
         QTest::newRow("lists not lists") << QByteArray(R"({"name":"N","carNumbers":{"id":1},"barriers":"none"})") << "N"
-                                         << "" << "" << QStringList{} << QStringList{};
+                                         << ""
+                                         << "" << QStringList{} << QStringList{};
         QTest::newRow("a list with a non-object is read as none")
-            << QByteArray(R"({"carNumbers":[{"id":1,"number":"X"},7],"barriers":[{"name":"A"},null]})") << "" << "" << ""
-            << QStringList{} << QStringList{};
+            << QByteArray(R"({"carNumbers":[{"id":1,"number":"X"},7],"barriers":[{"name":"A"},null]})") << ""
+            << ""
+            << "" << QStringList{} << QStringList{};
     }
     void visitorFromJSON()
     {
@@ -153,15 +161,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("profile save") << false << "u-7" << "" << "" << ""
+        QTest::newRow("profile save") << false << "u-7"
+                                      << ""
+                                      << ""
+                                      << ""
                                       << QByteArray(R"({"user_uid":"u-7","params":{"name":"Анна","phone":"79001234567",
                                              "email":"a@x","password":"","password_repeat":""}})");
-        QTest::newRow("password change") << true << "u-7" << "old-secret" << "new-secret" << "new-secret"
-                                         << QByteArray(R"({"user_uid":"u-7","params":{"name":"Анна","phone":"79001234567",
+        QTest::newRow("password change") << true << "u-7"
+                                         << "old-secret"
+                                         << "new-secret"
+                                         << "new-secret"
+                                         << QByteArray(
+                                                R"({"user_uid":"u-7","params":{"name":"Анна","phone":"79001234567",
                                                 "email":"a@x","password":"new-secret","password_repeat":"new-secret",
                                                 "password_current":"old-secret"}})");
-        QTest::newRow("no session") << false << "" << "" << "" << ""
-                                    << QByteArray(R"({"params":{"name":"Анна","phone":"79001234567","email":"a@x",
+        QTest::newRow("no session") << false << ""
+                                    << ""
+                                    << ""
+                                    << "" << QByteArray(R"({"params":{"name":"Анна","phone":"79001234567","email":"a@x",
                                            "password":"","password_repeat":""}})");
     }
     void saveBody()
@@ -195,35 +212,70 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<int>("result");
         const int pass = -1;
-        QTest::newRow("save passes without passwords") << false << "u" << "" << "" << "" << pass;
-        QTest::newRow("save does not look at passwords") << false << "u" << "" << "abc" << "x" << pass;
-        QTest::newRow("save, no session") << false << "" << "" << "" << "" << int(KestrovaException::badUserUID);
-        QTest::newRow("change, no session: before the passwords") << true << "" << "" << "" << ""
-                                                                  << int(KestrovaException::badUserUID);
-        QTest::newRow("change, all empty") << true << "u" << "" << "" << "" << int(KestrovaException::emptyPassword);
-        QTest::newRow("change, current empty, others valid") << true << "u" << "" << "abcdef" << "abcdef"
-                                                             << int(KestrovaException::emptyPassword);
-        QTest::newRow("change, only current") << true << "u" << "old" << "" << ""
-                                              << int(KestrovaException::emptyPasswordNew);
-        QTest::newRow("change, no repeat") << true << "u" << "old" << "abcdef" << ""
-                                           << int(KestrovaException::emptyPasswordRepeat);
-        QTest::newRow("change, five repeated") << true << "u" << "old" << "abcde" << "abcde"
-                                               << int(KestrovaException::lengthNewPassword);
-        QTest::newRow("change, short and different: length first") << true << "u" << "old" << "abcde" << "abcdX"
-                                                                   << int(KestrovaException::lengthNewPassword);
-        QTest::newRow("change, six, repeat differs") << true << "u" << "old" << "abcdef" << "abcdeF"
-                                                     << int(KestrovaException::uncurrectPasswordRepeat);
-        QTest::newRow("change, six equal") << true << "u" << "old" << "abcdef" << "abcdef" << pass;
-        QTest::newRow("change, six spaces") << true << "u" << "old" << "      " << "      " << pass;
+        QTest::newRow("save passes without passwords") << false << "u"
+                                                       << ""
+                                                       << ""
+                                                       << "" << pass;
+        QTest::newRow("save does not look at passwords") << false << "u"
+                                                         << ""
+                                                         << "abc"
+                                                         << "x" << pass;
+        QTest::newRow("save, no session") << false << ""
+                                          << ""
+                                          << ""
+                                          << "" << int(KestrovaException::badUserUID);
+        QTest::newRow("change, no session: before the passwords") << true << ""
+                                                                  << ""
+                                                                  << ""
+                                                                  << "" << int(KestrovaException::badUserUID);
+        QTest::newRow("change, all empty") << true << "u"
+                                           << ""
+                                           << ""
+                                           << "" << int(KestrovaException::emptyPassword);
+        QTest::newRow("change, current empty, others valid") << true << "u"
+                                                             << ""
+                                                             << "abcdef"
+                                                             << "abcdef" << int(KestrovaException::emptyPassword);
+        QTest::newRow("change, only current") << true << "u"
+                                              << "old"
+                                              << ""
+                                              << "" << int(KestrovaException::emptyPasswordNew);
+        QTest::newRow("change, no repeat") << true << "u"
+                                           << "old"
+                                           << "abcdef"
+                                           << "" << int(KestrovaException::emptyPasswordRepeat);
+        QTest::newRow("change, five repeated") << true << "u"
+                                               << "old"
+                                               << "abcde"
+                                               << "abcde" << int(KestrovaException::lengthNewPassword);
+        QTest::newRow("change, short and different: length first")
+            << true << "u"
+            << "old"
+            << "abcde"
+            << "abcdX" << int(KestrovaException::lengthNewPassword);
+        QTest::newRow("change, six, repeat differs") << true << "u"
+                                                     << "old"
+                                                     << "abcdef"
+                                                     << "abcdeF" << int(KestrovaException::uncurrectPasswordRepeat);
+        QTest::newRow("change, six equal") << true << "u"
+                                           << "old"
+                                           << "abcdef"
+                                           << "abcdef" << pass;
+        QTest::newRow("change, six spaces") << true << "u"
+                                            << "old"
+                                            << "      "
+                                            << "      " << pass;
         // Five characters written with combining accents: ten UTF-16 units.
         const QString accented = QString("е\u0301").repeated(5);
-        QTest::newRow("change, five accented characters") << true << "u" << "old" << accented << accented
-                                                          << int(KestrovaException::lengthNewPassword);
+        QTest::newRow("change, five accented characters")
+            << true << "u"
+            << "old" << accented << accented << int(KestrovaException::lengthNewPassword);
         const QString emoji = QString::fromUtf8("\xF0\x9F\x94\x91").repeated(3);
-        QTest::newRow("change, three emoji") << true << "u" << "old" << emoji << emoji
-                                             << int(KestrovaException::lengthNewPassword);
+        QTest::newRow("change, three emoji") << true << "u"
+                                             << "old" << emoji << emoji << int(KestrovaException::lengthNewPassword);
         const QString six = QString::fromUtf8("\xF0\x9F\x94\x91").repeated(6);
-        QTest::newRow("change, six emoji") << true << "u" << "old" << six << six << pass;
+        QTest::newRow("change, six emoji") << true << "u"
+                                           << "old" << six << six << pass;
     }
     void saveChecks()
     {
@@ -246,13 +298,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("result");
-        QTest::newRow("nobody signed in") << "" << "anna@example.ru" << QByteArray(R"({"params":{"email":"anna@example.ru"}})")
-                                          << -1;
-        QTest::newRow("signed in") << "u-7" << "anna@example.ru"
+        QTest::newRow("nobody signed in")
+            << ""
+            << "anna@example.ru" << QByteArray(R"({"params":{"email":"anna@example.ru"}})") << -1;
+        QTest::newRow("signed in") << "u-7"
+                                   << "anna@example.ru"
                                    << QByteArray(R"({"user_uid":"u-7","params":{"email":"anna@example.ru"}})") << -1;
-        QTest::newRow("empty login") << "" << "" << QByteArray(R"({"params":{"email":""}})")
+        QTest::newRow("empty login") << ""
+                                     << "" << QByteArray(R"({"params":{"email":""}})")
                                      << int(KestrovaException::emptyEmail);
-        QTest::newRow("one space passes") << "" << " " << QByteArray(R"({"params":{"email":" "}})") << -1;
+        QTest::newRow("one space passes") << ""
+                                          << " " << QByteArray(R"({"params":{"email":" "}})") << -1;
     }
     void resetRequest()
     {
@@ -278,8 +334,8 @@ private Q_SLOTS:
             << signedProfile(profilePayload, false) << false << true << "Анна Петрова";
         QTest::newRow("verified list") << signedProfile("[{\"name\":\"X\"}]") << true << false << "";
         QTest::newRow("no payload") << QByteArray(R"({"status":true})") << true << false << "";
-        QTest::newRow("another key") << Envelope::signedBody(m_otherKey, QJsonValue(parseObject(profilePayload))) << false
-                                     << false << "";
+        QTest::newRow("another key") << Envelope::signedBody(m_otherKey, QJsonValue(parseObject(profilePayload)))
+                                     << false << false << "";
     }
     void profileAnswer()
     {
@@ -308,18 +364,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("email");
         QTest::newRow("all three") << signedProfile(R"({"name":"Новое","phone":"79990000000","email":"new@x"})") << true
-                                   << "Новое" << "79990000000" << "new@x";
-        QTest::newRow("phone missing empties it") << signedProfile(R"({"name":"Новое","email":"new@x"})") << true
-                                                  << "Новое" << "" << "new@x";
-        QTest::newRow("name as number") << signedProfile(R"({"name":1,"phone":"2","email":"e"})") << true << "" << "2"
+                                   << "Новое"
+                                   << "79990000000"
+                                   << "new@x";
+        QTest::newRow("phone missing empties it")
+            << signedProfile(R"({"name":"Новое","email":"new@x"})") << true << "Новое"
+            << ""
+            << "new@x";
+        QTest::newRow("name as number") << signedProfile(R"({"name":1,"phone":"2","email":"e"})") << true << ""
+                                        << "2"
                                         << "e";
         QTest::newRow("refused with an object writes too")
-            << signedProfile(R"({"name":"Новое","phone":"3","email":"e"})", false) << true << "Новое" << "3" << "e";
-        QTest::newRow("list payload") << signedProfile(R"([{"name":"Новое"}])") << false << "Старое" << "1" << "old@x";
-        QTest::newRow("no payload") << QByteArray(R"({"status":true})") << false << "Старое" << "1" << "old@x";
-        QTest::newRow("another key")
-            << Envelope::signedBody(m_otherKey, QJsonValue(parseObject(R"({"name":"Новое"})"))) << false << "Старое"
-            << "1" << "old@x";
+            << signedProfile(R"({"name":"Новое","phone":"3","email":"e"})", false) << true << "Новое"
+            << "3"
+            << "e";
+        QTest::newRow("list payload") << signedProfile(R"([{"name":"Новое"}])") << false << "Старое"
+                                      << "1"
+                                      << "old@x";
+        QTest::newRow("no payload") << QByteArray(R"({"status":true})") << false << "Старое"
+                                    << "1"
+                                    << "old@x";
+        QTest::newRow("another key") << Envelope::signedBody(m_otherKey, QJsonValue(parseObject(R"({"name":"Новое"})")))
+                                     << false << "Старое"
+                                     << "1"
+                                     << "old@x";
     }
     void saveAnswer()
     {
@@ -390,8 +458,8 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.setHandler([this](const TestHttpsServer::Request& r) {
             const bool save = r.method == "PATCH";
-            const QByteArray body = save ? signedProfile(R"({"name":"После","phone":"5","email":"p@x"})")
-                                         : signedProfile(profilePayload);
+            const QByteArray body =
+                save ? signedProfile(R"({"name":"После","phone":"5","email":"p@x"})") : signedProfile(profilePayload);
             return TestHttpsServer::Response{200, body, {}, 0, false};
         });
         Configuration::current().setApiHost(server.hostAndPort());

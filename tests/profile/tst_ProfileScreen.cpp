@@ -27,48 +27,52 @@ namespace {
 
 using EditorFixture::profileWay;
 
-QJsonObject payload(const QString& phone, const QString& name = u"Мария"_s) {
+QJsonObject payload(const QString& phone, const QString& name = u"Мария"_s)
+{
     QJsonObject o = profilePayload({}, name);
     o.insert(u"phone"_s, phone);
     return o;
 }
 
 // The rows top to bottom.
-QList<ProfileViewCell*> rows(ProfileViewController* screen) {
+QList<ProfileViewCell*> rows(ProfileViewController* screen)
+{
     QList<ProfileViewCell*> list;
     for (kit::CollectionViewCell* cell : screen->table()->visibleCells())
         if (auto* row = qobject_cast<ProfileViewCell*>(cell))
             list.append(row);
-    std::sort(list.begin(), list.end(),
-              [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
+    std::sort(list.begin(), list.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
     return list;
 }
 
-kit::TextField* field(ProfileViewController* screen, int row) {
+kit::TextField* field(ProfileViewController* screen, int row)
+{
     const QList<ProfileViewCell*> list = rows(screen);
     return row < list.size() ? list.at(row)->txtValue() : nullptr;
 }
 
 using EditorFixture::type;
 
-void replaceText(kit::TextField* f, const QString& text) {
+void replaceText(kit::TextField* f, const QString& text)
+{
     QTest::mouseClick(f, Qt::LeftButton);
     QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(f, Qt::Key_Backspace);
     type(f, text);
 }
 
-bool saveActive(ProfileViewController* screen) {
-    return screen->btnSave()->isEnabled() &&
-           screen->btnSave()->backgroundImageName() == u"bg_btn_save_active"_s;
+bool saveActive(ProfileViewController* screen)
+{
+    return screen->btnSave()->isEnabled() && screen->btnSave()->backgroundImageName() == u"bg_btn_save_active"_s;
 }
 
-bool saveInactive(ProfileViewController* screen) {
-    return !screen->btnSave()->isEnabled() &&
-           screen->btnSave()->backgroundImageName() == u"bg_btn_save_inactive"_s;
+bool saveInactive(ProfileViewController* screen)
+{
+    return !screen->btnSave()->isEnabled() && screen->btnSave()->backgroundImageName() == u"bg_btn_save_inactive"_s;
 }
 
-QList<QJsonObject> saves(const ScreenHarness& app) {
+QList<QJsonObject> saves(const ScreenHarness& app)
+{
     QList<QJsonObject> bodies;
     for (const TestHttpsServer::Request& r : app.requests(profileWay))
         if (r.method == "PATCH")
@@ -83,11 +87,13 @@ class TestProfileScreen : public QObject {
 
 private:
     static VisitorEditorViewController* openEditor(ScreenHarness& app, const QJsonObject& profile,
-                                                   ScreenHarness::Handler save = {}) {
+                                                   ScreenHarness::Handler save = {})
+    {
         return EditorFixture::open(app, profile, std::move(save));
     }
 
-    static TestHttpsServer::Response saved(const TestHttpsServer::Request& r) {
+    static TestHttpsServer::Response saved(const TestHttpsServer::Request& r)
+    {
         const QJsonObject params = QJsonDocument::fromJson(r.body).object().value(u"params"_s).toObject();
         QJsonObject echo{{u"name"_s, params.value(u"name"_s)},
                          {u"phone"_s, params.value(u"phone"_s)},
@@ -99,12 +105,14 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
-    void init() {
+    void init()
+    {
         ScreenHarness::resetStoredState();
         StorageVisitor::shared().setVisitor(nullptr);
     }
 
-    void opensWithTheStoredValuesAndThePhoneMasked_data() {
+    void opensWithTheStoredValuesAndThePhoneMasked_data()
+    {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("shown");
         QTest::newRow("digits only") << u"79123456789"_s << u"+7 (912) 345-67-89"_s;
@@ -112,7 +120,8 @@ private Q_SLOTS:
         QTest::newRow("stored with literals") << u"8 912 34"_s << u"+8 (912) 34"_s;
     }
 
-    void opensWithTheStoredValuesAndThePhoneMasked() {
+    void opensWithTheStoredValuesAndThePhoneMasked()
+    {
         QFETCH(QString, phone);
         QFETCH(QString, shown);
         ScreenHarness app;
@@ -138,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(saves(app).isEmpty());
     }
 
-    void typingMasksThePhoneRowOnly() {
+    void typingMasksThePhoneRowOnly()
+    {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
         QVERIFY(editor);
@@ -154,10 +164,10 @@ private Q_SLOTS:
         QCOMPARE(field(screen, 2)->text(), u"a+7(9@x.ru"_s);
     }
 
-    void returnStoresTheDigitsAndActivatesSaveOnce() {
+    void returnStoresTheDigitsAndActivatesSaveOnce()
+    {
         ScreenHarness app;
-        VisitorEditorViewController* editor =
-            openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
+        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
         QVERIFY(editor);
         ProfileViewController* screen = editor->profile();
         kit::TextField* phone = field(screen, 1);
@@ -184,10 +194,10 @@ private Q_SLOTS:
         QCOMPARE(saves(app).size(), 1);
     }
 
-    void saveSendsTheStoredValuesAndTheAnswerUpdatesTheSession() {
+    void saveSendsTheStoredValuesAndTheAnswerUpdatesTheSession()
+    {
         ScreenHarness app;
-        VisitorEditorViewController* editor =
-            openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
+        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
         QVERIFY(editor);
         ProfileViewController* screen = editor->profile();
         replaceText(field(screen, 0), u"Анна Иванова"_s);
@@ -207,25 +217,25 @@ private Q_SLOTS:
         const QList<QJsonObject> bodies = saves(app);
         QCOMPARE(bodies.size(), 1);
         QCOMPARE(bodies.first().value(u"user_uid"_s).toString(), u"uid-1"_s);
-        QCOMPARE(bodies.first().value(u"params"_s).toObject(),
-                 (QJsonObject{{u"name"_s, u"Анна Иванова"_s},
-                              {u"phone"_s, u"79990001122"_s},
-                              {u"email"_s, u"anna@example.org"_s},
-                              {u"password"_s, QString()},
-                              {u"password_repeat"_s, QString()}}));
+        QCOMPARE(bodies.first().value(u"params"_s).toObject(), (QJsonObject{{u"name"_s, u"Анна Иванова"_s},
+                                                                            {u"phone"_s, u"79990001122"_s},
+                                                                            {u"email"_s, u"anna@example.org"_s},
+                                                                            {u"password"_s, QString()},
+                                                                            {u"password_repeat"_s, QString()}}));
         QCOMPARE(StorageAuthentication::shared().authentication()->userName(), u"Анна Иванова"_s);
     }
 
-    void aSaveNotAcceptedKeepsTheButtonActive_data() {
+    void aSaveNotAcceptedKeepsTheButtonActive_data()
+    {
         QTest::addColumn<TestHttpsServer::Response>("response");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused") << ScreenHarness::bare(false, u"Некорректный e-mail"_s)
-                                 << u"Некорректный e-mail"_s;
+        QTest::newRow("refused") << ScreenHarness::bare(false, u"Некорректный e-mail"_s) << u"Некорректный e-mail"_s;
         QTest::newRow("connection dropped") << ScreenHarness::dropped() << u"Неизвестная ошибка"_s;
         QTest::newRow("not JSON") << ScreenHarness::raw(502, "<html/>") << u"Неизвестная ошибка"_s;
     }
 
-    void aSaveNotAcceptedKeepsTheButtonActive() {
+    void aSaveNotAcceptedKeepsTheButtonActive()
+    {
         QFETCH(TestHttpsServer::Response, response);
         QFETCH(QString, message);
         ScreenHarness app;
@@ -249,7 +259,8 @@ private Q_SLOTS:
         QCOMPARE(saves(app).last().value(u"params"_s).toObject().value(u"name"_s).toString(), u"Анна"_s);
     }
 
-    void withoutASessionNothingIsSent() {
+    void withoutASessionNothingIsSent()
+    {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()), &TestProfileScreen::saved);
         QVERIFY(editor);
@@ -265,7 +276,8 @@ private Q_SLOTS:
         QVERIFY(saveActive(screen));
     }
 
-    void tabsNameTheScreenAndEscapeGoesBack() {
+    void tabsNameTheScreenAndEscapeGoesBack()
+    {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
         QVERIFY(editor);
@@ -287,7 +299,29 @@ private Q_SLOTS:
         QTRY_VERIFY(app.topAs<MainViewController>());
     }
 
-    void keyboardOverTheEditedRowMovesTheScreenUp() {
+    void tabGoesThroughTheRowsToSaveAndEnterSaves()
+    {
+        ScreenHarness app;
+        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s), &TestProfileScreen::saved);
+        QVERIFY(editor);
+        ProfileViewController* screen = editor->profile();
+        replaceText(field(screen, 0), u"Анна"_s);
+        QTest::keyClick(field(screen, 0), Qt::Key_Return);
+        QTRY_VERIFY(saveActive(screen));
+        QTest::mouseClick(field(screen, 0), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field(screen, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field(screen, 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen->btnSave());
+        QTest::keyClick(screen->btnSave(), Qt::Key_Return);
+        QTRY_COMPARE(saves(app).size(), 1);
+        QTRY_VERIFY(saveInactive(screen));
+    }
+
+    void keyboardOverTheEditedRowMovesTheScreenUp()
+    {
         ScreenHarness app;
         VisitorEditorViewController* editor = openEditor(app, payload(QString()));
         QVERIFY(editor);
@@ -302,8 +336,7 @@ private Q_SLOTS:
                               QRect(0, h - keyboard, app.window()->width(), keyboard),
                               {}});
         QCOMPARE(screen->y(), -keyboard);
-        kit::NotificationCenter::defaultCenter().post(
-            kit::NotificationCenter::keyboardWillHideNotification());
+        kit::NotificationCenter::defaultCenter().post(kit::NotificationCenter::keyboardWillHideNotification());
         QCOMPARE(screen->y(), 0);
     }
 };

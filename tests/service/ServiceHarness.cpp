@@ -20,14 +20,17 @@ namespace {
 
 constexpr int startTimeoutMs = 180 * 1000;
 
-QString servicePath() {
-    return QString::fromUtf8(KESTROVA_SERVICE_EXE);
+// The program built with the tests, or another one named by KESTROVA_SERVICE (to compare builds).
+QString servicePath()
+{
+    const QString other = qEnvironmentVariable("KESTROVA_SERVICE");
+    return other.isEmpty() ? QString::fromUtf8(KESTROVA_SERVICE_EXE) : other;
 }
 
 } // namespace
 
-bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message,
-                         const QByteArray& signature) {
+bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message, const QByteArray& signature)
+{
     BIO* bio = BIO_new_mem_buf(publicKeyPem.constData(), static_cast<int>(publicKeyPem.size()));
     EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(bio);
@@ -46,7 +49,8 @@ bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& messa
 
 ServiceProcess::ServiceProcess(QString dataDir) : m_dataDir(std::move(dataDir)) {}
 
-ServiceProcess::~ServiceProcess() {
+ServiceProcess::~ServiceProcess()
+{
     if (running()) {
         m_process->terminate();
         if (!m_process->waitForFinished(30000))
@@ -55,15 +59,18 @@ ServiceProcess::~ServiceProcess() {
     }
 }
 
-QString ServiceProcess::configPath() const {
+QString ServiceProcess::configPath() const
+{
     return QDir(m_dataDir).filePath(u"../client-config.json"_s);
 }
 
-bool ServiceProcess::running() const {
+bool ServiceProcess::running() const
+{
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-bool ServiceProcess::addUser(const QString& login, const QString& password) {
+bool ServiceProcess::addUser(const QString& login, const QString& password)
+{
     QProcess p;
     p.start(servicePath(), {u"--data"_s, m_dataDir, u"--add-user"_s, login});
     if (!p.waitForStarted(30000))
@@ -82,11 +89,11 @@ bool ServiceProcess::addUser(const QString& login, const QString& password) {
     return true;
 }
 
-bool ServiceProcess::start(const QStringList& extra) {
+bool ServiceProcess::start(const QStringList& extra)
+{
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{u"--data"_s,          m_dataDir,   u"--listen"_s, u"127.0.0.1:0"_s,
-                     u"--client-config"_s, configPath()};
+    QStringList args{u"--data"_s, m_dataDir, u"--listen"_s, u"127.0.0.1:0"_s, u"--client-config"_s, configPath()};
     args += extra;
     m_process->start(servicePath(), args);
     if (!m_process->waitForStarted(30000))
@@ -129,25 +136,38 @@ bool ServiceProcess::start(const QStringList& extra) {
     return !m_publicKeyPem.isEmpty() && !m_caPem.isEmpty();
 }
 
-bool ServiceProcess::waitForCleanExit() {
+void ServiceProcess::killHard()
+{
+    if (!running())
+        return;
+    m_process->kill();
+    m_process->waitForFinished(30000);
+}
+
+bool ServiceProcess::waitForCleanExit()
+{
     if (!m_process || !m_process->waitForFinished(60000))
         return false;
     return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
 }
 
-QString ServiceProcess::errorOutput() {
+QString ServiceProcess::errorOutput()
+{
     return m_process ? QString::fromUtf8(m_process->readAllStandardError()) : QString();
 }
 
-int ServiceProcess::exitCode() const {
+int ServiceProcess::exitCode() const
+{
     return m_process ? m_process->exitCode() : -1;
 }
 
-qint64 ServiceProcess::processId() const {
+qint64 ServiceProcess::processId() const
+{
     return m_process ? m_process->processId() : 0;
 }
 
-bool ServiceProcess::stop() {
+bool ServiceProcess::stop()
+{
     if (!running())
         return false;
     m_process->terminate();
@@ -160,14 +180,17 @@ bool ServiceProcess::stop() {
 }
 
 ServiceClient::ServiceClient(const ServiceProcess& service)
-    : m_port(service.port()), m_publicKeyPem(service.publicKeyPem()) {
+    : m_port(service.port()),
+      m_publicKeyPem(service.publicKeyPem())
+{
     m_tls = QSslConfiguration::defaultConfiguration();
     // Only the service's own CA is trusted, as the app does with its configuration.
     m_tls.setCaCertificates(QSslCertificate::fromData(service.caPem(), QSsl::Pem));
     m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
 }
 
-QJsonObject ServiceClient::body(const QString& uid, const QJsonObject& params) {
+QJsonObject ServiceClient::body(const QString& uid, const QJsonObject& params)
+{
     QJsonObject b;
     if (!uid.isEmpty())
         b.insert(u"user_uid"_s, uid);
@@ -176,16 +199,18 @@ QJsonObject ServiceClient::body(const QString& uid, const QJsonObject& params) {
     return b;
 }
 
-Envelope ServiceClient::call(const QByteArray& method, const QString& way, const QJsonObject& body) {
+Envelope ServiceClient::call(const QByteArray& method, const QString& way, const QJsonObject& body)
+{
     return callRaw(method, way, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, const QByteArray& body) {
+Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, const QByteArray& body)
+{
     QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/"_s.arg(m_port) + way));
     request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("User-Agent", "AppPacFromKestrovaAdminPanel");
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -200,10 +225,11 @@ Envelope ServiceClient::callRaw(const QByteArray& method, const QString& way, co
     return e;
 }
 
-QByteArray ServiceClient::get(const QString& path, int* http, QByteArray* contentType) {
+QByteArray ServiceClient::get(const QString& path, int* http, QByteArray* contentType)
+{
     QNetworkRequest request(QUrl(u"https://127.0.0.1:%1"_s.arg(m_port) + path));
     request.setSslConfiguration(m_tls);
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_nam.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -218,15 +244,16 @@ QByteArray ServiceClient::get(const QString& path, int* http, QByteArray* conten
     return bytes;
 }
 
-QString ServiceClient::signIn(const QString& login, const QString& password) {
-    const Envelope e =
-        call("POST", u"authorization"_s, body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+QString ServiceClient::signIn(const QString& login, const QString& password)
+{
+    const Envelope e = call("POST", u"authorization"_s, body({}, {{u"email"_s, login}, {u"password"_s, password}}));
     if (!e.status || !e.signatureValid)
         return {};
     return e.object().value(u"user_uid"_s).toString();
 }
 
-Envelope ServiceClient::parse(int http, const QByteArray& bytes) const {
+Envelope ServiceClient::parse(int http, const QByteArray& bytes) const
+{
     Envelope e;
     e.http = http;
     QJsonParseError error{};
@@ -253,8 +280,8 @@ Envelope ServiceClient::parse(int http, const QByteArray& bytes) const {
     const auto signature = QByteArray::fromBase64Encoding(e.raw.value(u"signature"_s).toString().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
     e.signatureValid =
-        signature && verifySha1Signature(m_publicKeyPem,
-                                         e.payloadText + ';' + QByteArray::number(e.timestamp), *signature);
+        signature &&
+        verifySha1Signature(m_publicKeyPem, e.payloadText + ';' + QByteArray::number(e.timestamp), *signature);
     const QJsonDocument payload = QJsonDocument::fromJson(e.payloadText);
     if (payload.isObject())
         e.payload = payload.object();

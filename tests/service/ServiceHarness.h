@@ -25,6 +25,8 @@ public:
     bool start(const QStringList& extra = {QStringLiteral("--seed"), QStringLiteral("demo")});
     // SIGTERM, then waits; true when the service exited normally with status 0.
     bool stop();
+    // SIGKILL, then waits for the process to end.
+    void killHard();
     // Waits for the service to end by itself; true when it exited normally with status 0.
     bool waitForCleanExit();
     bool running() const;
@@ -88,6 +90,9 @@ public:
     static QJsonObject body(const QString& uid, const QJsonObject& params = {});
 
     QSslConfiguration tls() const { return m_tls; }
+    quint16 port() const { return m_port; }
+    // Gives up on a request after `ms` without progress (60 s unless set).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
 
 private:
     Envelope parse(int http, const QByteArray& bytes) const;
@@ -96,8 +101,8 @@ private:
     QSslConfiguration m_tls;
     quint16 m_port;
     QByteArray m_publicKeyPem;
+    int m_timeoutMs = 60000;
 };
 
 // RSA PKCS #1 v1.5 SHA-1 verification with OpenSSL.
-bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message,
-                         const QByteArray& signature);
+bool verifySha1Signature(const QByteArray& publicKeyPem, const QByteArray& message, const QByteArray& signature);

@@ -28,11 +28,13 @@ const QString bobPassword = u"bob-secret-1"_s;
 const QString carolPassword = u"carol-secret-1"_s;
 const QString davePassword = u"dave-secret-1"_s;
 
-QJsonObject parseObject(const QString& text) {
+QJsonObject parseObject(const QString& text)
+{
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QList<qint64> idsOf(const QJsonArray& items) {
+QList<qint64> idsOf(const QJsonArray& items)
+{
     QList<qint64> ids;
     for (const QJsonValue& v : items)
         ids.append(v.toObject().value(u"id"_s).toInteger());
@@ -45,24 +47,25 @@ class ServiceApiTest : public QObject {
     Q_OBJECT
 
 private:
-    Envelope post(const QString& way, const QString& uid, const QJsonObject& params = {}) {
+    Envelope post(const QString& way, const QString& uid, const QJsonObject& params = {})
+    {
         return m_client->call("POST", way, ServiceClient::body(uid, params));
     }
-    Envelope send(const QByteArray& method, const QString& way, const QString& uid,
-                  const QJsonObject& params = {}) {
+    Envelope send(const QByteArray& method, const QString& way, const QString& uid, const QJsonObject& params = {})
+    {
         return m_client->call(method, way, ServiceClient::body(uid, params));
     }
     // The whole demo journal, page by page, in the service's order.
-    QJsonArray allVisits(const QString& uid, qint64* count = nullptr) {
+    QJsonArray allVisits(const QString& uid, qint64* count = nullptr)
+    {
         QJsonArray all;
         qint64 total = -1;
         for (int offset = 0; total < 0 || offset < total; offset += 100) {
-            const Envelope e =
-                post(u"visits"_s, uid,
-                     {{u"date"_s, QJsonObject{{u"from"_s, u"2000-01-01"_s}, {u"to"_s, u"2100-12-31"_s}}},
-                      {u"limit"_s, 100},
-                      {u"offset"_s, offset},
-                      {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
+            const Envelope e = post(u"visits"_s, uid,
+                                    {{u"date"_s, QJsonObject{{u"from"_s, u"2000-01-01"_s}, {u"to"_s, u"2100-12-31"_s}}},
+                                     {u"limit"_s, 100},
+                                     {u"offset"_s, offset},
+                                     {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
             if (!e.status || !e.signatureValid)
                 return {};
             total = e.object().value(u"count"_s).toInteger();
@@ -73,25 +76,29 @@ private:
             *count = total;
         return all;
     }
-    QJsonArray allGuests(const QString& uid) {
-        const Envelope e =
-            post(u"guest"_s, uid, {{u"is_deleted"_s, false}, {u"limit"_s, 100}, {u"offset"_s, 0}});
+    QJsonArray allGuests(const QString& uid)
+    {
+        const Envelope e = post(u"guest"_s, uid, {{u"is_deleted"_s, false}, {u"limit"_s, 100}, {u"offset"_s, 0}});
         return e.object().value(u"items"_s).toArray();
     }
-    QJsonArray barriersOf(const QString& uid) {
+    QJsonArray barriersOf(const QString& uid)
+    {
         return post(u"profile"_s, uid).object().value(u"barriers"_s).toArray();
     }
-    QJsonObject barrierNamed(const QString& uid, const QString& name) {
+    QJsonObject barrierNamed(const QString& uid, const QString& name)
+    {
         for (const QJsonValue& v : barriersOf(uid))
             if (v.toObject().value(u"name"_s).toString() == name)
                 return v.toObject();
         return {};
     }
-    qint64 makeGuest(const QString& uid, const QString& name, const QString& car) {
+    qint64 makeGuest(const QString& uid, const QString& name, const QString& car)
+    {
         const Envelope e = send("PUT", u"guest"_s, uid, {{u"name"_s, name}, {u"car_number"_s, car}});
         return e.status ? e.object().value(u"id"_s).toInteger() : 0;
     }
-    QJsonObject ruleParams(const QStringList& barrierIds, const QString& comment = u"Доставка"_s) const {
+    QJsonObject ruleParams(const QStringList& barrierIds, const QString& comment = u"Доставка"_s) const
+    {
         return {{u"date_from"_s, u"2026-12-01"_s},
                 {u"time_from"_s, u"08:00"_s},
                 {u"date_to"_s, u"2026-12-31"_s},
@@ -108,7 +115,8 @@ private:
     QString m_bob;
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_root.isValid());
         m_service = std::make_unique<ServiceProcess>(QDir(m_root.path()).filePath(u"data"_s));
         QVERIFY(m_service->addUser(u"alice@test"_s, alicePassword));
@@ -131,7 +139,8 @@ private Q_SLOTS:
 
     // --- sign-in -------------------------------------------------------------------------------
 
-    void signIn_data() {
+    void signIn_data()
+    {
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
@@ -143,13 +152,13 @@ private Q_SLOTS:
         QTest::newRow("empty password") << u"alice@test"_s << QString() << false;
         QTest::newRow("empty login") << QString() << alicePassword << false;
     }
-    void signIn() {
+    void signIn()
+    {
         QFETCH(QString, login);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        const Envelope e =
-            m_client->call("POST", u"authorization"_s,
-                           ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+        const Envelope e = m_client->call("POST", u"authorization"_s,
+                                          ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
         QVERIFY(e.isJson);
         QCOMPARE(e.status, accepted);
         QVERIFY(e.hasTimestamp);
@@ -169,7 +178,8 @@ private Q_SLOTS:
         }
     }
 
-    void userUidIsRandomHex() {
+    void userUidIsRandomHex()
+    {
         static const QRegularExpression hex128(u"^[0-9a-f]{32}$"_s);
         for (const QString& uid : {m_demo, m_alice, m_bob})
             QVERIFY2(hex128.match(uid).hasMatch(), qPrintable(uid));
@@ -177,20 +187,19 @@ private Q_SLOTS:
 
     // --- the envelope --------------------------------------------------------------------------
 
-    void envelopeIsSigned_data() {
+    void envelopeIsSigned_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("params");
         QTest::addColumn<bool>("payloadIsList");
         QTest::newRow("profile") << QByteArray("POST") << u"profile"_s << QString() << false;
-        QTest::newRow("guest page") << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":0}"_s
-                                    << false;
-        QTest::newRow("visits page") << QByteArray("POST") << u"visits"_s << u"{\"limit\":20,\"offset\":0}"_s
-                                     << false;
-        QTest::newRow("rules of a guest")
-            << QByteArray("POST") << u"guest/{guest}/rule"_s << QString() << true;
+        QTest::newRow("guest page") << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":0}"_s << false;
+        QTest::newRow("visits page") << QByteArray("POST") << u"visits"_s << u"{\"limit\":20,\"offset\":0}"_s << false;
+        QTest::newRow("rules of a guest") << QByteArray("POST") << u"guest/{guest}/rule"_s << QString() << true;
     }
-    void envelopeIsSigned() {
+    void envelopeIsSigned()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(QString, params);
@@ -206,8 +215,7 @@ private Q_SLOTS:
         QCOMPARE(e.payload.isObject(), !payloadIsList);
         QVERIFY(qAbs(e.timestamp - QDateTime::currentSecsSinceEpoch()) < 120);
         // The signature covers both the payload text and the time stamp.
-        const QByteArray signature =
-            QByteArray::fromBase64(e.raw.value(u"signature"_s).toString().toLatin1());
+        const QByteArray signature = QByteArray::fromBase64(e.raw.value(u"signature"_s).toString().toLatin1());
         QVERIFY(!verifySha1Signature(m_service->publicKeyPem(),
                                      e.payloadText + ';' + QByteArray::number(e.timestamp + 1), signature));
         QVERIFY(!verifySha1Signature(m_service->publicKeyPem(),
@@ -219,7 +227,8 @@ private Q_SLOTS:
 
     // --- who may call --------------------------------------------------------------------------
 
-    void identityIsRequired_data() {
+    void identityIsRequired_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("uid");
@@ -245,7 +254,8 @@ private Q_SLOTS:
                 << method << way << u"0123456789abcdef0123456789abcdef"_s << u"VISITOR_NOT_FOUND"_s;
         }
     }
-    void identityIsRequired() {
+    void identityIsRequired()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(QString, uid);
@@ -257,14 +267,16 @@ private Q_SLOTS:
         QVERIFY(!e.hasPayload);
     }
 
-    void emptyUserUidTextIsMissing() {
+    void emptyUserUidTextIsMissing()
+    {
         const Envelope e = m_client->call("POST", u"profile"_s, {{u"user_uid"_s, QString()}});
         QCOMPARE(e.errorCode, u"VISITOR_EMPTY_ID"_s);
     }
 
     // --- profile and passwords -----------------------------------------------------------------
 
-    void saveProfile() {
+    void saveProfile()
+    {
         const QJsonObject changes{{u"name"_s, u"Алиса Петрова"_s},
                                   {u"phone"_s, u"79990001122"_s},
                                   {u"email"_s, u"alice.petrova@example.ru"_s},
@@ -283,13 +295,14 @@ private Q_SLOTS:
         // The login stays what it was: the e-mail of the profile is contact data.
         QVERIFY(!m_client->signIn(u"alice@test"_s, alicePassword).isEmpty());
         // The new name is what sign-in reports from now on.
-        const Envelope signIn = m_client->call(
-            "POST", u"authorization"_s,
-            ServiceClient::body({}, {{u"email"_s, u"alice@test"_s}, {u"password"_s, alicePassword}}));
+        const Envelope signIn =
+            m_client->call("POST", u"authorization"_s,
+                           ServiceClient::body({}, {{u"email"_s, u"alice@test"_s}, {u"password"_s, alicePassword}}));
         QCOMPARE(signIn.object().value(u"user_name"_s).toString(), u"Алиса Петрова"_s);
     }
 
-    void profileWithAMalformedEmailIsRefused_data() {
+    void profileWithAMalformedEmailIsRefused_data()
+    {
         QTest::addColumn<QString>("email");
         QTest::newRow("no at sign") << u"alice.example.ru"_s;
         QTest::newRow("nothing before it") << u"@example.ru"_s;
@@ -297,7 +310,8 @@ private Q_SLOTS:
         QTest::newRow("two of them") << u"a@b@example.ru"_s;
     }
 
-    void profileWithAMalformedEmailIsRefused() {
+    void profileWithAMalformedEmailIsRefused()
+    {
         QFETCH(QString, email);
         const QJsonObject before = post(u"profile"_s, m_alice).object();
         const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"name"_s, u"Другая"_s}, {u"email"_s, email}});
@@ -308,7 +322,8 @@ private Q_SLOTS:
         QCOMPARE(after.value(u"email"_s), before.value(u"email"_s));
     }
 
-    void profileKeysNotSentAreKept() {
+    void profileKeysNotSentAreKept()
+    {
         const QJsonObject before = post(u"profile"_s, m_alice).object();
         const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"phone"_s, u"70000000000"_s}});
         QVERIFY(e.status);
@@ -318,12 +333,12 @@ private Q_SLOTS:
         QCOMPARE(after.value(u"phone"_s).toString(), u"70000000000"_s);
     }
 
-    void changePasswordRefusals_data() {
+    void changePasswordRefusals_data()
+    {
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("message");
         QTest::newRow("no current password")
-            << u"{\"password\":\"newpass1\",\"password_repeat\":\"newpass1\"}"_s
-            << u"Заполните текущий пароль"_s;
+            << u"{\"password\":\"newpass1\",\"password_repeat\":\"newpass1\"}"_s << u"Заполните текущий пароль"_s;
         QTest::newRow("wrong current password")
             << u"{\"password\":\"newpass1\",\"password_repeat\":\"newpass1\",\"password_current\":\"wrong-one\"}"_s
             << u"Неверный текущий пароль"_s;
@@ -337,7 +352,8 @@ private Q_SLOTS:
             << u"{\"password\":\"абвгд\",\"password_repeat\":\"абвгд\",\"password_current\":\"carol-secret-1\"}"_s
             << u"Пароль должен состоять не менее, чем из 6 символов"_s;
     }
-    void changePasswordRefusals() {
+    void changePasswordRefusals()
+    {
         QFETCH(QString, params);
         QFETCH(QString, message);
         const QString carol = m_client->signIn(u"carol@test"_s, carolPassword);
@@ -348,7 +364,8 @@ private Q_SLOTS:
         QVERIFY(!e.hasPayload);
     }
 
-    void changePassword() {
+    void changePassword()
+    {
         const QString carol = m_client->signIn(u"carol@test"_s, carolPassword);
         QVERIFY(!carol.isEmpty()); // the refusals above left the password as it was
         const Envelope e = send("PATCH", u"profile"_s, carol,
@@ -384,11 +401,11 @@ private Q_SLOTS:
         QCOMPARE(m_client->signIn(u"carol@test"_s, u"седьмой7"_s), carol);
     }
 
-    void profileSaveMayEmptyFields() {
+    void profileSaveMayEmptyFields()
+    {
         // Without a password change, what the user sends is what is kept, empty texts included.
         const QString bob = m_bob;
-        QVERIFY(send("PATCH", u"profile"_s, bob, {{u"name"_s, u"Борис"_s}, {u"phone"_s, u"79000000000"_s}})
-                    .status);
+        QVERIFY(send("PATCH", u"profile"_s, bob, {{u"name"_s, u"Борис"_s}, {u"phone"_s, u"79000000000"_s}}).status);
         const Envelope e = send("PATCH", u"profile"_s, bob,
                                 {{u"name"_s, u"Борис"_s},
                                  {u"phone"_s, QString()},
@@ -400,16 +417,17 @@ private Q_SLOTS:
         QCOMPARE(post(u"profile"_s, bob).object().value(u"phone"_s).toString(), QString());
     }
 
-    void resetPassword() {
+    void resetPassword()
+    {
         const QString outboxPath = QDir(m_service->dataDir()).filePath(u"outbox.txt"_s);
-        const Envelope e = m_client->call("POST", u"resetPassword"_s,
-                                          ServiceClient::body({}, {{u"email"_s, u"dave@test"_s}}));
+        const Envelope e =
+            m_client->call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"dave@test"_s}}));
         QVERIFY(e.status);
         QVERIFY(!e.message.isEmpty());
         QFile outbox(outboxPath);
         QVERIFY(outbox.open(QIODevice::ReadOnly));
-        QCOMPARE(outbox.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                         QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QCOMPARE(outbox.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                         QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         const QString text = QString::fromUtf8(outbox.readAll());
         outbox.close();
@@ -418,13 +436,18 @@ private Q_SLOTS:
         QVERIFY2(m.hasMatch(), qPrintable(text));
         const QString fresh = m.captured(1);
         QVERIFY(fresh.size() >= 10);
+        // Someone else asking for a reset does not lock the owner out: the old password keeps working
+        // beside the mailed one until the mailed one is first used.
+        const QString dave = m_client->signIn(u"dave@test"_s, davePassword);
+        QVERIFY(!dave.isEmpty());
+        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
         QVERIFY(m_client->signIn(u"dave@test"_s, davePassword).isEmpty());
-        QVERIFY(!m_client->signIn(u"dave@test"_s, fresh).isEmpty());
+        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
 
         // An unknown login is answered alike and sends nothing.
         const qint64 size = QFileInfo(outboxPath).size();
-        const Envelope unknown = m_client->call("POST", u"resetPassword"_s,
-                                                ServiceClient::body({}, {{u"email"_s, u"nobody@test"_s}}));
+        const Envelope unknown =
+            m_client->call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"nobody@test"_s}}));
         QCOMPARE(unknown.status, e.status);
         QCOMPARE(unknown.message, e.message);
         QCOMPARE(QFileInfo(outboxPath).size(), size);
@@ -437,19 +460,20 @@ private Q_SLOTS:
 
     // --- barriers ------------------------------------------------------------------------------
 
-    void openBarrier_data() {
+    void openBarrier_data()
+    {
         QTest::addColumn<QString>("barrier");
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QString>("code");
         QTest::newRow("own active barrier") << u"alice:Въезд"_s << true << QString();
         QTest::newRow("own inactive barrier") << u"alice:Выезд"_s << false << u"DEVICE_DEACTIVATED"_s;
         QTest::newRow("no barrier_uid") << QString() << false << u"DEVICE_EMPTY_UUID"_s;
-        QTest::newRow("unknown barrier")
-            << u"raw:00000000000000000000000000000000"_s << false << u"DEVICE_UNREGISTERED"_s;
-        QTest::newRow("barrier of another account")
-            << u"demo:Главный въезд"_s << false << u"DEVICE_UNREGISTERED"_s;
+        QTest::newRow("unknown barrier") << u"raw:00000000000000000000000000000000"_s << false
+                                         << u"DEVICE_UNREGISTERED"_s;
+        QTest::newRow("barrier of another account") << u"demo:Главный въезд"_s << false << u"DEVICE_UNREGISTERED"_s;
     }
-    void openBarrier() {
+    void openBarrier()
+    {
         QFETCH(QString, barrier);
         QFETCH(bool, opened);
         QFETCH(QString, code);
@@ -458,8 +482,7 @@ private Q_SLOTS:
             params.insert(u"barrier_uid"_s, barrier.mid(4));
         } else if (!barrier.isEmpty()) {
             const QString owner = barrier.section(u':', 0, 0);
-            const QJsonObject device =
-                barrierNamed(owner == u"demo"_s ? m_demo : m_alice, barrier.section(u':', 1));
+            const QJsonObject device = barrierNamed(owner == u"demo"_s ? m_demo : m_alice, barrier.section(u':', 1));
             QVERIFY(!device.isEmpty());
             params.insert(u"barrier_uid"_s, device.value(u"uid"_s).toString());
         }
@@ -472,13 +495,13 @@ private Q_SLOTS:
         }
     }
 
-    void openingRecordsAVisit() {
+    void openingRecordsAVisit()
+    {
         qint64 before = 0;
         allVisits(m_alice, &before);
         const QJsonObject device = barrierNamed(m_alice, u"Въезд"_s);
         const qint64 start = QDateTime::currentSecsSinceEpoch();
-        QVERIFY(
-            post(u"barrier/open"_s, m_alice, {{u"barrier_uid"_s, device.value(u"uid"_s).toString()}}).status);
+        QVERIFY(post(u"barrier/open"_s, m_alice, {{u"barrier_uid"_s, device.value(u"uid"_s).toString()}}).status);
         qint64 after = 0;
         const QJsonArray visits = allVisits(m_alice, &after);
         QCOMPARE(after, before + 1);
@@ -493,7 +516,8 @@ private Q_SLOTS:
 
     // --- car numbers ---------------------------------------------------------------------------
 
-    void carNumbers() {
+    void carNumbers()
+    {
         const Envelope created = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, u"А001АА77"_s}});
         QVERIFY(created.status);
         QCOMPARE(created.http, 201);
@@ -518,7 +542,8 @@ private Q_SLOTS:
         QVERIFY(cars.isEmpty());
     }
 
-    void carNumberRefusals_data() {
+    void carNumberRefusals_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("params");
         QTest::addColumn<int>("http");
@@ -528,16 +553,17 @@ private Q_SLOTS:
         QTest::newRow("create, no number") << QByteArray("PUT") << u"{}"_s << 400 << u"Заполните номер"_s;
         QTest::newRow("create, number not a text")
             << QByteArray("PUT") << u"{\"number\":77}"_s << 400 << u"Некорректный запрос"_s;
-        QTest::newRow("update, no id")
-            << QByteArray("PATCH") << u"{\"number\":\"А1\"}"_s << 400 << u"Некорректный запрос"_s;
+        QTest::newRow("update, no id") << QByteArray("PATCH") << u"{\"number\":\"А1\"}"_s << 400
+                                       << u"Некорректный запрос"_s;
         QTest::newRow("update, unknown id")
             << QByteArray("PATCH") << u"{\"id\":987654,\"number\":\"А1\"}"_s << 404 << u"Номер не найден"_s;
-        QTest::newRow("update, id as text") << QByteArray("PATCH") << u"{\"id\":\"5\",\"number\":\"А1\"}"_s
-                                            << 400 << u"Некорректный запрос"_s;
+        QTest::newRow("update, id as text")
+            << QByteArray("PATCH") << u"{\"id\":\"5\",\"number\":\"А1\"}"_s << 400 << u"Некорректный запрос"_s;
         QTest::newRow("delete, unknown id")
             << QByteArray("DELETE") << u"{\"id\":987654}"_s << 404 << u"Номер не найден"_s;
     }
-    void carNumberRefusals() {
+    void carNumberRefusals()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, params);
         QFETCH(int, http);
@@ -550,10 +576,10 @@ private Q_SLOTS:
 
     // --- guests and rules ----------------------------------------------------------------------
 
-    void guestLifecycle() {
+    void guestLifecycle()
+    {
         const Envelope created =
-            send("PUT", u"guest"_s, m_alice,
-                 {{u"name"_s, u"Сидоров Пётр Ильич"_s}, {u"car_number"_s, u"Е777КХ77"_s}});
+            send("PUT", u"guest"_s, m_alice, {{u"name"_s, u"Сидоров Пётр Ильич"_s}, {u"car_number"_s, u"Е777КХ77"_s}});
         QVERIFY(created.status);
         QCOMPARE(created.http, 201);
         QVERIFY(created.signatureValid);
@@ -583,49 +609,42 @@ private Q_SLOTS:
         const Envelope deleted = send("DELETE", u"guest/%1"_s.arg(id), m_alice);
         QVERIFY(deleted.status);
         QVERIFY(!idsOf(allGuests(m_alice)).contains(id));
-        QCOMPARE(
-            send("PATCH", u"guest/%1"_s.arg(id), m_alice, {{u"name"_s, u"x"_s}, {u"car_number"_s, u"y"_s}})
-                .status,
-            false);
+        QCOMPARE(send("PATCH", u"guest/%1"_s.arg(id), m_alice, {{u"name"_s, u"x"_s}, {u"car_number"_s, u"y"_s}}).status,
+                 false);
         QCOMPARE(send("DELETE", u"guest/%1"_s.arg(id), m_alice).message, u"Гость не найден"_s);
         // Deleted guests are kept and can still be listed as such.
-        const Envelope bin =
-            post(u"guest"_s, m_alice, {{u"is_deleted"_s, true}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const Envelope bin = post(u"guest"_s, m_alice, {{u"is_deleted"_s, true}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(idsOf(bin.object().value(u"items"_s).toArray()).contains(id));
     }
 
-    void guestRefusals_data() {
+    void guestRefusals_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("message");
         QTest::newRow("create, empty name")
-            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"\",\"car_number\":\"А1\"}"_s
-            << u"Заполните ФИО"_s;
+            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"\",\"car_number\":\"А1\"}"_s << u"Заполните ФИО"_s;
         QTest::newRow("create, blank name")
-            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"  \",\"car_number\":\"А1\"}"_s
-            << u"Заполните ФИО"_s;
+            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"  \",\"car_number\":\"А1\"}"_s << u"Заполните ФИО"_s;
         QTest::newRow("create, empty car number")
-            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"Гость\",\"car_number\":\"\"}"_s
-            << u"Заполните номер"_s;
+            << QByteArray("PUT") << u"guest"_s << u"{\"name\":\"Гость\",\"car_number\":\"\"}"_s << u"Заполните номер"_s;
         QTest::newRow("update, unknown guest")
             << QByteArray("PATCH") << u"guest/987654"_s << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s
             << u"Гость не найден"_s;
-        QTest::newRow("update, guest 0")
-            << QByteArray("PATCH") << u"guest/0"_s << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s
-            << u"Гость не найден"_s;
+        QTest::newRow("update, guest 0") << QByteArray("PATCH") << u"guest/0"_s
+                                         << u"{\"name\":\"Гость\",\"car_number\":\"А1\"}"_s << u"Гость не найден"_s;
         QTest::newRow("delete, unknown guest")
             << QByteArray("DELETE") << u"guest/987654"_s << u"{}"_s << u"Гость не найден"_s;
         QTest::newRow("rules, unknown guest")
             << QByteArray("POST") << u"guest/987654/rule"_s << u"{}"_s << u"Гость не найден"_s;
-        QTest::newRow("page too large")
-            << QByteArray("POST") << u"guest"_s << u"{\"limit\":1000,\"offset\":0}"_s
-            << u"Некорректные параметры страницы"_s;
-        QTest::newRow("negative offset")
-            << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":-1}"_s
-            << u"Некорректные параметры страницы"_s;
+        QTest::newRow("page too large") << QByteArray("POST") << u"guest"_s << u"{\"limit\":1000,\"offset\":0}"_s
+                                        << u"Некорректные параметры страницы"_s;
+        QTest::newRow("negative offset") << QByteArray("POST") << u"guest"_s << u"{\"limit\":20,\"offset\":-1}"_s
+                                         << u"Некорректные параметры страницы"_s;
     }
-    void guestRefusals() {
+    void guestRefusals()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(QString, params);
@@ -637,7 +656,8 @@ private Q_SLOTS:
         QCOMPARE(allGuests(m_alice).size(), before);
     }
 
-    void ruleLifecycle() {
+    void ruleLifecycle()
+    {
         const qint64 guest = makeGuest(m_alice, u"Гость с правилом"_s, u"К100КК77"_s);
         QVERIFY(guest > 0);
         const QJsonObject entry = barrierNamed(m_alice, u"Въезд"_s);
@@ -682,11 +702,11 @@ private Q_SLOTS:
                  u"Правило не найдено"_s);
     }
 
-    void ruleRefusals_data() {
+    void ruleRefusals_data()
+    {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no such month")
-            << u"{\"date_from\":\"2026-13-01\"}"_s << u"Некорректная дата начала"_s;
+        QTest::newRow("no such month") << u"{\"date_from\":\"2026-13-01\"}"_s << u"Некорректная дата начала"_s;
         QTest::newRow("day first") << u"{\"date_from\":\"01.12.2026\"}"_s << u"Некорректная дата начала"_s;
         QTest::newRow("empty first day") << u"{\"date_from\":\"\"}"_s << u"Некорректная дата начала"_s;
         QTest::newRow("hour 25") << u"{\"time_from\":\"25:00\"}"_s << u"Некорректное время начала"_s;
@@ -699,13 +719,13 @@ private Q_SLOTS:
         QTest::newRow("barrier of another account")
             << u"{\"barrier_ids\":[\"{demoBarrier}\"]}"_s << u"Шлагбаум недоступен"_s;
         QTest::newRow("unknown barrier") << u"{\"barrier_ids\":[\"987654\"]}"_s << u"Шлагбаум недоступен"_s;
-        QTest::newRow("barrier id not a number")
-            << u"{\"barrier_ids\":[\"один\"]}"_s << u"Некорректный запрос"_s;
+        QTest::newRow("barrier id not a number") << u"{\"barrier_ids\":[\"один\"]}"_s << u"Некорректный запрос"_s;
         QTest::newRow("barrier ids not a list") << u"{\"barrier_ids\":\"1\"}"_s << u"Некорректный запрос"_s;
         QTest::newRow("empty comment") << u"{\"comment\":\"\"}"_s << u"Заполните комментарий"_s;
         QTest::newRow("comment not a text") << u"{\"comment\":5}"_s << u"Некорректный запрос"_s;
     }
-    void ruleRefusals() {
+    void ruleRefusals()
+    {
         QFETCH(QString, change);
         QFETCH(QString, message);
         static qint64 guest = 0;
@@ -725,7 +745,8 @@ private Q_SLOTS:
         QVERIFY(post(u"guest/%1/rule"_s.arg(guest), m_alice).payload.toArray().isEmpty());
     }
 
-    void administratorRuleIsKept() {
+    void administratorRuleIsKept()
+    {
         // Find a rule of the demo account that the administrator made.
         qint64 guest = 0;
         qint64 rule = 0;
@@ -751,7 +772,8 @@ private Q_SLOTS:
 
     // --- one account never reaches another's records -------------------------------------------
 
-    void foreignRecordsAreRefused_data() {
+    void foreignRecordsAreRefused_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("params");
@@ -766,12 +788,12 @@ private Q_SLOTS:
         QTest::newRow("delete rule") << QByteArray("DELETE") << u"guest/{guest}/rule/{rule}"_s << u"{}"_s;
         QTest::newRow("update car number")
             << QByteArray("PATCH") << u"profile/carNumber"_s << u"{\"id\":{car},\"number\":\"Х000ХХ00\"}"_s;
-        QTest::newRow("delete car number")
-            << QByteArray("DELETE") << u"profile/carNumber"_s << u"{\"id\":{car}}"_s;
-        QTest::newRow("open barrier")
-            << QByteArray("POST") << u"barrier/open"_s << u"{\"barrier_uid\":\"{barrier}\"}"_s;
+        QTest::newRow("delete car number") << QByteArray("DELETE") << u"profile/carNumber"_s << u"{\"id\":{car}}"_s;
+        QTest::newRow("open barrier") << QByteArray("POST") << u"barrier/open"_s
+                                      << u"{\"barrier_uid\":\"{barrier}\"}"_s;
     }
-    void foreignRecordsAreRefused() {
+    void foreignRecordsAreRefused()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(QString, params);
@@ -784,17 +806,14 @@ private Q_SLOTS:
         QVERIFY(rule.status);
         const Envelope car = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, u"А555АА55"_s}});
         QVERIFY(car.status);
-        const QString bobBarrier =
-            QString::number(barrierNamed(m_bob, u"Въезд"_s).value(u"id"_s).toInteger());
+        const QString bobBarrier = QString::number(barrierNamed(m_bob, u"Въезд"_s).value(u"id"_s).toInteger());
 
         auto fill = [&](QString text, bool real) {
             text.replace(u"{guest}"_s, real ? QString::number(guest) : u"987654"_s);
-            text.replace(u"{rule}"_s,
-                         real ? QString::number(rule.object().value(u"id"_s).toInteger()) : u"987655"_s);
-            text.replace(u"{car}"_s,
-                         real ? QString::number(car.object().value(u"id"_s).toInteger()) : u"987656"_s);
-            text.replace(u"{barrier}"_s, real ? aliceEntry.value(u"uid"_s).toString()
-                                              : u"ffffffffffffffffffffffffffffffff"_s);
+            text.replace(u"{rule}"_s, real ? QString::number(rule.object().value(u"id"_s).toInteger()) : u"987655"_s);
+            text.replace(u"{car}"_s, real ? QString::number(car.object().value(u"id"_s).toInteger()) : u"987656"_s);
+            text.replace(u"{barrier}"_s,
+                         real ? aliceEntry.value(u"uid"_s).toString() : u"ffffffffffffffffffffffffffffffff"_s);
             text.replace(u"{bobBarrier}"_s, bobBarrier);
             return text;
         };
@@ -825,7 +844,8 @@ private Q_SLOTS:
         QVERIFY(carFound);
     }
 
-    void foreignRecordsAreInvisible() {
+    void foreignRecordsAreInvisible()
+    {
         QVERIFY(post(u"barrier/open"_s, m_alice,
                      {{u"barrier_uid"_s, barrierNamed(m_alice, u"Въезд"_s).value(u"uid"_s).toString()}})
                     .status);
@@ -836,8 +856,7 @@ private Q_SLOTS:
         // Bob's journal filtered by Alice's barrier shows nothing of Alice's passages.
         const qint64 aliceBarrier = barrierNamed(m_alice, u"Въезд"_s).value(u"id"_s).toInteger();
         const Envelope journal =
-            post(u"visits"_s, m_bob,
-                 {{u"device_ids"_s, QJsonArray{aliceBarrier}}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+            post(u"visits"_s, m_bob, {{u"device_ids"_s, QJsonArray{aliceBarrier}}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(journal.status);
         QCOMPARE(journal.object().value(u"count"_s).toInteger(), 0);
         const QJsonArray bobBarriers = barriersOf(m_bob);
@@ -848,12 +867,13 @@ private Q_SLOTS:
 
     // --- paging and filters --------------------------------------------------------------------
 
-    void guestPaging() {
+    void guestPaging()
+    {
         QList<qint64> seen;
         const QList<int> sizes{20, 20, 5};
         for (int page = 0; page < 4; ++page) {
-            const Envelope e = post(u"guest"_s, m_demo,
-                                    {{u"is_deleted"_s, false}, {u"limit"_s, 20}, {u"offset"_s, page * 20}});
+            const Envelope e =
+                post(u"guest"_s, m_demo, {{u"is_deleted"_s, false}, {u"limit"_s, 20}, {u"offset"_s, page * 20}});
             QVERIFY(e.status);
             QCOMPARE(e.object().value(u"count"_s).toInteger(), 45);
             const QJsonArray items = e.object().value(u"items"_s).toArray();
@@ -865,7 +885,8 @@ private Q_SLOTS:
         QCOMPARE(seen, idsOf(allGuests(m_demo))); // pages follow one stable order
     }
 
-    void guestQuery_data() {
+    void guestQuery_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::newRow("surname in lower case") << u"surname"_s;
         QTest::newRow("first name") << u"first name"_s;
@@ -873,7 +894,8 @@ private Q_SLOTS:
         QTest::newRow("nothing matches") << u"none"_s;
         QTest::newRow("percent sign is literal") << u"percent"_s;
     }
-    void guestQuery() {
+    void guestQuery()
+    {
         QFETCH(QString, kind);
         const QJsonArray all = allGuests(m_demo);
         QCOMPARE(all.size(), 45);
@@ -901,8 +923,7 @@ private Q_SLOTS:
         QList<qint64> got;
         qint64 count = -1;
         for (int offset = 0; offset < 60; offset += 5) {
-            const Envelope e =
-                post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 5}, {u"offset"_s, offset}});
+            const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 5}, {u"offset"_s, offset}});
             QVERIFY(e.status);
             count = e.object().value(u"count"_s).toInteger();
             got += idsOf(e.object().value(u"items"_s).toArray());
@@ -911,7 +932,8 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
-    void journalFilters_data() {
+    void journalFilters_data()
+    {
         QTest::addColumn<int>("direction"); // -1 any, 0 entries, 1 exits
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("devices"); // "", "first two", "inactive"
@@ -930,7 +952,8 @@ private Q_SLOTS:
             << 1 << u"app"_s << u"first two"_s << 14 << false;
         QTest::newRow("oldest first") << 0 << u"barrier"_s << QString() << 0 << true;
     }
-    void journalFilters() {
+    void journalFilters()
+    {
         QFETCH(int, direction);
         QFETCH(QString, source);
         QFETCH(QString, devices);
@@ -994,7 +1017,8 @@ private Q_SLOTS:
         }
     }
 
-    void journalIsNewestFirst() {
+    void journalIsNewestFirst()
+    {
         const QJsonArray all = allVisits(m_demo);
         QVERIFY(all.size() > 200);
         for (qsizetype i = 1; i < all.size(); ++i)
@@ -1006,30 +1030,28 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), all.size()); // pages neither repeat nor skip
     }
 
-    void journalPeriodIsInclusive() {
+    void journalPeriodIsInclusive()
+    {
         // A day with passages: asking for that day alone returns exactly the passages of that local day.
         const QJsonArray all = allVisits(m_demo);
         QVERIFY(!all.isEmpty());
         const QDate day =
-            QDateTime::fromSecsSinceEpoch(all.at(all.size() / 2).toObject().value(u"date"_s).toInteger())
-                .date();
+            QDateTime::fromSecsSinceEpoch(all.at(all.size() / 2).toObject().value(u"date"_s).toInteger()).date();
         qint64 expected = 0;
         for (const QJsonValue& v : all)
             if (QDateTime::fromSecsSinceEpoch(v.toObject().value(u"date"_s).toInteger()).date() == day)
                 ++expected;
         QVERIFY(expected > 0);
         const QString text = day.toString(u"yyyy-MM-dd"_s);
-        const Envelope e = post(u"visits"_s, m_demo,
-                                {{u"date"_s, QJsonObject{{u"from"_s, text}, {u"to"_s, text}}},
-                                 {u"limit"_s, 100},
-                                 {u"offset"_s, 0}});
-        QCOMPARE(e.object().value(u"count"_s).toInteger(), expected);
-        const Envelope reversed =
+        const Envelope e =
             post(u"visits"_s, m_demo,
-                 {{u"date"_s, QJsonObject{{u"from"_s, day.addDays(1).toString(u"yyyy-MM-dd"_s)},
-                                          {u"to"_s, day.addDays(-1).toString(u"yyyy-MM-dd"_s)}}},
-                  {u"limit"_s, 20},
-                  {u"offset"_s, 0}});
+                 {{u"date"_s, QJsonObject{{u"from"_s, text}, {u"to"_s, text}}}, {u"limit"_s, 100}, {u"offset"_s, 0}});
+        QCOMPARE(e.object().value(u"count"_s).toInteger(), expected);
+        const Envelope reversed = post(u"visits"_s, m_demo,
+                                       {{u"date"_s, QJsonObject{{u"from"_s, day.addDays(1).toString(u"yyyy-MM-dd"_s)},
+                                                                {u"to"_s, day.addDays(-1).toString(u"yyyy-MM-dd"_s)}}},
+                                        {u"limit"_s, 20},
+                                        {u"offset"_s, 0}});
         QVERIFY(reversed.status);
         QCOMPARE(reversed.object().value(u"count"_s).toInteger(), 0);
         const Envelope bad =
@@ -1041,7 +1063,8 @@ private Q_SLOTS:
 
     // --- photographs ---------------------------------------------------------------------------
 
-    void photographs() {
+    void photographs()
+    {
         const QJsonArray all = allVisits(m_demo);
         static const QRegularExpression path(u"^/photos/[0-9a-f]{32}\\.jpg$"_s);
         int withPhoto = 0;
@@ -1075,7 +1098,8 @@ private Q_SLOTS:
         }
     }
 
-    void photographPathsAreChecked_data() {
+    void photographPathsAreChecked_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::newRow("unknown name") << u"/photos/0123456789abcdef0123456789abcdef.jpg"_s;
         QTest::newRow("upper-case hex") << u"/photos/0123456789ABCDEF0123456789ABCDEF.jpg"_s;
@@ -1084,7 +1108,8 @@ private Q_SLOTS:
         QTest::newRow("key file") << u"/signing-key.pem"_s;
         QTest::newRow("root") << u"/"_s;
     }
-    void photographPathsAreChecked() {
+    void photographPathsAreChecked()
+    {
         QFETCH(QString, path);
         int http = 0;
         const QByteArray body = m_client->get(path, &http);
@@ -1095,7 +1120,8 @@ private Q_SLOTS:
 
     // --- the demo account ----------------------------------------------------------------------
 
-    void demoShape() {
+    void demoShape()
+    {
         const QJsonObject profile = post(u"profile"_s, m_demo).object();
         QVERIFY(!profile.value(u"name"_s).toString().isEmpty());
         const QJsonArray barriers = profile.value(u"barriers"_s).toArray();
@@ -1129,8 +1155,7 @@ private Q_SLOTS:
         for (const QJsonValue& g : guests) {
             const qint64 id = g.toObject().value(u"id"_s).toInteger();
             const QJsonArray rules = post(u"guest/%1/rule"_s.arg(id), m_demo).payload.toArray();
-            QCOMPARE(g.toObject().value(u"rule_info"_s).toObject().value(u"amount"_s).toInteger(),
-                     rules.size());
+            QCOMPARE(g.toObject().value(u"rule_info"_s).toObject().value(u"amount"_s).toInteger(), rules.size());
             withRules += rules.isEmpty() ? 0 : 1;
             for (const QJsonValue& r : rules)
                 byAdministrator += r.toObject().value(u"creator_type"_s).toString() != u"visitor"_s ? 1 : 0;
@@ -1156,7 +1181,8 @@ private Q_SLOTS:
 
     // --- what the service refuses to read --------------------------------------------------------
 
-    void malformedRequests_data() {
+    void malformedRequests_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QByteArray>("body");
@@ -1164,38 +1190,32 @@ private Q_SLOTS:
         QTest::newRow("empty body") << QByteArray("POST") << u"profile"_s << QByteArray();
         QTest::newRow("a list") << QByteArray("POST") << u"profile"_s << QByteArray("[{\"user_uid\":\"x\"}]");
         QTest::newRow("a text") << QByteArray("POST") << u"authorization"_s << QByteArray("\"hello\"");
-        QTest::newRow("user_uid a number")
-            << QByteArray("POST") << u"profile"_s << QByteArray("{\"user_uid\":42}");
+        QTest::newRow("user_uid a number") << QByteArray("POST") << u"profile"_s << QByteArray("{\"user_uid\":42}");
         QTest::newRow("params a text") << QByteArray("POST") << u"guest"_s
                                        << QByteArray("{\"user_uid\":\"{demo}\",\"params\":\"limit=20\"}");
-        QTest::newRow("limit a text")
-            << QByteArray("POST") << u"guest"_s
-            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":\"20\"}}");
+        QTest::newRow("limit a text") << QByteArray("POST") << u"guest"_s
+                                      << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":\"20\"}}");
         QTest::newRow("limit a fraction")
-            << QByteArray("POST") << u"visits"_s
-            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":2.5}}");
-        QTest::newRow("period a text")
-            << QByteArray("POST") << u"visits"_s
-            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"date\":\"2026-12-01\"}}");
+            << QByteArray("POST") << u"visits"_s << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"limit\":2.5}}");
+        QTest::newRow("period a text") << QByteArray("POST") << u"visits"_s
+                                       << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"date\":\"2026-12-01\"}}");
         QTest::newRow("device ids of texts")
             << QByteArray("POST") << u"visits"_s
             << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"device_ids\":[\"1\"]}}");
-        QTest::newRow("direction a number")
-            << QByteArray("POST") << u"visits"_s
-            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"direction_out\":1}}");
-        QTest::newRow("password a number")
-            << QByteArray("POST") << u"authorization"_s
-            << QByteArray("{\"params\":{\"email\":\"a\",\"password\":123456}}");
-        QTest::newRow("invalid UTF-8")
-            << QByteArray("POST") << u"guest"_s
-            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"query\":\"\xff\xfe\"}}");
-        QTest::newRow("deep nesting")
-            << QByteArray("POST") << u"profile"_s << QByteArray(5000, '[') + QByteArray(5000, ']');
+        QTest::newRow("direction a number") << QByteArray("POST") << u"visits"_s
+                                            << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"direction_out\":1}}");
+        QTest::newRow("password a number") << QByteArray("POST") << u"authorization"_s
+                                           << QByteArray("{\"params\":{\"email\":\"a\",\"password\":123456}}");
+        QTest::newRow("invalid UTF-8") << QByteArray("POST") << u"guest"_s
+                                       << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"query\":\"\xff\xfe\"}}");
+        QTest::newRow("deep nesting") << QByteArray("POST") << u"profile"_s
+                                      << QByteArray(5000, '[') + QByteArray(5000, ']');
         QTest::newRow("sort by another field")
             << QByteArray("POST") << u"visits"_s
             << QByteArray("{\"user_uid\":\"{demo}\",\"params\":{\"sort\":{\"field\":\"car_number\"}}}");
     }
-    void malformedRequests() {
+    void malformedRequests()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(QByteArray, body);
@@ -1209,7 +1229,8 @@ private Q_SLOTS:
         QVERIFY(post(u"profile"_s, m_demo).status); // still serving
     }
 
-    void unknownWays_data() {
+    void unknownWays_data()
+    {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("http");
@@ -1223,7 +1244,8 @@ private Q_SLOTS:
         QTest::newRow("sign-in by PUT") << QByteArray("PUT") << u"authorization"_s << 405;
         QTest::newRow("rule by PATCH") << QByteArray("PATCH") << u"guest/1/rule/1"_s << 405;
     }
-    void unknownWays() {
+    void unknownWays()
+    {
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(int, http);
@@ -1234,7 +1256,8 @@ private Q_SLOTS:
         QCOMPARE(e.message, http == 404 ? u"Неизвестный запрос"_s : u"Метод не поддерживается"_s);
     }
 
-    void oversizedBodyIsRefused() {
+    void oversizedBodyIsRefused()
+    {
         QByteArray body = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"query\":\"";
         body += QByteArray(2 * 1024 * 1024, 'a');
         body += "\"}}";
@@ -1246,7 +1269,30 @@ private Q_SLOTS:
         QVERIFY(post(u"profile"_s, m_demo).status); // still serving
     }
 
-    void announcedHugeBodyIsRefusedAtOnce() {
+    void bodyLimitIsOneMebibyte_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("http");
+        QTest::newRow("exactly 1 MiB") << qint64(1024 * 1024) << 200;
+        QTest::newRow("1 MiB and one byte") << qint64(1024 * 1024 + 1) << 413;
+    }
+    void bodyLimitIsOneMebibyte()
+    {
+        // The limit is on the body alone, whatever the head adds.
+        QFETCH(qint64, size);
+        QFETCH(int, http);
+        const QByteArray start = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"query\":\"";
+        const QByteArray end = "\",\"limit\":20,\"offset\":0}}";
+        const QByteArray body = start + QByteArray(size - start.size() - end.size(), 'q') + end;
+        QCOMPARE(body.size(), size);
+        const Envelope e = m_client->callRaw("POST", u"guest"_s, body);
+        QCOMPARE(e.http, http);
+        QCOMPARE(e.status, http == 200);
+        QVERIFY(post(u"profile"_s, m_demo).status);
+    }
+
+    void announcedHugeBodyIsRefusedAtOnce()
+    {
         // Only the headers are sent: the answer must not wait for a body of 100 MiB.
         QSslSocket socket;
         socket.setSslConfiguration(m_client->tls());
@@ -1263,20 +1309,20 @@ private Q_SLOTS:
         QVERIFY(post(u"profile"_s, m_demo).status);
     }
 
-    void limitIsPerRequest() {
+    void limitIsPerRequest()
+    {
         // Several large requests on one kept-alive connection add up to more than the limit.
         const QString query(150 * 1024, u'ж'); // 300 KiB of UTF-8 each
         for (int i = 0; i < 6; ++i) {
-            const Envelope e =
-                post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+            const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
             QVERIFY2(e.status, qPrintable(QString::number(i)));
         }
     }
 
-    void largeBodyWithinLimitIsServed() {
+    void largeBodyWithinLimitIsServed()
+    {
         const QString query(256 * 1024, u'я'); // 512 KiB of UTF-8
-        const Envelope e =
-            post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(e.status);
         QCOMPARE(e.object().value(u"count"_s).toInteger(), 0);
     }

@@ -1,16 +1,17 @@
 #include "ScreenHarness.h"
 
-#include "core/AnswerTable.h"
 #include "app/AppDelegate.h"
 #include "app/AppLauncher.h"
 #include "app/MainStoryboard.h"
 #include "barriers/DeviceViewCell.h"
 #include "barriers/MainViewController.h"
 #include "barriers/StorageSetting.h"
+#include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
 #include "exchange/Constants.h"
 #include "exchange/StorageAuthentication.h"
+#include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
@@ -221,6 +222,8 @@ void ScreenHarness::resetStoredState()
     StorageAuthentication::shared().signOut();
     StorageSetting::shared().setIsViewWithCatalog(false);
     StorageSetting::shared().store(false);
+    kit::UserDefaults::standard().setString(AppLauncher::windowGeometryKey, QString());
+    kit::UserDefaults::standard().synchronize();
 }
 
 QList<DeviceViewCell*> visibleCards(MainViewController* screen)

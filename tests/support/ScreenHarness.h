@@ -69,11 +69,7 @@ public:
     kit::Window* window() const;
     kit::NavigationController* navigation() const;
     kit::ViewController* top() const;
-    template <class Screen>
-    Screen* topAs() const
-    {
-        return dynamic_cast<Screen*>(top());
-    }
+    template <class Screen> Screen* topAs() const { return dynamic_cast<Screen*>(top()); }
 
     // The message box on screen, or an empty text when none is shown.
     QString toast() const;
@@ -84,7 +80,7 @@ public:
 
     // Sets a stored session as a previous run would have left it.
     static void storeSession(const QString& name, const QString& uid);
-    // Forgets the stored session and the stored layout.
+    // Forgets the stored session, the stored layout and the window's place.
     static void resetStoredState();
 
 private:

@@ -11,7 +11,7 @@
 // key), and a private CA with a server certificate for 127.0.0.1 and localhost.
 class TestSigningKey {
 public:
-    TestSigningKey(); // a fresh RSA-2048 key
+    TestSigningKey();                  // a fresh RSA-2048 key
     explicit TestSigningKey(int bits); // a smaller one signs faster (fuzzing)
     ~TestSigningKey();
     TestSigningKey(const TestSigningKey&) = delete;
@@ -39,8 +39,8 @@ struct TestTls {
 // Builds response envelopes the way the service does.
 struct Envelope {
     // {"status", "message", "timestamp", "data": base64(payload), "signature": base64(sign(payload;ts))}
-    static QByteArray signedBody(const TestSigningKey& key, const QByteArray& payloadText, qint64 timestamp = 1700000000,
-                                 bool status = true, const QString& message = QString(),
+    static QByteArray signedBody(const TestSigningKey& key, const QByteArray& payloadText,
+                                 qint64 timestamp = 1700000000, bool status = true, const QString& message = QString(),
                                  const QString& errorCode = QString());
     static QByteArray signedBody(const TestSigningKey& key, const QJsonValue& payload, qint64 timestamp = 1700000000,
                                  bool status = true, const QString& message = QString(),

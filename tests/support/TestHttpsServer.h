@@ -25,7 +25,7 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
-        int delayMs = 0;         // answer later
+        int delayMs = 0;             // answer later
         bool dropConnection = false; // close without answering
     };
     using Handler = std::function<Response(const Request&)>;

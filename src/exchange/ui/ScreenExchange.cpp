@@ -7,7 +7,10 @@
 
 ScreenExchange::Run::Run(QObject* owner, OverlaySlot& slot, kit::ViewController* screen,
                          std::function<bool()> stillCurrent)
-    : m_owner(owner), m_slot(&slot), m_screen(screen), m_stillCurrent(std::move(stillCurrent))
+    : m_owner(owner),
+      m_slot(&slot),
+      m_screen(screen),
+      m_stillCurrent(std::move(stillCurrent))
 {
 }
 

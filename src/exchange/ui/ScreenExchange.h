@@ -14,8 +14,7 @@ class ViewController;
 }
 
 // What a screen asks of one exchange: the question, and what an accepted answer does.
-template <class A>
-struct ScreenAsk {
+template <class A> struct ScreenAsk {
     // Built after the overlay is posted; a KestrovaException it throws is shown and nothing is sent.
     Exchange::Build question = {};
     // Whether validate() runs before sending.
@@ -43,8 +42,7 @@ public:
 
     // `owner` is the screen or the cell that asks and holds `slot`; `screen` is what the overlay covers
     // and where messages go.
-    template <class A>
-    static void ask(QObject* owner, OverlaySlot& slot, kit::ViewController* screen, ScreenAsk<A> how)
+    template <class A> static void ask(QObject* owner, OverlaySlot& slot, kit::ViewController* screen, ScreenAsk<A> how)
     {
         auto run = std::make_shared<Run>(owner, slot, screen, std::move(how.stillCurrent));
         if (how.overlay)

@@ -69,7 +69,8 @@ void ScreenHelper::showToast(const QString& message, kit::ViewController* screen
 {
     if (!screen)
         return;
-    const bool onMain = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool onMain =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     QPointer<kit::ViewController> watched;
     if (onMain)
         watched = screen;

@@ -7,11 +7,13 @@ namespace kit {
 
 namespace {
 constexpr int kSpokes = 12;
-constexpr int kStepMs = 1000 / kSpokes;   // one turn a second
-}
+constexpr int kStepMs = 1000 / kSpokes; // one turn a second
+} // namespace
 
 ActivityIndicator::ActivityIndicator(Style style, QWidget* parent)
-    : QWidget(parent), m_style(style), m_color(style == Style::large ? Qt::white : QColor(142, 142, 147))
+    : QWidget(parent),
+      m_style(style),
+      m_color(style == Style::large ? Qt::white : QColor(142, 142, 147))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setInterval(kStepMs);
@@ -79,7 +81,8 @@ void ActivityIndicator::paintEvent(QPaintEvent*)
         // The spoke at m_step is fully bright; the ones behind it fade out.
         const int age = (m_step - i + kSpokes) % kSpokes;
         QColor c = m_color;
-        c.setAlphaF(static_cast<float>(m_color.alphaF() * (m_animating ? qMax(0.25, 1.0 - age / double(kSpokes)) : 0.5)));
+        c.setAlphaF(
+            static_cast<float>(m_color.alphaF() * (m_animating ? qMax(0.25, 1.0 - age / double(kSpokes)) : 0.5)));
         QPen pen(c, thickness, Qt::SolidLine, Qt::RoundCap);
         p.setPen(pen);
         p.save();

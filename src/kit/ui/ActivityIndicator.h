@@ -25,7 +25,7 @@ public:
     bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool hides);
 
-    int step() const { return m_step; }   // the spoke that is brightest now
+    int step() const { return m_step; } // the spoke that is brightest now
     QSize sizeHint() const override;
 
 protected:

@@ -13,7 +13,9 @@ public:
     using Handler = std::function<void()>;
 
     AlertAction(const QString& title, Style style, Handler handler = {})
-        : m_title(title), m_style(style), m_handler(std::move(handler))
+        : m_title(title),
+          m_style(style),
+          m_handler(std::move(handler))
     {
     }
 

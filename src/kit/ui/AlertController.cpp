@@ -1,6 +1,8 @@
 #include "kit/ui/AlertController.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -22,7 +24,7 @@ public:
     {
         setText(action.title());
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         QFont f = font();
         f.setPixelSize(17);
         f.setBold(m_style == AlertAction::Style::cancel);
@@ -30,6 +32,16 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            event->accept();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -93,6 +105,27 @@ AlertController::AlertController(const QString& title, const QString& message, S
     setTitle(title);
     connect(this, &ViewController::titleChanged, this, [this] { rebuild(); });
     rebuild();
+    FocusChain::addCover(this, [this] {
+        const int cancel = actionIndex(AlertAction::Style::cancel);
+        if (cancel < 0)
+            return false;
+        choose(cancel);
+        return true;
+    });
+}
+
+int AlertController::actionIndex(AlertAction::Style style) const
+{
+    for (int i = 0; i < m_actions.size(); ++i)
+        if (m_actions.at(i).style() == style)
+            return i;
+    return -1;
+}
+
+void AlertController::showEvent(QShowEvent* event)
+{
+    ViewController::showEvent(event);
+    Accessibility::announce(this);
 }
 
 void AlertController::setMessage(const QString& message)
@@ -217,12 +250,7 @@ void AlertController::resizeEvent(QResizeEvent* event)
 
 void AlertController::keyPressEvent(QKeyEvent* event)
 {
-    auto find = [this](AlertAction::Style style) {
-        for (int i = 0; i < m_actions.size(); ++i)
-            if (m_actions.at(i).style() == style)
-                return i;
-        return -1;
-    };
+    auto find = [this](AlertAction::Style style) { return actionIndex(style); };
     if (event->key() == Qt::Key_Escape) {
         const int cancel = find(AlertAction::Style::cancel);
         if (cancel >= 0)
@@ -243,12 +271,13 @@ void AlertController::keyPressEvent(QKeyEvent* event)
 
 void AlertController::mousePressEvent(QMouseEvent* event)
 {
-    event->accept();   // the screen under the alert is out of reach
+    event->accept(); // the screen under the alert is out of reach
 }
 
-bool AlertController::focusNextPrevChild(bool)
+bool AlertController::focusNextPrevChild(bool next)
 {
-    return true;   // focus stays in the alert while it is shown
+    FocusChain::move(this, next); // focus stays in the alert while it is shown
+    return true;
 }
 
 void AlertController::paintEvent(QPaintEvent*)

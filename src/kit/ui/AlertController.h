@@ -13,8 +13,10 @@ namespace kit {
 
 // An alert box presented over a screen: title, message and action buttons. A tap on an
 // action dismisses the alert and then runs its handler. Return picks the first default
-// action, Escape the cancel action. Without actions the box stays until dismissed in code
-// (the transient message box is such an alert).
+// action, Escape the cancel action, Tab moves between the buttons and Space or Enter presses
+// the one in focus. Without actions the box stays until dismissed in code (the transient
+// message box is such an alert). Shown, it is announced to assistive technologies, which
+// read its title and message.
 //
 //   auto* alert = new AlertController(title, message);
 //   alert->addAction(AlertAction(tr("Отмена"), AlertAction::Style::cancel));
@@ -24,7 +26,8 @@ class AlertController : public ViewController {
 public:
     enum class Style { alert };
 
-    AlertController(const QString& title, const QString& message, Style style = Style::alert, QWidget* parent = nullptr);
+    AlertController(const QString& title, const QString& message, Style style = Style::alert,
+                    QWidget* parent = nullptr);
 
     QString message() const { return m_message; }
     void setMessage(const QString& message);
@@ -44,12 +47,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void rebuild();
     void layoutBox();
     void choose(int index);
+    int actionIndex(AlertAction::Style style) const;
 
     QString m_message;
     Style m_style;

@@ -4,7 +4,10 @@
 
 namespace kit {
 
-BarButton::BarButton(BarButtonItem* item, QWidget* parent) : Button(parent), m_item(item), m_barTint(Colors::systemBlue())
+BarButton::BarButton(BarButtonItem* item, QWidget* parent)
+    : Button(parent),
+      m_item(item),
+      m_barTint(Colors::systemBlue())
 {
     setContentInsets(QMargins(8, 0, 8, 0));
     setImageSize(QSize(24, 24));

@@ -7,7 +7,10 @@ namespace kit {
 BarButtonItem::BarButtonItem(QObject* parent, bool flexible) : QObject(parent), m_flexible(flexible) {}
 
 BarButtonItem::BarButtonItem(const QString& title, Style style, Action action, QObject* parent)
-    : QObject(parent), m_title(title), m_style(style), m_action(std::move(action))
+    : QObject(parent),
+      m_title(title),
+      m_style(style),
+      m_action(std::move(action))
 {
 }
 

@@ -38,10 +38,10 @@ public:
     void setTintColor(const std::optional<QColor>& color);
 
     void setAction(Action action) { m_action = std::move(action); }
-    void trigger();   // runs the action when the item is enabled
+    void trigger(); // runs the action when the item is enabled
 
     QWidget* view() const { return m_view; }
-    void setView(QWidget* view) { m_view = view; }   // for the bars
+    void setView(QWidget* view) { m_view = view; } // for the bars
 
 Q_SIGNALS:
     void changed();

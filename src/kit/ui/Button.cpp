@@ -1,6 +1,9 @@
 #include "kit/ui/Button.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/Images.h"
 
 #include <QEvent>
@@ -17,7 +20,9 @@ constexpr int kImageTitleSpacing = 6;
 Button::Button(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
+    Accessibility::install();
     Layer::of(this)->setPaintedByView(true);
     m_titleColors.insert(State::normal, Colors::systemBlue());
     QFont f = font();
@@ -30,8 +35,7 @@ Button::Button(const QString& title, QWidget* parent) : Button(parent)
     setTitle(title);
 }
 
-template <class T>
-T Button::pick(const QHash<State, T>& values, State state, const T& fallback)
+template <class T> T Button::pick(const QHash<State, T>& values, State state, const T& fallback)
 {
     auto it = values.constFind(state);
     if (it != values.constEnd())
@@ -48,6 +52,7 @@ void Button::setTitle(const QString& title, State state)
         m_titles.insert(state, title);
     if (state == State::normal)
         setText(title);
+    updateAccessibleName();
     updateGeometry();
     update();
 }
@@ -82,6 +87,7 @@ void Button::setImage(const Image& image, State state)
         m_images.remove(state);
     else
         m_images.insert(state, image);
+    updateAccessibleName();
     updateGeometry();
     update();
 }
@@ -206,7 +212,7 @@ QSize Button::sizeHint() const
     int w = 0;
     int h = 0;
     if (!t.isEmpty()) {
-        w += fm.horizontalAdvance(t) + 2;   // whole-pixel advance can fall short of the drawn text
+        w += fm.horizontalAdvance(t) + 2; // whole-pixel advance can fall short of the drawn text
         h = fm.height();
     }
     if (imageSize.isValid()) {
@@ -257,7 +263,8 @@ void Button::paintEvent(QPaintEvent*)
     const int total = (imageSize.isValid() ? imageSize.width() : 0) + spacing + titleWidth;
     int x = content.left() + (content.width() - total) / 2;
     if (imageSize.isValid()) {
-        const QRectF target(x, content.top() + (content.height() - imageSize.height()) / 2.0, imageSize.width(), imageSize.height());
+        const QRectF target(x, content.top() + (content.height() - imageSize.height()) / 2.0, imageSize.width(),
+                            imageSize.height());
         img.draw(&p, target, m_tint ? *m_tint : QColor());
         x += imageSize.width() + spacing;
     }
@@ -268,21 +275,36 @@ void Button::paintEvent(QPaintEvent*)
     }
     p.restore();
     lay->paintBorder(p, bounds);
-    // A button reached with the keyboard shows where the focus is.
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-        QPen ring(Colors::systemBlue(), 2);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(lay->outline(bounds.adjusted(1, 1, -1, -1)));
-    }
+}
+
+void Button::updateAccessibleName()
+{
+    // A name set by the owner stays.
+    if (accessibleName() != m_autoAccessibleName)
+        return;
+    QString name = pick(m_titles, State::normal, QString());
+    if (name.isEmpty())
+        name = Accessibility::nameForImage(pick(m_images, State::normal, Image()).name());
+    m_autoAccessibleName = name;
+    setAccessibleName(name);
 }
 
 void Button::keyPressEvent(QKeyEvent* event)
 {
-    // Return and Enter press a focused button, as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
-        && isEnabled()) {
-        click();
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+    if (press && FocusChain::isCovered(this)) {
+        event->accept(); // out of reach, as for a tap
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) && !event->isAutoRepeat()) {
+        if (isEnabled())
+            click();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        event->ignore(); // the list or the screen around the button moves on
         return;
     }
     QAbstractButton::keyPressEvent(event);

@@ -16,6 +16,10 @@ namespace kit {
 // screen gives them a focus policy (Qt::TabFocus: reached with Tab, a tap leaves the focus where it
 // is); a focused one is pressed with Space, Return or Enter. The background image is stretched
 // over the button; the image and the title sit side by side in the middle.
+//
+// Keyboard: Tab reaches the button (a click does not take the focus), Space and Enter press
+// it; arrow keys go on to the view around it. Its accessible name is its title or, for a
+// picture alone, what the picture stands for (see Accessibility), unless one is set.
 class Button : public QAbstractButton {
     Q_OBJECT
 public:
@@ -46,7 +50,7 @@ public:
     // Tints the image when set (template rendering); none draws it in its own colours.
     std::optional<QColor> tintColor() const { return m_tint; }
     void setTintColor(const std::optional<QColor>& color);
-    void setImageSize(const QSize& size);   // default: the image's natural size, fitted
+    void setImageSize(const QSize& size); // default: the image's natural size, fitted
     void setContentInsets(const QMargins& insets);
 
     bool isSelected() const { return m_selected; }
@@ -68,8 +72,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    template <class T>
-    static T pick(const QHash<State, T>& values, State state, const T& fallback);
+    void updateAccessibleName();
+    template <class T> static T pick(const QHash<State, T>& values, State state, const T& fallback);
     bool hasOwn(State state) const;
 
     QHash<State, QString> m_titles;
@@ -81,6 +85,7 @@ private:
     QSize m_imageSize;
     QMargins m_insets{6, 4, 6, 4};
     bool m_selected = false;
+    QString m_autoAccessibleName;
 };
 
 } // namespace kit

@@ -1,9 +1,13 @@
 #include "kit/ui/CollectionView.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Animations.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/FocusChain.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QScroller>
@@ -47,7 +51,10 @@ QRect pixelRect(const QRectF& frame, qreal offset)
 CollectionView::CollectionView(QWidget* parent) : CollectionView(nullptr, parent) {}
 
 CollectionView::CollectionView(CollectionViewLayout* layout, QWidget* parent)
-    : QAbstractScrollArea(parent), m_background(Qt::white), m_indicator(new ScrollIndicator(viewport())), m_indicatorTimer(new QTimer(this))
+    : QAbstractScrollArea(parent),
+      m_background(Qt::white),
+      m_indicator(new ScrollIndicator(viewport())),
+      m_indicatorTimer(new QTimer(this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,6 +68,7 @@ CollectionView::CollectionView(CollectionViewLayout* layout, QWidget* parent)
     m_indicatorTimer->setInterval(kIndicatorMs);
     connect(m_indicatorTimer, &QTimer::timeout, m_indicator, &QWidget::hide);
     configureScroller();
+    Accessibility::install();
     setCollectionViewLayout(layout ? layout : new FlowLayout, false);
 }
 
@@ -274,7 +282,7 @@ void CollectionView::updateScrollRange()
     const int contentHeight = qCeil(contentSize().height());
     const int page = boundsSize().height();
     QScrollBar* bar = verticalScrollBar();
-    const QSignalBlocker blocker(bar);   // a clamp here must not lay out again
+    const QSignalBlocker blocker(bar); // a clamp here must not lay out again
     bar->setPageStep(page);
     bar->setRange(0, qMax(0, contentHeight - page));
 }
@@ -282,7 +290,7 @@ void CollectionView::updateScrollRange()
 void CollectionView::layoutCells()
 {
     if (m_batchDepth > 0)
-        return;   // the batch lays out once at its end
+        return; // the batch lays out once at its end
     if (m_inLayout) {
         m_layoutAgain = true;
         return;
@@ -323,7 +331,7 @@ void CollectionView::layoutCells()
         CollectionViewDataSource* source = m_dataSource.get();
         for (const auto& a : wanted) {
             if (m_layoutAgain && (m_countsDirty || m_layoutDirty))
-                break;   // the data changed under us; start over
+                break; // the data changed under us; start over
             const auto found = m_visible.constFind(a.indexPath);
             if (found != m_visible.constEnd() && *found) {
                 (*found)->setGeometry(pixelRect(a.frame, offset));
@@ -433,7 +441,8 @@ void CollectionView::setContentOffset(const QPointF& offset, bool animated)
     m_offsetAnimation->setStartValue(verticalScrollBar()->value());
     m_offsetAnimation->setEndValue(target);
     m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
     connect(m_offsetAnimation, &QVariantAnimation::finished, this, [this] {
         m_offsetAnimation->deleteLater();
         m_offsetAnimation = nullptr;
@@ -456,6 +465,147 @@ void CollectionView::scrollToItem(const IndexPath& indexPath, ScrollPosition pos
     else if (position == ScrollPosition::bottom)
         y = frame->bottom() - page;
     setContentOffset(QPointF(0, y), animated);
+}
+
+void CollectionView::scrollToVisibleItem(const IndexPath& indexPath)
+{
+    prepareIfNeeded();
+    if (!m_layout)
+        return;
+    const auto frame = m_layout->frameForItem(indexPath);
+    if (!frame)
+        return;
+    const qreal top = contentOffset().y();
+    const qreal page = boundsSize().height();
+    if (frame->top() < top)
+        setContentOffset(QPointF(0, frame->top()));
+    else if (frame->bottom() > top + page)
+        setContentOffset(QPointF(0, qMin(frame->top(), frame->bottom() - page)));
+    layoutCells();
+}
+
+CollectionViewCell* CollectionView::cellContaining(const QWidget* descendant) const
+{
+    for (QWidget* w = const_cast<QWidget*>(descendant); w; w = w->parentWidget()) {
+        if (w->parentWidget() != viewport())
+            continue;
+        auto* cell = qobject_cast<CollectionViewCell*>(w);
+        return cell && m_indexOf.contains(cell) ? cell : nullptr;
+    }
+    return nullptr;
+}
+
+void CollectionView::scrollToVisible(const QWidget* descendant)
+{
+    if (m_inLayout)
+        return;
+    if (CollectionViewCell* cell = cellContaining(descendant))
+        if (const auto ip = indexPathForCell(cell))
+            scrollToVisibleItem(*ip);
+}
+
+void CollectionView::revealItemNextTo(const QWidget* focused, bool next)
+{
+    CollectionViewCell* cell = cellContaining(focused);
+    const auto ip = cell ? indexPathForCell(cell) : std::nullopt;
+    if (!ip)
+        return;
+    const QList<QWidget*> stops = FocusChain::order(cell);
+    if (!stops.isEmpty() && (next ? stops.last() : stops.first()) != focused)
+        return;
+    if (const auto other = step(*ip, next))
+        scrollToVisibleItem(*other);
+}
+
+std::optional<IndexPath> CollectionView::step(const IndexPath& from, bool forward) const
+{
+    IndexPath ip = from;
+    if (forward) {
+        for (ip.item += 1; ip.section < numberOfSections(); ++ip.section, ip.item = 0)
+            if (ip.item < numberOfItems(ip.section))
+                return ip;
+    } else {
+        for (ip.item -= 1; ip.section >= 0; --ip.section) {
+            if (ip.item >= 0 && ip.item < numberOfItems(ip.section))
+                return ip;
+            if (ip.section > 0)
+                ip.item = numberOfItems(ip.section - 1) - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// Left and right go to the item before and after; up and down to the nearest item of the row
+// above or below, by the middle of the items.
+std::optional<IndexPath> CollectionView::neighbour(const IndexPath& from, int key) const
+{
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        return step(from, key == Qt::Key_Right);
+    if (!m_layout)
+        return std::nullopt;
+    const auto start = m_layout->frameForItem(from);
+    if (!start)
+        return std::nullopt;
+    const bool down = key == Qt::Key_Down;
+    std::optional<IndexPath> best;
+    qreal bestDistance = 0;
+    std::optional<qreal> rowEdge;
+    constexpr int kSearch = 256; // items looked at; rows are never this wide
+    IndexPath ip = from;
+    for (int n = 0; n < kSearch; ++n) {
+        const auto other = step(ip, down);
+        if (!other)
+            break;
+        ip = *other;
+        const auto frame = m_layout->frameForItem(ip);
+        if (!frame)
+            continue;
+        const bool beyond = down ? frame->top() >= start->center().y() : frame->bottom() <= start->center().y();
+        if (!beyond)
+            continue;
+        if (!rowEdge)
+            rowEdge = down ? frame->top() : frame->bottom();
+        else if (down ? frame->top() >= *rowEdge + 1 : frame->bottom() <= *rowEdge - 1)
+            break; // past the row
+        const qreal distance = qAbs(frame->center().x() - start->center().x());
+        if (!best || distance < bestDistance) {
+            best = ip;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CollectionView::focusItem(const IndexPath& indexPath)
+{
+    scrollToVisibleItem(indexPath);
+    CollectionViewCell* cell = cellForItem(indexPath);
+    if (!cell)
+        return;
+    const QList<QWidget*> stops = FocusChain::order(cell);
+    FocusChain::focus(stops.isEmpty() ? cell : stops.first());
+}
+
+void CollectionView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (!arrow || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    CollectionViewCell* cell = cellContaining(QApplication::focusWidget());
+    const auto from = cell ? indexPathForCell(cell) : std::nullopt;
+    if (!from) {
+        // The focus is on the list itself: start at the first item in view.
+        const QList<IndexPath> shown = indexPathsForVisibleItems();
+        if (!shown.isEmpty())
+            focusItem(shown.first());
+        return;
+    }
+    if (const auto to = neighbour(*from, key))
+        focusItem(*to);
 }
 
 QList<CollectionViewCell*> CollectionView::visibleCells() const

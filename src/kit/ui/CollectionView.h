@@ -26,6 +26,10 @@ namespace kit {
 // cells follows the viewport, not the number of items. Scrolls with the wheel, by touch
 // and by dragging with the mouse, kinetically.
 //
+// Keyboard: the arrow keys move the focus from the item that holds it to the one beside, above
+// or below (its first control, or the cell itself when it has none), scrolling to keep it in
+// view; Tab does the same through the items in order (see FocusChain).
+//
 //   view->registerCell<DeviceViewCell>(u"DeviceViewCell"_s);
 //   // in the data source:
 //   auto* cell = view->dequeueReusableCell<DeviceViewCell>(u"DeviceViewCell"_s, indexPath);
@@ -49,15 +53,13 @@ public:
     void setCollectionViewLayout(CollectionViewLayout* layout, bool animated = false);
 
     void registerCell(const QString& reuseIdentifier, CellFactory factory);
-    template <class Cell>
-    void registerCell(const QString& reuseIdentifier)
+    template <class Cell> void registerCell(const QString& reuseIdentifier)
     {
         registerCell(reuseIdentifier, [] { return new Cell; });
     }
     // A cell for the item: one waiting in the pool (after prepareForReuse) or a new one.
     CollectionViewCell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& indexPath);
-    template <class Cell>
-    Cell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& indexPath)
+    template <class Cell> Cell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& indexPath)
     {
         return dynamic_cast<Cell*>(dequeueReusableCell(reuseIdentifier, indexPath));
     }
@@ -76,17 +78,26 @@ public:
     int numberOfSections() const;
     int numberOfItems(int section) const;
     QSizeF contentSize() const;
-    QSize boundsSize() const;   // the visible area, also before the view is first shown
+    QSize boundsSize() const; // the visible area, also before the view is first shown
     QPointF contentOffset() const;
     void setContentOffset(const QPointF& offset, bool animated = false);
     void scrollToItem(const IndexPath& indexPath, ScrollPosition position, bool animated = false);
 
+    // Scrolls as little as needed for the whole item to be seen.
+    void scrollToVisibleItem(const IndexPath& indexPath);
+    // Keeps the item whose cell holds `descendant` in view.
+    void scrollToVisible(const QWidget* descendant);
+    // When `focused` is the last (first) stop of its cell, brings the next (previous) item into view.
+    void revealItemNextTo(const QWidget* focused, bool next);
+    // The cell that holds `descendant`, or nullptr.
+    CollectionViewCell* cellContaining(const QWidget* descendant) const;
+
     QList<CollectionViewCell*> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleItems() const;
-    CollectionViewCell* cellForItem(const IndexPath& indexPath) const;   // only for items in view
+    CollectionViewCell* cellForItem(const IndexPath& indexPath) const; // only for items in view
     std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const;
     std::optional<IndexPath> indexPathForItemAt(const QPoint& viewportPoint) const;
-    int liveCellCount() const;   // cells in view plus cells waiting for reuse
+    int liveCellCount() const; // cells in view plus cells waiting for reuse
 
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);
@@ -107,8 +118,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::optional<IndexPath> neighbour(const IndexPath& from, int key) const;
+    std::optional<IndexPath> step(const IndexPath& from, bool forward) const;
+    void focusItem(const IndexPath& indexPath);
     friend class CollectionViewCell;
     void cellTapped(CollectionViewCell* cell);
     void layoutCells();

@@ -8,6 +8,8 @@ class CollectionView;
 
 // A cell of a collection view. Cells are made by the factory registered for their reuse
 // identifier and handed out again for other items; prepareForReuse runs before that.
+// A cell without controls of its own is a keyboard stop; Space or Enter on it is a tap.
+// Its accessible name, unless set, is the text of its labels.
 class CollectionViewCell : public View {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class CollectionView;

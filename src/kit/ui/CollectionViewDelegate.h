@@ -17,7 +17,10 @@ class CollectionViewLayout;
 class CollectionViewDelegate : public Delegate {
 public:
     // The size of an item in a flow layout; none: the layout's own rule.
-    virtual std::optional<QSizeF> sizeForItemAt(CollectionView*, CollectionViewLayout*, const IndexPath&) { return std::nullopt; }
+    virtual std::optional<QSizeF> sizeForItemAt(CollectionView*, CollectionViewLayout*, const IndexPath&)
+    {
+        return std::nullopt;
+    }
     virtual void didSelectItemAt(CollectionView*, const IndexPath&) {}
     // A cell is about to be shown for an item (also again after reloadData).
     virtual void willDisplayCell(CollectionView*, CollectionViewCell*, const IndexPath&) {}

@@ -38,7 +38,7 @@ public:
 
 private:
     friend class CollectionView;
-    QPointer<QObject> m_collectionView;   // the CollectionView that owns the layout
+    QPointer<QObject> m_collectionView; // the CollectionView that owns the layout
 };
 
 } // namespace kit

@@ -5,7 +5,8 @@ namespace kit {
 QColor Colors::white(qreal white, qreal alpha)
 {
     QColor c;
-    c.setRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white), static_cast<float>(alpha));
+    c.setRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white),
+              static_cast<float>(alpha));
     return c;
 }
 

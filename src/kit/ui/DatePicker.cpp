@@ -7,9 +7,9 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
-#include <QTextCharFormat>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,9 +89,11 @@ void DatePicker::styleCalendar()
     pal.setColor(QPalette::Base, Qt::white);
     m_calendar->setPalette(pal);
     const auto chevron = [](bool forward) {
-        const QByteArray path = forward ? QByteArrayLiteral("M4 2 L11 9 L4 16") : QByteArrayLiteral("M10 2 L3 9 L10 16");
-        const Image image = Image::fromSvg("<svg xmlns='http://www.w3.org/2000/svg' width='14' height='18' viewBox='0 0 14 18'><path d='" + path
-                                           + "' fill='none' stroke='#FFFFFF' stroke-width='2.4' stroke-linecap='round' stroke-linejoin='round'/></svg>");
+        const QByteArray path =
+            forward ? QByteArrayLiteral("M4 2 L11 9 L4 16") : QByteArrayLiteral("M10 2 L3 9 L10 16");
+        const Image image = Image::fromSvg(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='14' height='18' viewBox='0 0 14 18'><path d='" + path +
+            "' fill='none' stroke='#FFFFFF' stroke-width='2.4' stroke-linecap='round' stroke-linejoin='round'/></svg>");
         return QIcon(image.pixmap(QSize(14, 18), 2.0));
     };
     if (auto* previous = m_calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))

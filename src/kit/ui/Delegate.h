@@ -21,11 +21,10 @@ private:
 };
 
 // A weak reference to a delegate interface T (T derives from Delegate).
-template <class T>
-class DelegatePointer {
+template <class T> class DelegatePointer {
 public:
     DelegatePointer() = default;
-    DelegatePointer(T* target) { reset(target); }   // NOLINT: implicit on purpose
+    DelegatePointer(T* target) { reset(target); } // NOLINT: implicit on purpose
     DelegatePointer& operator=(T* target)
     {
         reset(target);

@@ -1,12 +1,15 @@
 #include "kit/ui/DropDown.h"
 
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/View.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QLabel>
 
 namespace kit {
 
@@ -17,7 +20,9 @@ constexpr int kMargin = 8;
 class ListView : public View {
 public:
     ListView(QWidget* parent, std::function<void(int)> tapped, int rowHeight)
-        : View(parent), m_tapped(std::move(tapped)), m_rowHeight(rowHeight)
+        : View(parent),
+          m_tapped(std::move(tapped)),
+          m_rowHeight(rowHeight)
     {
         setObjectName(QStringLiteral("dropDownList"));
         setBackgroundColor(Qt::white);
@@ -52,12 +57,60 @@ public:
         setObjectName(QStringLiteral("dropDownOverlay"));
         setGeometry(window->rect());
         window->installEventFilter(this);
+        FocusChain::addCover(this, [this] {
+            if (m_owner)
+                m_owner->hide();
+            return true;
+        });
     }
 
     ListView* list = nullptr;
     QList<QPointer<DropDownCell>> cells;
 
+    int focusedRow() const
+    {
+        QWidget* focused = QApplication::focusWidget();
+        for (int i = 0; i < cells.size(); ++i)
+            if (cells.at(i) && cells.at(i) == focused)
+                return i;
+        return -1;
+    }
+
+    void focusRow(int row)
+    {
+        if (row >= 0 && row < cells.size() && cells.at(row))
+            cells.at(row)->setFocus(Qt::TabFocusReason);
+    }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int rows = static_cast<int>(cells.size());
+        const int row = focusedRow();
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            if (m_owner)
+                m_owner->hide();
+            break;
+        case Qt::Key_Down:
+            focusRow(rows > 0 ? (row + 1) % rows : -1);
+            break;
+        case Qt::Key_Up:
+            focusRow(rows > 0 ? (row < 0 ? rows - 1 : (row + rows - 1) % rows) : -1);
+            break;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (row >= 0 && m_owner && !event->isAutoRepeat())
+                m_owner->selectRow(row);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
@@ -147,7 +200,8 @@ void DropDown::build(QWidget* window)
 {
     auto* overlay = new Overlay(window, this);
     m_overlay = overlay;
-    overlay->list = new ListView(overlay, [this](int row) { selectRow(row); }, m_cellHeight);
+    overlay->list = new ListView(
+        overlay, [this](int row) { selectRow(row); }, m_cellHeight);
     const int rows = static_cast<int>(m_items.size());
     const int w = qMin(m_width, window->width() - 2 * kMargin);
     const int h = rows * m_cellHeight;
@@ -155,6 +209,7 @@ void DropDown::build(QWidget* window)
         DropDownCell* cell = m_factory ? m_factory() : new DropDownCell;
         cell->setParent(overlay->list);
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cell->setFocusPolicy(Qt::TabFocus);
         cell->setObjectName(QStringLiteral("dropDownCell%1").arg(i));
         cell->optionLabel()->setText(m_items.at(i));
         cell->setGeometry(0, i * m_cellHeight, w, m_cellHeight);
@@ -174,6 +229,11 @@ void DropDown::build(QWidget* window)
     overlay->list->setGeometry(origin.x(), origin.y(), w, h);
     overlay->raise();
     overlay->show();
+    // Opened from the keyboard: the rows take the keys.
+    QWidget* focused = QApplication::focusWidget();
+    m_focusBefore = focused;
+    if (anchor && focused == anchor)
+        overlay->focusRow(0);
     Q_EMIT shown();
 }
 
@@ -183,8 +243,11 @@ void DropDown::hide()
         return;
     QPointer<Overlay> overlay = m_overlay;
     m_overlay = nullptr;
+    const bool hadFocus = overlay->isAncestorOf(QApplication::focusWidget());
     overlay->hide();
     overlay->deleteLater();
+    if (hadFocus && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     Q_EMIT hidden();
 }
 

@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -20,6 +20,10 @@ class View;
 // data source in cells made by its cell factory (DropDownCell or a subclass); a per-row
 // configuration step lets the owner fill its own views. Choosing a row hides the list and
 // calls the selection action with the row's index and text; a tap outside hides it.
+//
+// Keyboard: opened from the keyboard (its anchor had the focus), the first row takes the focus;
+// Up and Down (and Tab) move between the rows, Space or Enter chooses one, Escape hides the
+// list. The focus then goes back to the anchor. The rows are menu items named by their texts.
 class DropDown : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +42,7 @@ public:
     void setDataSource(const QStringList& items);
 
     void setCellFactory(CellFactory factory) { m_factory = std::move(factory); }
-    template <class Cell>
-    void setCellClass()
+    template <class Cell> void setCellClass()
     {
         m_factory = [] { return new Cell; };
     }
@@ -59,7 +62,7 @@ public:
     QList<DropDownCell*> cells() const;
     QWidget* listView() const;
 
-    void selectRow(int index);   // as a tap on the row
+    void selectRow(int index); // as a tap on the row
 
 Q_SIGNALS:
     void shown();
@@ -76,6 +79,7 @@ private:
     QPointer<QWidget> m_anchorView;
     QPointer<BarButtonItem> m_anchorItem;
     QPointer<Overlay> m_overlay;
+    QPointer<QWidget> m_focusBefore;
     int m_cellHeight = 44;
     int m_width = 230;
 };

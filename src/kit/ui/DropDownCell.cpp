@@ -1,5 +1,8 @@
 #include "kit/ui/DropDownCell.h"
 
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/FocusRing.h"
+
 #include <QLabel>
 #include <QPainter>
 
@@ -12,6 +15,8 @@ DropDownCell::DropDownCell(QWidget* parent) : View(parent), m_optionLabel(new QL
     f.setPixelSize(16);
     m_optionLabel->setFont(f);
     m_optionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FocusRing::install();
+    Accessibility::install();
 }
 
 void DropDownCell::setSelected(bool selected)

@@ -89,7 +89,8 @@ void FlowLayout::prepare()
             // Fill a line: the first item always, then whatever fits with the minimum spacing.
             int end = i + 1;
             qreal used = sizes[static_cast<size_t>(i)].width();
-            while (end < count && used + m_interitemSpacing + sizes[static_cast<size_t>(end)].width() <= available + 0.0001) {
+            while (end < count &&
+                   used + m_interitemSpacing + sizes[static_cast<size_t>(end)].width() <= available + 0.0001) {
                 used += m_interitemSpacing + sizes[static_cast<size_t>(end)].width();
                 ++end;
             }
@@ -130,7 +131,8 @@ QList<CollectionViewLayout::Attributes> FlowLayout::layoutAttributesForElements(
 {
     QList<Attributes> result;
     // Lines are sorted by their top and do not overlap: find the first that reaches the rect.
-    auto it = std::lower_bound(m_lines.begin(), m_lines.end(), rect.top(), [](const Line& line, qreal top) { return line.bottom <= top; });
+    auto it = std::lower_bound(m_lines.begin(), m_lines.end(), rect.top(),
+                               [](const Line& line, qreal top) { return line.bottom <= top; });
     for (; it != m_lines.end() && it->top < rect.bottom(); ++it) {
         const int start = m_sectionStart[static_cast<size_t>(it->section)];
         for (int k = it->first; k < it->last; ++k) {

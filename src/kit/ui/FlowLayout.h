@@ -44,8 +44,8 @@ private:
         qreal top;
         qreal bottom;
         int section;
-        int first;   // flat index of the first item
-        int last;    // flat index after the last item
+        int first; // flat index of the first item
+        int last;  // flat index after the last item
     };
     QSizeF sizeFor(const IndexPath& indexPath, qreal available) const;
 

@@ -26,8 +26,8 @@ public:
 
     bool isNull() const { return !d; }
     bool isVector() const;
-    QString name() const;   // the asset name, when the image came from the asset set
-    QSizeF size() const;    // natural size in logical pixels
+    QString name() const; // the asset name, when the image came from the asset set
+    QSizeF size() const;  // natural size in logical pixels
 
     // Draws the image scaled into `target`. A valid `tint` paints the image's shape in that colour.
     void draw(QPainter* painter, const QRectF& target, const QColor& tint = {}) const;

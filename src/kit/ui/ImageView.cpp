@@ -83,7 +83,8 @@ QRectF ImageView::imageRect() const
         size = natural;
         break;
     }
-    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2, size.width(), size.height());
+    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2, size.width(),
+                  size.height());
 }
 
 QSize ImageView::sizeHint() const

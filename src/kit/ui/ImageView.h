@@ -22,7 +22,7 @@ public:
 
     Image image() const { return m_image; }
     void setImage(const Image& image);
-    void setImageNamed(const QString& name);   // null image when the set has no such name
+    void setImageNamed(const QString& name); // null image when the set has no such name
     QString imageName() const { return m_image.name(); }
 
     ContentMode contentMode() const { return m_mode; }

@@ -1,6 +1,7 @@
 #include "kit/ui/ImageZoomView.h"
 
 #include "kit/ui/Animations.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/ImageView.h"
 
 #include <QApplication>
@@ -27,9 +28,9 @@ QRectF lerp(const QRectF& a, const QRectF& b, qreal t)
 } // namespace
 
 ImageZoomView::ImageZoomView(ImageView* source, double animationTime, QWidget* parent)
-    : QWidget(parent)
-    , m_source(source)
-    , m_seconds(animationTime)
+    : QWidget(parent),
+      m_source(source),
+      m_seconds(animationTime)
 {
     setObjectName(QStringLiteral("imageZoomView"));
     setFocusPolicy(Qt::StrongFocus);
@@ -39,6 +40,12 @@ ImageZoomView::ImageZoomView(ImageView* source, double animationTime, QWidget* p
     m_tapTimer->setSingleShot(true);
     connect(m_tapTimer, &QTimer::timeout, this, &ImageZoomView::dismiss);
     hide();
+    FocusChain::addCover(this, [this] {
+        if (!m_presented)
+            return false;
+        dismiss();
+        return true;
+    });
 }
 
 QRectF ImageZoomView::zoomedFrame() const

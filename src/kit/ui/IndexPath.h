@@ -14,7 +14,10 @@ struct IndexPath {
     IndexPath(int itemNumber, int sectionNumber) : section(sectionNumber), item(itemNumber) {}
     static IndexPath forItem(int itemNumber, int sectionNumber = 0) { return IndexPath(itemNumber, sectionNumber); }
 
-    friend bool operator==(const IndexPath& a, const IndexPath& b) { return a.section == b.section && a.item == b.item; }
+    friend bool operator==(const IndexPath& a, const IndexPath& b)
+    {
+        return a.section == b.section && a.item == b.item;
+    }
     friend bool operator!=(const IndexPath& a, const IndexPath& b) { return !(a == b); }
     friend bool operator<(const IndexPath& a, const IndexPath& b)
     {

@@ -1,7 +1,9 @@
 #include "kit/ui/InputPanel.h"
 
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/Toolbar.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -17,6 +19,25 @@ InputPanel::InputPanel(QWidget* window) : QWidget(window)
     setObjectName(QStringLiteral("inputPanel"));
     hide();
     window->installEventFilter(this);
+    FocusChain::addCover(this, [this] {
+        if (isHidden())
+            return false;
+        cancel();
+        return true;
+    });
+}
+
+// As the accessory bar's "Отмена" when it has one; otherwise editing just ends.
+void InputPanel::cancel()
+{
+    if (auto* bar = qobject_cast<Toolbar*>(m_accessory.data()))
+        for (BarButtonItem* item : bar->items())
+            if (item->objectName() == QLatin1String("cancel") && item->isEnabled()) {
+                item->trigger();
+                return;
+            }
+    if (m_field)
+        m_field->resignFirstResponder();
 }
 
 InputPanel* InputPanel::forWindow(QWidget* window, bool create)

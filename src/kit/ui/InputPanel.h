@@ -10,7 +10,8 @@ class TextField;
 // Stands in for the on-screen keyboard of a window: while a text field with an input view
 // is being edited, its accessory view and input view sit at the bottom of the window, on
 // top of everything. Showing and hiding post the keyboard will-show / will-hide
-// notifications with the panel's frame, as the keyboard would.
+// notifications with the panel's frame, as the keyboard would. Escape closes it without a
+// change (the accessory bar's "Отмена").
 class InputPanel : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     void hideFor(TextField* field);
     TextField* field() const { return m_field; }
     bool isShowing() const { return !isHidden(); }
+    void cancel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,7 +7,10 @@
 namespace kit {
 
 KeyboardAvoidance::KeyboardAvoidance(QWidget* view, ActiveField activeField)
-    : QObject(view), m_view(view), m_activeField(std::move(activeField)) {
+    : QObject(view),
+      m_view(view),
+      m_activeField(std::move(activeField))
+{
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NotificationCenter::keyboardWillShowNotification(), this,
                        [this](const Notification& n) { keyboardWillShow(n); });
@@ -15,11 +18,13 @@ KeyboardAvoidance::KeyboardAvoidance(QWidget* view, ActiveField activeField)
                        [this](const Notification& n) { keyboardWillHide(n); });
 }
 
-KeyboardAvoidance::~KeyboardAvoidance() {
+KeyboardAvoidance::~KeyboardAvoidance()
+{
     NotificationCenter::defaultCenter().removeObservers(this);
 }
 
-void KeyboardAvoidance::keyboardWillShow(const Notification& notification) {
+void KeyboardAvoidance::keyboardWillShow(const Notification& notification)
+{
     if (!m_view || notification.keyboardFrameEnd.isEmpty())
         return;
     QWidget* field = m_activeField ? m_activeField() : nullptr;
@@ -31,12 +36,14 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& notification) {
         m_view->move(m_view->x(), -keyboardHeight);
 }
 
-void KeyboardAvoidance::keyboardWillHide(const Notification&) {
+void KeyboardAvoidance::keyboardWillHide(const Notification&)
+{
     if (m_view)
         m_view->move(m_view->x(), 0);
 }
 
-TapGestureRecognizer* KeyboardAvoidance::endEditingOnTap(QWidget* view, std::function<void()> after) {
+TapGestureRecognizer* KeyboardAvoidance::endEditingOnTap(QWidget* view, std::function<void()> after)
+{
     if (!view)
         return nullptr;
     QPointer<QWidget> target(view);

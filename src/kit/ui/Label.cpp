@@ -18,6 +18,44 @@ void Label::setNumberOfLines(int lines)
     m_numberOfLines = qMax(0, lines);
     updateGeometry();
     update();
+    updateWholeText();
+}
+
+void Label::setText(const QString& text)
+{
+    QLabel::setText(text);
+    updateWholeText();
+}
+
+void Label::setFullText(const QString& text)
+{
+    m_fullText = text;
+    updateWholeText();
+}
+
+bool Label::isCut() const
+{
+    return (!m_fullText.isEmpty() && m_fullText != text()) || isTruncated();
+}
+
+// Tool tip and accessible name follow the cut; ones set by the owner stay.
+void Label::updateWholeText()
+{
+    const QString whole = isCut() ? (m_fullText.isEmpty() ? text() : m_fullText) : QString();
+    if (toolTip() == m_autoToolTip) {
+        m_autoToolTip = whole;
+        setToolTip(whole);
+    }
+    if (accessibleName() == m_autoAccessibleName) {
+        m_autoAccessibleName = whole;
+        setAccessibleName(whole);
+    }
+}
+
+void Label::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    updateWholeText();
 }
 
 Label::Lines Label::layoutLines(int width, int maxHeight) const
@@ -40,7 +78,7 @@ Label::Lines Label::layoutLines(int width, int maxHeight) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    QList<QPair<int, int>> ranges;   // start, length of each line
+    QList<QPair<int, int>> ranges; // start, length of each line
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         ranges.append({line.textStart(), line.textLength()});

@@ -104,7 +104,7 @@ void Layer::updateShadow()
     }
     if (!effect) {
         if (m_view->graphicsEffect())
-            return;   // the view uses another effect right now (an animation); leave it alone
+            return; // the view uses another effect right now (an animation); leave it alone
         effect = new QGraphicsDropShadowEffect(m_view);
         m_view->setGraphicsEffect(effect);
     }

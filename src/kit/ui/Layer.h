@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QSizeF>
+#include <QWidget>
 
 #include <optional>
 
@@ -21,8 +21,8 @@ namespace kit {
 class Layer : public QObject {
     Q_OBJECT
 public:
-    static Layer* of(QWidget* view);            // the view's layer, made on first use
-    static Layer* find(const QWidget* view);    // the view's layer or nullptr
+    static Layer* of(QWidget* view);         // the view's layer, made on first use
+    static Layer* find(const QWidget* view); // the view's layer or nullptr
 
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);
@@ -63,7 +63,7 @@ private:
     void repaint();
 
     QPointer<QWidget> m_view;
-    QColor m_background;   // invalid or transparent: nothing painted
+    QColor m_background; // invalid or transparent: nothing painted
     qreal m_cornerRadius = 0;
     qreal m_borderWidth = 0;
     std::optional<QColor> m_borderColor;

@@ -1,6 +1,7 @@
 #include "kit/ui/LoadingOverlay.h"
 
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -9,9 +10,15 @@
 namespace kit {
 
 LoadingOverlay::LoadingOverlay(QWidget* covered)
-    : View(covered), m_covered(covered), m_indicator(new ActivityIndicator(ActivityIndicator::Style::large, this))
+    : View(covered),
+      m_covered(covered),
+      m_indicator(new ActivityIndicator(ActivityIndicator::Style::large, this))
 {
     setBackgroundColor(Colors::withAlpha(Colors::lightGray(), 0.6));
+    setObjectName(QStringLiteral("loadingOverlay"));
+    setAccessibleName(tr("Загрузка"));
+    // Keys do not reach what it covers, as touches do not.
+    FocusChain::addCover(this);
     if (covered)
         covered->installEventFilter(this);
     follow();

@@ -9,7 +9,9 @@ namespace kit {
 
 // The loading overlay of the screens: a view with the bounds of the view it covers,
 // light grey at alpha 0.6, with a large animating activity indicator at its centre.
-// It follows the covered view's size and swallows touches meant for what it covers.
+// It follows the covered view's size and swallows touches meant for what it covers; the
+// keyboard does not reach what it covers either. Assistive technologies read it as a busy
+// progress indicator named "Загрузка".
 class LoadingOverlay : public View {
     Q_OBJECT
 public:

@@ -15,10 +15,11 @@ constexpr int kMaxBackTitleWidth = 110;
 
 Image chevron()
 {
-    static const Image image = Image::fromSvg(QByteArrayLiteral(
-        "<svg xmlns='http://www.w3.org/2000/svg' width='13' height='22' viewBox='0 0 13 22'>"
-        "<path d='M11 2 L2 11 L11 20' fill='none' stroke='#000' stroke-width='2.6' stroke-linecap='round' stroke-linejoin='round'/>"
-        "</svg>"));
+    static const Image image = Image::fromSvg(
+        QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='13' height='22' viewBox='0 0 13 22'>"
+                          "<path d='M11 2 L2 11 L11 20' fill='none' stroke='#000' stroke-width='2.6' "
+                          "stroke-linecap='round' stroke-linejoin='round'/>"
+                          "</svg>"));
     return image;
 }
 } // namespace
@@ -79,7 +80,8 @@ void NavigationBar::setTintColor(const QColor& color)
             b->setBarTint(color);
 }
 
-void NavigationBar::setTopItem(NavigationItem* item, const QString& fallbackTitle, bool canGoBack, const QString& backTitle)
+void NavigationBar::setTopItem(NavigationItem* item, const QString& fallbackTitle, bool canGoBack,
+                               const QString& backTitle)
 {
     if (m_item != item) {
         disconnect(m_itemConnection);

@@ -38,7 +38,7 @@ public:
     void setTopItem(NavigationItem* item, const QString& fallbackTitle, bool canGoBack, const QString& backTitle);
 
     QString title() const;
-    QAbstractButton* backButton() const;   // visible or hidden
+    QAbstractButton* backButton() const; // visible or hidden
     bool isBackButtonShown() const;
     QList<QAbstractButton*> leftButtons() const;
     QList<QAbstractButton*> rightButtons() const;

@@ -1,8 +1,11 @@
 #include "kit/ui/NavigationController.h"
 
 #include "kit/ui/Animations.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/NavigationItem.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QVariantAnimation>
 
 namespace kit {
@@ -19,7 +22,9 @@ bool onScreen(ViewController::Appearance a)
 } // namespace
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent)
-    : ViewController(parent), m_bar(new NavigationBar(this)), m_content(new QWidget(this))
+    : ViewController(parent),
+      m_bar(new NavigationBar(this)),
+      m_content(new QWidget(this))
 {
     m_content->setObjectName(QStringLiteral("navigationContent"));
     connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewController(true); });
@@ -314,6 +319,38 @@ void NavigationController::layoutContent()
     m_content->setGeometry(contentRect());
     if (!m_transitioning && m_shown)
         m_shown->setGeometry(m_content->rect());
+}
+
+bool NavigationController::canGoBack() const
+{
+    return !m_barHidden && m_bar->isBackButtonShown() && m_bar->backButton()->isEnabled() &&
+           viewControllers().size() > 1;
+}
+
+bool NavigationController::goBack()
+{
+    if (!canGoBack() || FocusChain::isCovered(this))
+        return false;
+    popViewController(true);
+    return true;
+}
+
+bool NavigationController::isBackKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+           (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
+}
+
+void NavigationController::keyPressEvent(QKeyEvent* event)
+{
+    if (isBackKey(event)) {
+        if ((event->key() == Qt::Key_Escape && FocusChain::escape(window())) || goBack()) {
+            event->accept();
+            return;
+        }
+    }
+    ViewController::keyPressEvent(event);
 }
 
 void NavigationController::resizeEvent(QResizeEvent* event)

@@ -18,6 +18,10 @@ namespace kit {
 // The controller owns the screens of its stack. A screen that leaves the stack is deleted
 // after it has gone off screen (deleteLater), so a screen may pop itself and return.
 //
+// Escape and Alt+Left go back one screen, as the back button does, when the bar shows it (a
+// screen that hides its back button cannot be left that way); a menu, an alert or another
+// cover on top gets Escape first (see FocusChain).
+//
 // Appearance order: push B over A: B.viewDidLoad, A.viewWillDisappear, B.viewWillAppear,
 // A.viewDidDisappear, B.viewDidAppear. Pop B back to A: B.viewWillDisappear,
 // A.viewWillAppear, B.viewDidDisappear, A.viewDidAppear.
@@ -30,19 +34,25 @@ public:
     NavigationBar* navigationBar() const { return m_bar; }
 
     void pushViewController(ViewController* controller, bool animated);
-    ViewController* popViewController(bool animated);   // nullptr at the root
+    ViewController* popViewController(bool animated); // nullptr at the root
     QList<ViewController*> popToRootViewController(bool animated);
     QList<ViewController*> popToViewController(ViewController* controller, bool animated);
     void setViewControllers(const QList<ViewController*>& controllers, bool animated);
 
     QList<ViewController*> viewControllers() const;
     ViewController* topViewController() const;
-    ViewController* visibleViewController() const;   // what the user sees: the presented one or the top
+    ViewController* visibleViewController() const; // what the user sees: the presented one or the top
 
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
 
     bool isTransitioning() const { return m_transitioning; }
+
+    // Whether the back button is on screen and can be pressed.
+    bool canGoBack() const;
+    // What the back button does; false when it cannot be pressed.
+    bool goBack();
+    static bool isBackKey(const QKeyEvent* event);
 
 Q_SIGNALS:
     // Sent when the top screen is on screen and its transition has ended.
@@ -50,6 +60,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void forwardAppearanceBegin(bool appearing, bool animated) override;
     void forwardAppearanceEnd() override;
 
@@ -67,7 +78,7 @@ private:
     NavigationBar* m_bar;
     QWidget* m_content;
     QList<QPointer<ViewController>> m_stack;
-    QPointer<ViewController> m_shown;   // the screen on display (may have left the stack)
+    QPointer<ViewController> m_shown; // the screen on display (may have left the stack)
     QList<QPointer<ViewController>> m_removed;
     bool m_transitioning = false;
     bool m_pending = false;

@@ -50,11 +50,12 @@ void NotificationCenter::removeObservers(const QObject* context)
 void NotificationCenter::post(const Notification& notification)
 {
     m_entries.removeIf([](const Entry& e) { return e.hasContext && !e.context; });
-    const QList<Entry> entries = m_entries;   // observers may add or remove observers
+    const QList<Entry> entries = m_entries; // observers may add or remove observers
     for (const Entry& e : entries) {
         if (e.name != notification.name || (e.hasContext && !e.context))
             continue;
-        const bool stillThere = std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& x) { return x.token == e.token; });
+        const bool stillThere =
+            std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& x) { return x.token == e.token; });
         if (stillThere && e.observer)
             e.observer(notification);
     }

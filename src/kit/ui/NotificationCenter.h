@@ -13,7 +13,7 @@ namespace kit {
 
 struct Notification {
     QString name;
-    QRect keyboardFrameEnd;   // keyboard notifications: where the keyboard ends up, window coordinates
+    QRect keyboardFrameEnd; // keyboard notifications: where the keyboard ends up, window coordinates
     QVariantMap userInfo;
 };
 

@@ -14,7 +14,10 @@ constexpr int kDragThreshold = 4;
 }
 
 PickerWheel::PickerWheel(int minimum, int maximum, QWidget* parent)
-    : QWidget(parent), m_minimum(minimum), m_maximum(qMax(minimum, maximum)), m_value(minimum)
+    : QWidget(parent),
+      m_minimum(minimum),
+      m_maximum(qMax(minimum, maximum)),
+      m_value(minimum)
 {
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::OpenHandCursor);

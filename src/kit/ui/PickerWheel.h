@@ -38,7 +38,7 @@ private:
     int m_minimum;
     int m_maximum;
     int m_value;
-    qreal m_dragOffset = 0;   // pixels the drum is turned past the value while dragging
+    qreal m_dragOffset = 0; // pixels the drum is turned past the value while dragging
     int m_pressY = 0;
     bool m_dragging = false;
     int m_wheelRemainder = 0;

@@ -16,7 +16,7 @@ public:
     using Factory = std::function<ViewController*()>;
 
     static Storyboard& named(const QString& name);
-    static Storyboard& main();   // "Main"
+    static Storyboard& main(); // "Main"
 
     QString name() const { return m_name; }
 

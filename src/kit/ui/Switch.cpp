@@ -1,8 +1,13 @@
 #include "kit/ui/Switch.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Animations.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
+#include "kit/ui/FocusRing.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 
 namespace kit {
@@ -15,7 +20,9 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent), m_onTint(Colors::syst
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
+    Accessibility::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(sizeHint());
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
@@ -64,6 +71,51 @@ void Switch::moveKnob(bool animated)
     m_animation.setStartValue(m_position);
     m_animation.setEndValue(target);
     m_animation.start();
+}
+
+void Switch::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (press && FocusChain::isCovered(this)) {
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+QString Switch::rowLabel() const
+{
+    if (!parentWidget())
+        return {};
+    const int middle = geometry().center().y();
+    const QLabel* best = nullptr;
+    for (const QLabel* label : parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = label->geometry();
+        if (label->isHidden() || label->text().isEmpty() || g.right() > x() || middle < g.top() || middle > g.bottom())
+            continue;
+        if (!best || g.right() > best->geometry().right())
+            best = label;
+    }
+    return best ? best->text() : QString();
+}
+
+void Switch::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    if (accessibleName() == m_autoAccessibleName) {
+        m_autoAccessibleName = rowLabel();
+        setAccessibleName(m_autoAccessibleName);
+    }
 }
 
 QSize Switch::sizeHint() const

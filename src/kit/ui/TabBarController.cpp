@@ -32,7 +32,7 @@ public:
     Tab(ViewController* controller, QWidget* parent) : QAbstractButton(parent), m_controller(controller)
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);   // reached with Tab, chosen with Space
+        setFocusPolicy(Qt::TabFocus); // reached with Tab, chosen with Space
         setCheckable(true);
         setAutoExclusive(false);
         connect(controller->tabBarItem(), &TabBarItem::changed, this, [this] { refresh(); });
@@ -166,7 +166,7 @@ void TabBarController::userSelected(int index)
     if (!target)
         return;
     if (TabBarControllerDelegate* d = m_delegate.get(); d && !d->tabBarControllerShouldSelect(this, target)) {
-        select(m_selected);   // put the check marks back
+        select(m_selected); // put the check marks back
         return;
     }
     select(index);

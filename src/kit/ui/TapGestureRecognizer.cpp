@@ -11,13 +11,13 @@
 namespace kit {
 
 namespace {
-constexpr int kSlop = 10;   // how far a tap may wander, in logical pixels
+constexpr int kSlop = 10; // how far a tap may wander, in logical pixels
 
 bool isTextInput(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
-            || qobject_cast<QAbstractSpinBox*>(w))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w))
             return true;
         if (w->isWindow())
             break;
@@ -27,7 +27,9 @@ bool isTextInput(QWidget* widget)
 } // namespace
 
 TapGestureRecognizer::TapGestureRecognizer(QWidget* view, Action action)
-    : QObject(view), m_view(view), m_action(std::move(action))
+    : QObject(view),
+      m_view(view),
+      m_action(std::move(action))
 {
     // Touches meant for views inside `view` are delivered to them, not to it: watch them all.
     qApp->installEventFilter(this);

@@ -20,13 +20,13 @@ class TapGestureRecognizer : public QObject {
 public:
     using Action = std::function<void()>;
 
-    TapGestureRecognizer(QWidget* view, Action action);   // owned by the view
+    TapGestureRecognizer(QWidget* view, Action action); // owned by the view
     ~TapGestureRecognizer() override;
 
     QWidget* view() const { return m_view; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
-    QPoint location() const { return m_location; }   // where the last tap was, in the view
+    QPoint location() const { return m_location; } // where the last tap was, in the view
 
 Q_SIGNALS:
     void recognized();

@@ -1,5 +1,7 @@
 #include "kit/ui/TextField.h"
 
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/InputPanel.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QHideEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTextBoundaryFinder>
@@ -47,6 +50,8 @@ QString oneLine(QString text)
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
 {
+    FocusRing::install();
+    Accessibility::install();
     setAcceptDrops(false);
     setDragEnabled(false);
     QFont f = font();
@@ -81,10 +86,36 @@ void TextField::setPlaceholderColor(const QColor& color)
     setPalette(pal);
 }
 
+void TextField::setPlaceholder(const QString& text)
+{
+    setPlaceholderText(text);
+    updateAccessibleName();
+}
+
 void TextField::setAttributedPlaceholder(const QString& text, const QColor& color)
 {
     setPlaceholderText(text);
     setPlaceholderColor(color);
+    updateAccessibleName();
+}
+
+void TextField::updateAccessibleName()
+{
+    if (accessibleName() != m_autoAccessibleName)
+        return; // set by the owner
+    QString name = placeholderText();
+    if (parentWidget())
+        for (const QLabel* label : parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == this && !label->text().isEmpty())
+                name = label->text();
+    m_autoAccessibleName = name;
+    setAccessibleName(name);
+}
+
+void TextField::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    updateAccessibleName();
 }
 
 QColor TextField::textColor() const
@@ -103,8 +134,9 @@ void TextField::setTextColor(const QColor& color)
 void TextField::setKeyboardType(KeyboardType type)
 {
     m_keyboardType = type;
-    Qt::InputMethodHints hints = inputMethodHints() & ~(Qt::ImhDialableCharactersOnly | Qt::ImhEmailCharactersOnly | Qt::ImhUrlCharactersOnly
-                                                        | Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
+    Qt::InputMethodHints hints =
+        inputMethodHints() & ~(Qt::ImhDialableCharactersOnly | Qt::ImhEmailCharactersOnly | Qt::ImhUrlCharactersOnly |
+                               Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
     switch (type) {
     case KeyboardType::phonePad:
     case KeyboardType::namePhonePad:
@@ -199,7 +231,7 @@ bool TextField::becomeFirstResponder()
 bool TextField::resignFirstResponder()
 {
     if (hasFocus())
-        clearFocus();   // ends editing through focusOutEvent
+        clearFocus(); // ends editing through focusOutEvent
     if (m_editing)
         finishEditing();
     return true;
@@ -460,7 +492,7 @@ bool TextField::historyStep(bool undoing)
     if (!self)
         return false;
     if (text() != before)
-        return false;   // the delegate has set the text itself; the history no longer applies
+        return false; // the delegate has set the text itself; the history no longer applies
     if (!allowed) {
         restore(saved);
         return false;
@@ -518,8 +550,8 @@ bool TextField::handleEditKey(QKeyEvent* event)
             replaceCharacters(Range{0, text().size()}, QString());
     } else if (event->matches(QKeySequence::Delete)) {
         deleteForward();
-    } else if (event->key() == Qt::Key_Backspace
-               && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+    } else if (event->key() == Qt::Key_Backspace &&
+               (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
         deleteBackward();
     } else if (isTypedText(event)) {
         insertText(event->text());
@@ -535,9 +567,13 @@ void TextField::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QPointer<TextField> self(this);
-        QLineEdit::keyPressEvent(event);   // returnPressed, editingFinished; the text stays
+        QLineEdit::keyPressEvent(event); // returnPressed, editingFinished; the text stays
         if (self && delegate())
             delegate()->textFieldShouldReturn(this);
         event->accept();
@@ -575,7 +611,8 @@ void TextField::inputMethodEvent(QInputMethodEvent* event)
     }
     Range range = selectedRange();
     if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-        const qsizetype start = qBound(qsizetype(0), qsizetype(cursorPosition() + event->replacementStart()), text().size());
+        const qsizetype start =
+            qBound(qsizetype(0), qsizetype(cursorPosition() + event->replacementStart()), text().size());
         const qsizetype length = qBound(qsizetype(0), qsizetype(event->replacementLength()), text().size() - start);
         range = Range{start, length};
     }

@@ -25,6 +25,9 @@ namespace kit {
 // and ends when it resigns (focus moves elsewhere, resignFirstResponder, endEditing); the
 // delegate hears both. One field at a time is first responder. A field with an input view
 // shows it, with its accessory view, in place of the keyboard at the bottom of the window.
+//
+// Its accessible name, unless one is set, is the text of the label that has it as buddy, else
+// its placeholder. Escape is left to the screen (it goes back or closes the input view).
 class TextField : public QLineEdit {
     Q_OBJECT
 public:
@@ -48,7 +51,7 @@ public:
     void setDelegate(TextFieldDelegate* delegate) { m_delegate = delegate; }
 
     QString placeholder() const { return placeholderText(); }
-    void setPlaceholder(const QString& text) { setPlaceholderText(text); }
+    void setPlaceholder(const QString& text);
     QColor placeholderColor() const;
     void setPlaceholderColor(const QColor& color);
     // Placeholder text drawn in its own colour.
@@ -57,7 +60,7 @@ public:
     void setTextColor(const QColor& color);
 
     KeyboardType keyboardType() const { return m_keyboardType; }
-    void setKeyboardType(KeyboardType type);   // a hint for on-screen keyboards only
+    void setKeyboardType(KeyboardType type); // a hint for on-screen keyboards only
     bool isSecureTextEntry() const { return echoMode() != QLineEdit::Normal; }
     void setSecureTextEntry(bool secure);
 
@@ -79,7 +82,7 @@ public:
     // Edits as the user makes them: offered to the delegate, applied when it agrees.
     // Return whether the edit was applied.
     bool replaceCharacters(const Range& range, const QString& replacement);
-    bool insertText(const QString& text);   // over the selection or at the cursor
+    bool insertText(const QString& text); // over the selection or at the cursor
     bool deleteBackward();
     bool deleteForward();
     bool deleteSelection();
@@ -88,7 +91,7 @@ public:
     bool undo();
     bool redo();
 
-    Range selectedRange() const;   // the selection, or an empty range at the cursor
+    Range selectedRange() const; // the selection, or an empty range at the cursor
 
 Q_SIGNALS:
     void editingDidBegin();
@@ -99,6 +102,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -118,8 +122,9 @@ private:
     bool historyStep(bool undoing);
     std::optional<Range> wordRange(bool backward) const;
     bool isTypedText(const QKeyEvent* event) const;
-    bool handleEditKey(QKeyEvent* event);   // true when the key was an edit (applied or refused)
+    bool handleEditKey(QKeyEvent* event); // true when the key was an edit (applied or refused)
     void applyBorderStyle();
+    void updateAccessibleName();
 
     DelegatePointer<TextFieldDelegate> m_delegate;
     KeyboardType m_keyboardType = KeyboardType::defaultType;
@@ -127,6 +132,7 @@ private:
     QPointer<QWidget> m_inputView;
     QPointer<QWidget> m_accessoryView;
     bool m_editing = false;
+    QString m_autoAccessibleName;
 };
 
 } // namespace kit

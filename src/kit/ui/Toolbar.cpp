@@ -10,7 +10,10 @@
 namespace kit {
 
 Toolbar::Toolbar(QWidget* parent)
-    : QWidget(parent), m_layout(new QHBoxLayout(this)), m_tint(Colors::systemBlue()), m_barTint(QColor(247, 247, 247))
+    : QWidget(parent),
+      m_layout(new QHBoxLayout(this)),
+      m_tint(Colors::systemBlue()),
+      m_barTint(QColor(247, 247, 247))
 {
     m_layout->setContentsMargins(8, 0, 8, 0);
     m_layout->setSpacing(4);
@@ -20,8 +23,10 @@ Toolbar::Toolbar(QWidget* parent)
 Toolbar* Toolbar::doneCancel(std::function<void()> onDone, std::function<void()> onCancel, QWidget* parent)
 {
     auto* bar = new Toolbar(parent);
-    auto* done = new BarButtonItem(QCoreApplication::translate("kit::Toolbar", "Ок"), BarButtonItem::Style::plain, std::move(onDone), bar);
-    auto* cancel = new BarButtonItem(QCoreApplication::translate("kit::Toolbar", "Отмена"), BarButtonItem::Style::plain, std::move(onCancel), bar);
+    auto* done = new BarButtonItem(QCoreApplication::translate("kit::Toolbar", "Ок"), BarButtonItem::Style::plain,
+                                   std::move(onDone), bar);
+    auto* cancel = new BarButtonItem(QCoreApplication::translate("kit::Toolbar", "Отмена"), BarButtonItem::Style::plain,
+                                     std::move(onCancel), bar);
     done->setObjectName(QStringLiteral("done"));
     cancel->setObjectName(QStringLiteral("cancel"));
     bar->setItems({done, BarButtonItem::flexibleSpace(bar), cancel});

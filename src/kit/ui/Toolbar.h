@@ -25,7 +25,7 @@ public:
     static Toolbar* doneCancel(std::function<void()> onDone, std::function<void()> onCancel, QWidget* parent = nullptr);
 
     QList<BarButtonItem*> items() const;
-    void setItems(const QList<BarButtonItem*>& items);   // items without a parent become the toolbar's
+    void setItems(const QList<BarButtonItem*>& items); // items without a parent become the toolbar's
 
     QColor tintColor() const { return m_tint; }
     void setTintColor(const QColor& tint);

@@ -1,11 +1,15 @@
 #include "kit/ui/ViewController.h"
 
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/Animations.h"
+#include "kit/ui/FocusChain.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TabBarItem.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QShowEvent>
@@ -18,9 +22,23 @@ constexpr double kDismissSeconds = 0.2;
 } // namespace
 
 ViewController::ViewController(QWidget* parent)
-    : QWidget(parent), m_navigationItem(new NavigationItem(this)), m_tabBarItem(new TabBarItem(this))
+    : QWidget(parent),
+      m_navigationItem(new NavigationItem(this)),
+      m_tabBarItem(new TabBarItem(this))
 {
     Layer::of(this)->setBackgroundColor(Qt::white);
+    FocusRing::install();
+    Accessibility::install();
+}
+
+bool ViewController::focusNextPrevChild(bool next)
+{
+    // A screen shown as a window of its own orders its stops as the kit's window does.
+    if (isWindow()) {
+        FocusChain::move(this, next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 ViewController::~ViewController() = default;
@@ -167,6 +185,7 @@ bool ViewController::present(ViewController* controller, bool animated, std::fun
         return false;
     }
     host->m_presented = controller;
+    host->m_focusBeforePresenting = QApplication::focusWidget();
     controller->m_presenting = host;
     controller->setParent(host);
     controller->setGeometry(host->rect());
@@ -211,10 +230,15 @@ void ViewController::finishDismissal(std::function<void()> completion)
     m_presented = nullptr;
     m_dismissing = false;
     if (presented) {
+        const bool hadFocus =
+            presented->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == presented;
         presented->endAppearanceTransition();
         presented->hide();
         presented->m_presenting = nullptr;
         presented->deleteLater();
+        QWidget* before = m_focusBeforePresenting;
+        if ((hadFocus || !QApplication::focusWidget()) && before && before->isVisible())
+            before->setFocus(Qt::OtherFocusReason);
     }
     if (completion)
         completion();

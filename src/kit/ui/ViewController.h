@@ -24,7 +24,8 @@ class TabBarController;
 // Modal presentation: present() puts a controller (an alert) over the outermost container
 // of this screen. One at a time: while one is presented (or still going away), another
 // present is refused, the refused controller is deleted and nothing else happens. The
-// presented controller takes the keyboard focus when its focus policy asks for it.
+// presented controller takes the keyboard focus when its focus policy asks for it, and gives
+// it back to where it was when it goes.
 class ViewController : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +37,7 @@ public:
     QWidget* view() { return this; }
 
     QString title() const { return m_title; }
-    void setTitle(const QString& title);   // also the navigation item's and tab bar item's title
+    void setTitle(const QString& title); // also the navigation item's and tab bar item's title
     NavigationItem* navigationItem() const { return m_navigationItem; }
     TabBarItem* tabBarItem() const { return m_tabBarItem; }
 
@@ -79,6 +80,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     ViewController* presentationHost();
@@ -93,6 +95,7 @@ private:
     bool m_appearanceAnimated = false;
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
+    QPointer<QWidget> m_focusBeforePresenting; // gets the focus back after the dismissal
     bool m_dismissing = false;
 };
 

@@ -1,7 +1,13 @@
 #include "kit/ui/Window.h"
 
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/FocusChain.h"
+#include "kit/ui/FocusRing.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewController.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 namespace kit {
@@ -15,8 +21,8 @@ QPointer<Window>& keyWindowRef()
 
 bool isOnScreen(const ViewController* vc)
 {
-    return vc->appearance() == ViewController::Appearance::appeared
-        || vc->appearance() == ViewController::Appearance::appearing;
+    return vc->appearance() == ViewController::Appearance::appeared ||
+           vc->appearance() == ViewController::Appearance::appearing;
 }
 } // namespace
 
@@ -24,6 +30,8 @@ Window::Window(QWidget* parent) : QWidget(parent)
 {
     resize(kDefaultWidth, kDefaultHeight);
     setMinimumSize(320, 480);
+    FocusRing::install();
+    Accessibility::install();
     if (!keyWindowRef())
         keyWindowRef() = this;
 }
@@ -88,6 +96,37 @@ void Window::showEvent(QShowEvent* event)
         m_root->beginAppearanceTransition(true, false);
         m_root->endAppearanceTransition();
     }
+}
+
+bool Window::event(QEvent* event)
+{
+    // Activated with nothing in focus, the window holds it itself: Qt would pick the first
+    // control in the order the widgets were made, and the first Tab must start at the top.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+bool Window::focusNextPrevChild(bool next)
+{
+    FocusChain::move(this, next);
+    return true;
+}
+
+// Keys no control took: Escape for the newest cover, then back on the navigation stack in view.
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (!NavigationController::isBackKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->key() == Qt::Key_Escape && FocusChain::escape(this))
+        return;
+    const QList<NavigationController*> stacks = findChildren<NavigationController*>();
+    for (auto it = stacks.crbegin(); it != stacks.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->goBack())
+            return;
 }
 
 void Window::hideEvent(QHideEvent* event)

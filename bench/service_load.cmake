@@ -1,0 +1,5 @@
+# kestrova-service under load on loopback (see service_load.cpp); built with the service.
+if(TARGET kestrova_service_harness)
+  add_executable(service_load ${CMAKE_CURRENT_LIST_DIR}/service_load.cpp)
+  target_link_libraries(service_load PRIVATE kestrova_service_harness Qt6::Network OpenSSL::Crypto kestrova_test_flags)
+endif()

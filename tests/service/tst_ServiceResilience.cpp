@@ -1,0 +1,439 @@
+// The service under hostile or heavy use: connections that never finish their handshake or their request
+// head, sign-ins that keep the password hash busy, password guessing and repeated resets. Each case runs
+// its own service, so the throttling state of one does not reach another. Every wait here is bounded;
+// the latencies are printed, and only generous bounds are asserted (exact figures: bench/service_load).
+
+#include "ServiceHarness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString alicePassword = u"alice-secret-1"_s;
+const QString bobPassword = u"bob-secret-1"_s;
+constexpr int answerBoundMs = 10 * 1000;
+
+qint64 median(QList<qint64> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// A profile request on a connection of its own; the elapsed milliseconds, or -1 when it was not answered
+// with a signed payload within the bound.
+qint64 probe(const ServiceProcess& service, const QString& uid)
+{
+    ServiceClient client(service);
+    client.setTimeout(answerBoundMs);
+    QElapsedTimer clock;
+    clock.start();
+    const Envelope e = client.call("POST", u"profile"_s, ServiceClient::body(uid));
+    return e.status && e.signatureValid ? clock.elapsed() : -1;
+}
+
+// Connections to the service that stall before the request: nothing at all, or the start of a TLS
+// hello. Each one the service drops is opened again until the flood is stopped.
+class Flood : public QObject {
+public:
+    enum class Kind { Silent, PartialHello };
+
+    Flood(quint16 port, int count, Kind kind) : m_port(port), m_kind(kind)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* socket = new QTcpSocket(this);
+            connect(socket, &QTcpSocket::connected, this, [this, socket] {
+                if (m_kind == Kind::PartialHello) // a handshake record announcing 200 bytes, 11 of them sent
+                    socket->write(QByteArray::fromHex("16030100c8010000c40303a1b2c3d4"));
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] { reopen(socket); });
+            connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+                if (socket->state() == QAbstractSocket::UnconnectedState)
+                    reopen(socket);
+            });
+            m_sockets.append(socket);
+            socket->connectToHost(u"127.0.0.1"_s, m_port);
+        }
+    }
+    ~Flood() override { stop(); }
+
+    void stop()
+    {
+        m_active = false;
+        for (QTcpSocket* s : std::as_const(m_sockets))
+            s->abort();
+    }
+    int reopened() const { return m_reopened; }
+
+private:
+    void reopen(QTcpSocket* socket)
+    {
+        if (!m_active)
+            return;
+        ++m_reopened;
+        QTimer::singleShot(50, socket, [this, socket] {
+            if (m_active && socket->state() == QAbstractSocket::UnconnectedState)
+                socket->connectToHost(u"127.0.0.1"_s, m_port);
+        });
+    }
+
+    quint16 m_port;
+    Kind m_kind;
+    QList<QTcpSocket*> m_sockets;
+    bool m_active = true;
+    int m_reopened = 0;
+};
+
+// Sign-ins sent one after another on one connection, for as long as the object lives.
+class SignInLoop : public QObject {
+public:
+    SignInLoop(const ServiceClient& like, quint16 port, QString login, QString password)
+        : m_tls(like.tls()),
+          m_port(port),
+          m_login(std::move(login)),
+          m_password(std::move(password))
+    {
+        send();
+    }
+    ~SignInLoop() override { m_active = false; }
+    int answered() const { return m_answered; }
+
+private:
+    void send()
+    {
+        QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/authorization"_s.arg(m_port)));
+        request.setSslConfiguration(m_tls);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setTransferTimeout(60000);
+        const QByteArray body =
+            QJsonDocument(ServiceClient::body({}, {{u"email"_s, m_login}, {u"password"_s, m_password}}))
+                .toJson(QJsonDocument::Compact);
+        QNetworkReply* reply = m_nam.post(request, body);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            reply->deleteLater();
+            ++m_answered;
+            if (m_active)
+                send();
+        });
+    }
+
+    QNetworkAccessManager m_nam;
+    QSslConfiguration m_tls;
+    quint16 m_port;
+    QString m_login;
+    QString m_password;
+    bool m_active = true;
+    int m_answered = 0;
+};
+
+} // namespace
+
+class ServiceResilienceTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A fresh service with two accounts, signed in as alice.
+    bool startService(QTemporaryDir& root, std::unique_ptr<ServiceProcess>& service, QString* aliceUid,
+                      const QStringList& options = {})
+    {
+        service = std::make_unique<ServiceProcess>(QDir(root.path()).filePath(u"data"_s));
+        if (!service->addUser(u"alice@test"_s, alicePassword) || !service->addUser(u"bob@test"_s, bobPassword) ||
+            !service->start(options))
+            return false;
+        if (aliceUid) {
+            ServiceClient client(*service);
+            *aliceUid = client.signIn(u"alice@test"_s, alicePassword);
+            return !aliceUid->isEmpty();
+        }
+        return true;
+    }
+
+    static QString refusal(ServiceClient& client, const QString& login, const QString& password, int* http)
+    {
+        const Envelope e = client.call("POST", u"authorization"_s,
+                                       ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+        if (http)
+            *http = e.http;
+        if (e.status)
+            return {};
+        if (e.raw.contains(u"data"_s) || e.raw.contains(u"signature"_s) || e.raw.contains(u"error_code"_s))
+            return u"<refusal with more than a message>"_s;
+        return e.message;
+    }
+
+private Q_SLOTS:
+    // --- connections that stall -----------------------------------------------------------------
+
+    void stalledConnectionsDoNotStarveOthers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("silent TCP connections") << int(Flood::Kind::Silent) << 200 << 12000;
+        QTest::newRow("handshakes stopped halfway") << int(Flood::Kind::PartialHello) << 200 << 12000;
+    }
+    void stalledConnectionsDoNotStarveOthers()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(int, holdMs);
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QString uid;
+        QVERIFY(startService(root, service, &uid));
+
+        QList<qint64> latencies;
+        {
+            Flood flood(service->port(), count, Flood::Kind(kind));
+            QElapsedTimer held;
+            held.start();
+            QTest::qWait(500); // let the flood reach the service before the first probe
+            while (held.elapsed() < holdMs) {
+                const qint64 ms = probe(*service, uid);
+                QVERIFY2(ms >= 0, qPrintable(u"no answer within %1 ms while %2 connections were held, after %3 ms"_s
+                                                 .arg(answerBoundMs)
+                                                 .arg(count)
+                                                 .arg(held.elapsed())));
+                latencies.append(ms);
+                QTest::qWait(250);
+            }
+            qInfo("held %d connections for %lld ms, %d of them reopened after the service dropped them", count,
+                  held.elapsed(), flood.reopened());
+        }
+        const qint64 after = probe(*service, uid);
+        qInfo("probe latency while held: median %lld ms, worst %lld ms over %lld probes; after: %lld ms",
+              median(latencies), *std::max_element(latencies.cbegin(), latencies.cend()), qint64(latencies.size()),
+              after);
+        QVERIFY2(after >= 0, "no answer after the connections closed");
+        QVERIFY(service->stop());
+    }
+
+    void slowRequestHeadIsCut()
+    {
+        // TLS done, then the request head trickles in a byte a second: the service closes such
+        // connections once the head's deadline passes, and keeps answering others meanwhile.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QString uid;
+        QVERIFY(startService(root, service, &uid));
+        const ServiceClient like(*service);
+        constexpr int count = 50;
+        QList<QSslSocket*> sockets;
+        int closed = 0;
+        QObject owner;
+        for (int i = 0; i < count; ++i) {
+            auto* s = new QSslSocket(&owner);
+            s->setSslConfiguration(like.tls());
+            connect(s, &QSslSocket::encrypted, s, [s] {
+                s->write("POST /api/mobileVisitorApp/v1.0/profile HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+            });
+            connect(s, &QSslSocket::disconnected, s, [&closed] { ++closed; });
+            s->connectToHostEncrypted(u"127.0.0.1"_s, service->port());
+            sockets.append(s);
+        }
+        QTimer drip;
+        drip.setInterval(1000);
+        connect(&drip, &QTimer::timeout, &owner, [&sockets] {
+            for (QSslSocket* s : std::as_const(sockets))
+                if (s->isEncrypted())
+                    s->write("x");
+        });
+        drip.start();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sockets.cbegin(), sockets.cend(),
+                                             [](QSslSocket* s) {
+                                                 return s->isEncrypted() ||
+                                                        s->state() == QAbstractSocket::UnconnectedState;
+                                             }),
+                                 answerBoundMs);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 during = probe(*service, uid);
+        QVERIFY2(during >= 0, "no answer while slow heads were held");
+        QTRY_COMPARE_WITH_TIMEOUT(closed, count, 30000);
+        qInfo("%d slow heads closed by the service after %lld ms; a probe meanwhile took %lld ms", count,
+              clock.elapsed(), during);
+        drip.stop();
+        QVERIFY(probe(*service, uid) >= 0);
+        QVERIFY(service->stop());
+    }
+
+    // --- password work off the connection thread ---------------------------------------------------
+
+    void signInsDoNotDelayOthers()
+    {
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QString uid;
+        QVERIFY(startService(root, service, &uid));
+        ServiceClient client(*service);
+        QList<qint64> alone;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(!client.signIn(u"bob@test"_s, bobPassword).isEmpty());
+            alone.append(clock.elapsed());
+        }
+        const qint64 signIn = median(alone);
+
+        QList<qint64> latencies;
+        {
+            std::vector<std::unique_ptr<SignInLoop>> load;
+            for (int i = 0; i < 4; ++i)
+                load.push_back(std::make_unique<SignInLoop>(client, service->port(), u"bob@test"_s, bobPassword));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::all_of(load.cbegin(), load.cend(), [](const auto& l) { return l->answered() >= 1; }), 30000);
+            client.setTimeout(answerBoundMs);
+            for (int i = 0; i < 12; ++i) {
+                QElapsedTimer clock;
+                clock.start();
+                const Envelope e = client.call("POST", u"profile"_s, ServiceClient::body(uid));
+                QVERIFY(e.status);
+                latencies.append(clock.elapsed());
+            }
+        }
+        // One sign-in is a slow hash; a profile answer next to four busy sign-in clients must not wait for
+        // them.
+        qInfo("sign-in alone: %lld ms; profile next to 4 sign-in clients: median %lld ms", signIn, median(latencies));
+        QVERIFY2(median(latencies) * 2 < signIn,
+                 qPrintable(u"median profile answer %1 ms, one sign-in %2 ms"_s.arg(median(latencies)).arg(signIn)));
+        QVERIFY(service->stop());
+    }
+
+    void answersKeepRequestOrder()
+    {
+        // Requests sent at once on one connection: a slow sign-in, then two quick ones. The quick ones are
+        // done first on other workers, yet the answers leave in request order.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr));
+        const ServiceClient like(*service);
+        auto request = [](const QString& way, const QJsonObject& body) {
+            const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            return "POST /api/mobileVisitorApp/v1.0/" + way.toLatin1() +
+                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                   QByteArray::number(json.size()) + "\r\n\r\n" + json;
+        };
+        QSslSocket socket;
+        socket.setSslConfiguration(like.tls());
+        socket.connectToHostEncrypted(u"127.0.0.1"_s, service->port());
+        QVERIFY(socket.waitForEncrypted(answerBoundMs));
+        socket.write(request(u"authorization"_s,
+                             ServiceClient::body({}, {{u"email"_s, u"alice@test"_s}, {u"password"_s, alicePassword}})) +
+                     request(u"profile"_s, {}) + request(u"guest"_s, {}));
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (received.count("HTTP/1.1 ") < 3 || !received.endsWith('}')) {
+            QVERIFY(clock.elapsed() < 30000);
+            if (socket.waitForReadyRead(1000))
+                received += socket.readAll();
+        }
+        QList<QByteArray> statusLines;
+        for (qsizetype at = received.indexOf("HTTP/1.1 "); at >= 0; at = received.indexOf("HTTP/1.1 ", at + 1))
+            statusLines.append(received.mid(at, received.indexOf("\r\n", at) - at));
+        QCOMPARE(statusLines,
+                 (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 401 Unauthorized", "HTTP/1.1 401 Unauthorized"}));
+        const qsizetype signIn = received.indexOf("\"data\":");
+        const qsizetype firstRefusal = received.indexOf("VISITOR_EMPTY_ID");
+        QVERIFY(signIn > 0);
+        QVERIFY(firstRefusal > signIn);
+        QVERIFY(service->stop());
+    }
+
+    // --- throttling -------------------------------------------------------------------------------
+
+    void signInBackOff_data()
+    {
+        QTest::addColumn<QStringList>("failedLogins");
+        QTest::newRow("per login") << QStringList{u"alice@test"_s, u"alice@test"_s, u"alice@test"_s};
+        QStringList strangers;
+        for (int i = 0; i < 10; ++i)
+            strangers << u"stranger%1@test"_s.arg(i);
+        QTest::newRow("per client address") << strangers;
+    }
+    void signInBackOff()
+    {
+        QFETCH(QStringList, failedLogins);
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr));
+        ServiceClient client(*service);
+        const QString wrong = u"Неверный логин или пароль"_s;
+        int http = 0;
+        for (const QString& login : failedLogins) {
+            QCOMPARE(refusal(client, login, u"guess-1"_s, &http), wrong);
+            QCOMPARE(http, 401);
+        }
+        // Right after the last failure even the right password gets the same refusal, ...
+        QCOMPARE(refusal(client, u"alice@test"_s, alicePassword, &http), wrong);
+        QCOMPARE(http, 401);
+        // ... and once the back-off has passed it signs in again.
+        QElapsedTimer clock;
+        clock.start();
+        QString uid;
+        while (uid.isEmpty() && clock.elapsed() < 30000) {
+            QTest::qWait(250);
+            uid = client.signIn(u"alice@test"_s, alicePassword);
+        }
+        qInfo("signed in again after %lld ms", clock.elapsed());
+        QVERIFY(!uid.isEmpty());
+        QVERIFY(service->stop());
+    }
+
+    void resetsAreThrottledPerLogin()
+    {
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr));
+        ServiceClient client(*service);
+        const QString outbox = QDir(service->dataDir()).filePath(u"outbox.txt"_s);
+        auto reset = [&] {
+            return client.call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"bob@test"_s}}));
+        };
+        const Envelope first = reset();
+        QVERIFY(first.status);
+        qint64 size = QFileInfo(outbox).size();
+        QVERIFY(size > 0);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(reset().status);
+            QVERIFY(QFileInfo(outbox).size() > size);
+            size = QFileInfo(outbox).size();
+        }
+        // The fourth at once is answered alike but mails nothing.
+        const Envelope held = reset();
+        QCOMPARE(held.status, first.status);
+        QCOMPARE(held.message, first.message);
+        QCOMPARE(held.http, first.http);
+        QCOMPARE(QFileInfo(outbox).size(), size);
+        QElapsedTimer clock;
+        clock.start();
+        while (QFileInfo(outbox).size() == size && clock.elapsed() < 30000) {
+            QTest::qWait(250);
+            QVERIFY(reset().status);
+        }
+        qInfo("a reset was mailed again after %lld ms", clock.elapsed());
+        QVERIFY(QFileInfo(outbox).size() > size);
+        // Bob's own password kept working through all of it.
+        QVERIFY(!client.signIn(u"bob@test"_s, bobPassword).isEmpty());
+        QVERIFY(service->stop());
+    }
+};
+
+QTEST_GUILESS_MAIN(ServiceResilienceTest)
+#include "tst_ServiceResilience.moc"
