@@ -19,7 +19,6 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
-#include "kit/ui/EscapeBack.h"
 #include "kit/ui/FlowLayout.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
@@ -107,8 +106,7 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     navigationItem()->setRightBarButtonItem(m_btnSave);
     setSaveActive(false);
 
-    // The keyboard: Escape goes back, Ctrl+S saves (the bar's buttons take no focus).
-    kit::popOnEscape(this);
+    // The keyboard: Ctrl+S saves (Escape goes back through the navigation stack).
     auto* save = new QShortcut(QKeySequence::Save, this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this, [this] {

@@ -24,7 +24,7 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kIcon = 36;
 constexpr int kLine = 20;
-constexpr int kCaption = 100;
+constexpr int kCaption = 112;
 
 QLabel* label(QWidget* parent, const char* name, int pixelSize)
 {
@@ -181,23 +181,23 @@ void GuestRuleViewCell::relayout()
     const int h = height();
     m_iconDelete->setGeometry(w - kMargin - kIcon, 12, kIcon, kIcon);
     const int valueLeft = kMargin + kCaption;
-    const int valueWidth = std::max(0, w - kIcon - 2 * kMargin - 8 - valueLeft + kMargin);
-    const int half = valueWidth / 2;
-    int y = 16;
+    // The day and, below it, the time; clear of the delete button.
+    const int valueWidth = std::max(0, w - valueLeft - kIcon - 2 * kMargin);
+    int y = 14;
     m_captions.at(0)->setGeometry(kMargin, y, kCaption, kLine);
-    m_dateFrom->setGeometry(valueLeft, y, half, kLine);
-    m_timeFrom->setGeometry(valueLeft + half, y, valueWidth - half, kLine);
-    y += kLine + 8;
+    m_dateFrom->setGeometry(valueLeft, y, valueWidth, kLine);
+    m_timeFrom->setGeometry(valueLeft, y + kLine, valueWidth, kLine);
+    y += 2 * kLine + 8;
     m_captions.at(1)->setGeometry(kMargin, y, kCaption, kLine);
-    m_dateTo->setGeometry(valueLeft, y, half, kLine);
-    m_timeTo->setGeometry(valueLeft + half, y, valueWidth - half, kLine);
-    y += kLine + 12;
+    m_dateTo->setGeometry(valueLeft, y, valueWidth, kLine);
+    m_timeTo->setGeometry(valueLeft, y + kLine, valueWidth, kLine);
+    y += 2 * kLine + 10;
     const int fullWidth = std::max(0, w - valueLeft - kMargin);
     m_captions.at(2)->setGeometry(kMargin, y, kCaption, kLine);
     m_barriers->setGeometry(valueLeft, y, fullWidth, 3 * kLine);
-    y += 3 * kLine + 8;
+    y += 3 * kLine + 6;
     m_captions.at(3)->setGeometry(kMargin, y, kCaption, kLine);
-    m_comment->setGeometry(valueLeft, y, fullWidth, std::max(kLine, h - y - 12));
+    m_comment->setGeometry(valueLeft, y, fullWidth, std::max(kLine, h - y - 10));
     // One point of light grey.
     m_line->setGeometry(0, h - 1, w, 1);
     m_line->raise();

@@ -12,7 +12,6 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
-#include "kit/ui/EscapeBack.h"
 #include "kit/ui/FlowLayout.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -56,8 +55,7 @@ GuestsViewController::GuestsViewController(QWidget* parent)
     m_btnAddGuest->setTitle(tr("Добавить гостя"));
     navigationItem()->setRightBarButtonItem(m_btnAddGuest);
 
-    // The keyboard: Escape goes back, Ctrl+N adds a guest.
-    kit::popOnEscape(this);
+    // The keyboard: Ctrl+N adds a guest (Escape goes back through the navigation stack).
     auto* add = new QShortcut(QKeySequence::New, this);
     add->setContext(Qt::WidgetWithChildrenShortcut);
     connect(add, &QShortcut::activated, this, &GuestsViewController::createGuest);

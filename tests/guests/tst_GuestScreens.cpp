@@ -664,7 +664,7 @@ private Q_SLOTS:
         ScreenHarness app;
         GuestsViewController* list = openList(app);
         QVERIFY(list);
-        QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+        QTest::mouseClick(list->btnAddGuest()->view(), Qt::LeftButton);
         QTRY_VERIFY(app.topAs<GuestDetailViewController>());
         auto* detail = app.topAs<GuestDetailViewController>();
         QTRY_VERIFY(detail->isVisible());
