@@ -1,9 +1,11 @@
 #include "app/MainStoryboard.h"
 
 #include "app/Assets.h"
-#include "app/ViewController.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
+#include "guests/CreateGuestRuleViewController.h"
+#include "guests/GuestDetailViewController.h"
+#include "guests/GuestsViewController.h"
 #include "journal/FilterDevicesViewController.h"
 #include "journal/FiltersViewController.h"
 #include "journal/VisitsViewController.h"
@@ -13,23 +15,6 @@
 #include "profile/ResetPasswordViewController.h"
 #include "profile/VisitorEditorViewController.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-// Screens still to come: the plain screen, named after its identifier, with its title.
-void registerPlaceholder(kit::Storyboard& board, const QString& identifier, const char* title)
-{
-    board.registerViewController(identifier, [identifier, title] {
-        auto* screen = new ViewController;
-        screen->setObjectName(identifier);
-        screen->setTitle(QCoreApplication::translate("MainStoryboard", title));
-        return screen;
-    });
-}
-
-} // namespace
-
 void MainStoryboard::registerScreens()
 {
     Assets::load();
@@ -37,11 +22,11 @@ void MainStoryboard::registerScreens()
     board.clear();
     board.registerViewController(QStringLiteral("AuthViewController"), [] { return new AuthViewController; });
     board.registerViewController(QStringLiteral("MainViewController"), [] { return new MainViewController; });
-    registerPlaceholder(board, QStringLiteral("GuestsViewController"), QT_TRANSLATE_NOOP("MainStoryboard", "Гости"));
-    registerPlaceholder(board, QStringLiteral("GuestDetailViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Гость"));
-    registerPlaceholder(board, QStringLiteral("CreateGuestRuleViewController"),
-                        QT_TRANSLATE_NOOP("MainStoryboard", "Правило доступа"));
+    board.registerViewController(QStringLiteral("GuestsViewController"), [] { return new GuestsViewController; });
+    board.registerViewController(QStringLiteral("GuestDetailViewController"),
+                                 [] { return new GuestDetailViewController; });
+    board.registerViewController(QStringLiteral("CreateGuestRuleViewController"),
+                                 [] { return new CreateGuestRuleViewController; });
     board.registerViewController(QStringLiteral("VisitsViewController"), [] { return new VisitsViewController; });
     board.registerViewController(QStringLiteral("FiltersViewController"), [] { return new FiltersViewController; });
     board.registerViewController(QStringLiteral("FilterDevicesViewController"),

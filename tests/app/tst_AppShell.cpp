@@ -207,9 +207,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("placeholder");
-        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s << true;
-        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s << true;
-        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s << true;
+        QTest::newRow("guests") << u"GuestsViewController"_s << u"Гости"_s << false;
+        QTest::newRow("guest") << u"GuestDetailViewController"_s << u"Гость"_s << false;
+        QTest::newRow("rule") << u"CreateGuestRuleViewController"_s << u"Правило доступа"_s << false;
         QTest::newRow("profile") << u"VisitorEditorViewController"_s << u"Личные данные"_s << false;
         QTest::newRow("password") << u"ChangePasswordViewController"_s << u"Смена пароля"_s << false;
         QTest::newRow("reset") << u"ResetPasswordViewController"_s << u"Сброс пароля"_s << false;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "exchange/ui/OverlaySlot.h"
+#include "journal/ClearFilterProtocol.h"
+#include "kit/ui/CollectionViewDataSource.h"
+#include "kit/ui/CollectionViewDelegate.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextFieldDelegate.h"
+#include "kit/ui/ViewController.h"
+
+#include <QPointer>
+#include <memory>
+
+class GuestRule;
+class QLabel;
+
+namespace kit {
+class Button;
+class CollectionView;
+class DatePicker;
+class View;
+} // namespace kit
+
+// Makes one access rule for the held guest (StorageGuest): first and last day, daily start and end
+// time, the barriers (chosen on the device selection screen through the shared journal filters and
+// shown as removable chips) and a comment. Saving sends the rule; the service's rule is appended to
+// the guest's rules and the editor closes.
+class CreateGuestRuleViewController : public kit::ViewController,
+                                      public kit::CollectionViewDataSource,
+                                      public kit::CollectionViewDelegate,
+                                      public kit::TextFieldDelegate,
+                                      public ClearFilterProtocol {
+    Q_OBJECT
+public:
+    explicit CreateGuestRuleViewController(QWidget* parent = nullptr);
+    ~CreateGuestRuleViewController() override;
+
+    kit::TextField* dateFrom() const { return m_dateFrom; }
+    kit::TextField* timeFrom() const { return m_timeFrom; }
+    kit::TextField* dateTo() const { return m_dateTo; }
+    kit::TextField* timeTo() const { return m_timeTo; }
+    kit::View* viewComment() const { return m_viewComment; }
+    kit::TextField* comment() const { return m_comment; }
+    kit::CollectionView* barrierIDsCollectionView() const { return m_barrierIDsCollectionView; }
+    kit::Button* btnSave() const { return m_btnSave; }
+    kit::Button* btnBarriers() const { return m_btnBarriers; }
+    kit::TextField* activeTextField() const { return m_activeTextField; }
+    QWidget* aView() const { return m_aView.view(); }
+    int heightViewBarriers() const { return m_heightViewBarriers; }
+    kit::DatePicker* datePicker() const { return m_datePicker; }
+    kit::DatePicker* timePicker() const { return m_timePicker; }
+    std::shared_ptr<GuestRule> rule() const { return m_rule; }
+
+    // The pickers' "Ок" for each field, and "Отмена".
+    void donePressedDateFrom();
+    void donePressedTimeFrom();
+    void donePressedDateTo();
+    void donePressedTimeTo();
+    void cancelPressed();
+    // "saveRule:"
+    void saveRule();
+    // "backgroundTap:": ends editing, then collects the comment.
+    void backgroundTap();
+    // Opens the device selection screen, which fills the shared filters' devices.
+    void chooseBarriers();
+    // ClearFilterProtocol: drops a barrier chip.
+    void removeFilter(const Filter& filter) override;
+
+    int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
+    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
+                                           const kit::IndexPath& indexPath) override;
+
+    void textFieldDidBeginEditing(kit::TextField* field) override;
+    void textFieldDidEndEditing(kit::TextField* field) override;
+    bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) override;
+    bool textFieldShouldReturn(kit::TextField* field) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void confirmDay(kit::TextField* field, bool first);
+    void confirmTime(kit::TextField* field, bool first);
+    void collectComment();
+    void keepKeyboardFocus();
+    void takeBarrierIDs();
+    void reloadChips();
+    void postSaveActive();
+    void relayout();
+
+    kit::TextField* m_dateFrom;
+    kit::TextField* m_timeFrom;
+    kit::TextField* m_dateTo;
+    kit::TextField* m_timeTo;
+    kit::View* m_viewComment;
+    kit::TextField* m_comment;
+    kit::CollectionView* m_barrierIDsCollectionView;
+    kit::Button* m_btnSave;
+    kit::Button* m_btnBarriers;
+    QPointer<kit::TextField> m_activeTextField;
+    OverlaySlot m_aView;
+    int m_heightViewBarriers = 0;
+    kit::DatePicker* m_datePicker;
+    kit::DatePicker* m_timePicker;
+    std::shared_ptr<GuestRule> m_rule;
+    QList<QLabel*> m_captions;
+};

@@ -1,0 +1,415 @@
+#include "guests/GuestDetailViewController.h"
+
+#include "exchange/Helper.h"
+#include "exchange/ui/ScreenExchange.h"
+#include "guests/CreateGuestAnswer.h"
+#include "guests/CreateGuestQuestion.h"
+#include "guests/GetGuestRulesAnswer.h"
+#include "guests/GetGuestsRulesQuestion.h"
+#include "guests/Guest.h"
+#include "guests/GuestRule.h"
+#include "guests/GuestRuleViewCell.h"
+#include "guests/StorageGuest.h"
+#include "guests/UpdateGuestAnswer.h"
+#include "guests/UpdateGuestQuestion.h"
+#include "journal/NavigationBarStyle.h"
+#include "kit/DispatchQueue.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/Colors.h"
+#include "kit/ui/EndEditing.h"
+#include "kit/ui/FlowLayout.h"
+#include "kit/ui/KeyboardAvoidance.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/TextField.h"
+#include "profile/Formatter.h"
+#include "profile/ProfileViewCell.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QShortcut>
+#include <algorithm>
+
+namespace {
+
+constexpr int kRows = 2;
+constexpr int kMargin = 16;
+constexpr int kButtonHeight = 44;
+
+QStringList heldValues()
+{
+    const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
+    return {guest->name(), guest->carNumber()};
+}
+
+kit::FlowLayout* listLayout(int height)
+{
+    auto* layout = new kit::FlowLayout;
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), height));
+    layout->setSectionInset(QMarginsF(0, 0, 0, 0));
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+GuestDetailViewController::GuestDetailViewController(QWidget* parent)
+    : kit::ViewController(parent),
+      m_rulesCollectionView(new kit::CollectionView(this)),
+      m_tableProfile(new kit::CollectionView(this)),
+      m_btnAddRule(new kit::Button(tr("Добавить правило"), this)),
+      m_emptyData(new QLabel(this)),
+      m_labelProfiles({tr("ФИО"), tr("Номер автомобиля")}),
+      m_valueProfiles(heldValues())
+{
+    setObjectName(QStringLiteral("GuestDetailViewController"));
+    setTitle(tr("Гость"));
+    setBackgroundColor(kit::Colors::white());
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_tableProfile->setObjectName(QStringLiteral("tableProfile"));
+    m_tableProfile->setAccessibleName(tr("Данные гостя"));
+    m_tableProfile->setScrollEnabled(false);
+    m_tableProfile->registerCell<ProfileViewCell>(ProfileViewCell::reuseIdentifier);
+
+    m_rulesCollectionView->setObjectName(QStringLiteral("rulesCollectionView"));
+    m_rulesCollectionView->setAccessibleName(tr("Правила доступа"));
+    m_rulesCollectionView->setBackgroundColor(kit::Colors::white());
+    m_rulesCollectionView->registerCell<GuestRuleViewCell>(GuestRuleViewCell::reuseIdentifier);
+
+    m_btnAddRule->setObjectName(QStringLiteral("btnAddRule"));
+    m_btnAddRule->setAccessibleName(tr("Добавить правило"));
+    m_btnAddRule->setTitleColor(kit::Colors::white());
+    m_btnAddRule->setBackgroundColor(kit::Colors::systemBlue());
+    m_btnAddRule->setCornerRadius(8);
+    // Tab reaches the button; a tap does not focus it, so the background tap cannot end its press.
+    m_btnAddRule->setFocusPolicy(Qt::TabFocus);
+    connect(m_btnAddRule, &QAbstractButton::clicked, this, &GuestDetailViewController::addRule);
+
+    m_emptyData->setObjectName(QStringLiteral("emptyData"));
+    m_emptyData->setText(tr("Правил доступа пока нет"));
+    m_emptyData->setAlignment(Qt::AlignCenter);
+    m_emptyData->setWordWrap(true);
+    QPalette palette = m_emptyData->palette();
+    palette.setColor(QPalette::WindowText, kit::Colors::gray());
+    m_emptyData->setPalette(palette);
+
+    m_btnSave = kit::BarButtonItem::withImage(
+        QStringLiteral("btn_save_inactive"), [this] { saveGuest(); }, this);
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnSave->setTitle(tr("Сохранить"));
+    navigationItem()->setRightBarButtonItem(m_btnSave);
+    setSaveActive(false);
+
+    // The keyboard: Ctrl+S saves (Escape goes back through the navigation stack).
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        kit::endEditing(this);
+        keepKeyboardFocus();
+        collectValues();
+        // The button turns active on the next turn of the main loop; the shortcut follows it.
+        QPointer<GuestDetailViewController> self(this);
+        kit::DispatchQueue::main().async([self] {
+            if (self && self->m_btnSave->isEnabled())
+                self->saveGuest();
+        });
+    });
+}
+
+GuestDetailViewController::~GuestDetailViewController() = default;
+
+void GuestDetailViewController::viewDidLoad()
+{
+    m_tableProfile->setDataSource(this);
+    m_tableProfile->setDelegate(this);
+    m_tableProfile->setBackgroundColor(kit::Colors::white());
+    m_tableProfile->setCollectionViewLayout(listLayout(ProfileViewCell::kHeight));
+    kit::KeyboardAvoidance::endEditingOnTap(this, [this] {
+        keepKeyboardFocus();
+        collectValues();
+    });
+    new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
+
+    m_rulesCollectionView->setDataSource(this);
+    m_rulesCollectionView->setDelegate(this);
+    m_emptyData->show();
+    m_rulesCollectionView->setCollectionViewLayout(listLayout(GuestRuleViewCell::kHeight));
+    m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
+    m_tableProfile->reloadData();
+}
+
+void GuestDetailViewController::viewWillAppear(bool animated)
+{
+    kit::ViewController::viewWillAppear(animated);
+    NavigationBarStyle::apply(this);
+    if (StorageGuest::shared().guest()->ID() != 0)
+        loadRules();
+    updateEmptyData();
+    m_rulesCollectionView->reloadData();
+    relayout();
+}
+
+void GuestDetailViewController::updateEmptyData()
+{
+    m_emptyData->setVisible(StorageGuest::shared().guest()->rules().isEmpty());
+}
+
+void GuestDetailViewController::loadRules()
+{
+    const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
+    ScreenExchange::ask<GetGuestRulesAnswer>(
+        this, m_aView, this,
+        {.question = [guest] { return std::make_shared<GetGuestsRulesQuestion>(guest); },
+         .fallback = tr("Ошибка преобразования ответа при загрузке гостей"),
+         .accepted =
+             [this, guest](const GetGuestRulesAnswer& answer) {
+                 guest->setRules(answer.rules());
+                 updateEmptyData();
+                 m_rulesCollectionView->reloadData();
+                 updateTabOrder();
+             }});
+}
+
+void GuestDetailViewController::removeItem(const kit::IndexPath& indexPath)
+{
+    const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
+    QList<std::shared_ptr<GuestRule>> rules = guest->rules();
+    if (indexPath.item < 0 || indexPath.item >= rules.size())
+        return;
+    rules.removeAt(indexPath.item);
+    guest->setRules(rules);
+    QPointer<GuestDetailViewController> self(this);
+    kit::DispatchQueue::main().async([self] {
+        if (!self)
+            return;
+        self->updateEmptyData();
+        self->m_rulesCollectionView->reloadData();
+        self->updateTabOrder();
+    });
+}
+
+void GuestDetailViewController::addRule()
+{
+    kit::NavigationController* nav = navigationController();
+    if (!nav || nav->topViewController() != this)
+        return;
+    nav->pushViewController(
+        kit::Storyboard::main().instantiateViewController(QStringLiteral("CreateGuestRuleViewController")), true);
+}
+
+void GuestDetailViewController::saveGuest()
+{
+    const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
+    const QString fallback = tr("Ошибка преобразования ответа при загрузке гостей");
+    if (guest->ID() != 0) {
+        ScreenExchange::ask<UpdateGuestAnswer>(
+            this, m_aView, this,
+            {.question = [guest] { return std::make_shared<UpdateGuestQuestion>(guest); },
+             .check = Exchange::Check::validate,
+             .fallback = fallback,
+             .accepted =
+                 [this, guest](const UpdateGuestAnswer& answer) {
+                     guest->setName(answer.guest()->name());
+                     guest->setCarNumber(answer.guest()->carNumber());
+                     postSaveActive(false);
+                 }});
+        return;
+    }
+    ScreenExchange::ask<CreateGuestAnswer>(
+        this, m_aView, this,
+        {.question = [guest] { return std::make_shared<CreateGuestQuestion>(guest); },
+         .check = Exchange::Check::validate,
+         .fallback = fallback,
+         .accepted =
+             [this](const CreateGuestAnswer& answer) {
+                 StorageGuest::shared().setGuest(answer.guest());
+                 postAddRuleShown();
+                 postSaveActive(false);
+             }});
+}
+
+void GuestDetailViewController::backgroundTap()
+{
+    kit::endEditing(this);
+    keepKeyboardFocus();
+    collectValues();
+}
+
+// Ending the editing leaves no focus at all; the screen takes it so that Escape and Ctrl+S still work.
+void GuestDetailViewController::keepKeyboardFocus()
+{
+    if (!QApplication::focusWidget() && isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void GuestDetailViewController::collectValues()
+{
+    const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
+    for (kit::CollectionViewCell* cell : m_tableProfile->visibleCells()) {
+        auto* row = qobject_cast<ProfileViewCell*>(cell);
+        if (!row || !row->typeCell())
+            continue;
+        switch (*row->typeCell()) {
+        case TypeCell::name: {
+            const QString text = row->txtValue()->text();
+            if (text != guest->name()) {
+                postSaveActive(true);
+                guest->setName(text);
+            }
+            break;
+        }
+        case TypeCell::carNumber: {
+            const QString number = Helper::filterCarNumber(row->txtValue()->text().toUpper());
+            row->txtValue()->setText(number);
+            if (number != guest->carNumber()) {
+                postSaveActive(true);
+                guest->setCarNumber(number);
+            }
+            break;
+        }
+        case TypeCell::phone:
+        case TypeCell::email:
+        case TypeCell::type:
+            break;
+        }
+    }
+}
+
+int GuestDetailViewController::numberOfItemsInSection(kit::CollectionView* collectionView, int)
+{
+    if (collectionView == m_tableProfile)
+        return kRows;
+    return int(StorageGuest::shared().guest()->rules().size());
+}
+
+kit::CollectionViewCell* GuestDetailViewController::cellForItemAt(kit::CollectionView* collectionView,
+                                                                  const kit::IndexPath& indexPath)
+{
+    const int row = indexPath.item;
+    if (collectionView == m_tableProfile) {
+        auto* cell = collectionView->dequeueReusableCell<ProfileViewCell>(ProfileViewCell::reuseIdentifier, indexPath);
+        if (!cell || row < 0 || row >= kRows)
+            return cell;
+        cell->configure(m_labelProfiles.at(row), m_valueProfiles.value(row),
+                        std::make_unique<Formatter>(Formatter::phoneMask));
+        cell->txtValue()->setDelegate(this);
+        cell->txtValue()->setKeyboardType(kit::TextField::KeyboardType::defaultType);
+        cell->txtValue()->setAccessibleName(m_labelProfiles.at(row));
+        cell->setTypeCell(row == 0 ? TypeCell::name : TypeCell::carNumber);
+        cell->addLine(true, kit::Colors::darkGray(), 0.5);
+        return cell;
+    }
+    auto* cell = collectionView->dequeueReusableCell<GuestRuleViewCell>(GuestRuleViewCell::reuseIdentifier, indexPath);
+    const QList<std::shared_ptr<GuestRule>> rules = StorageGuest::shared().guest()->rules();
+    if (cell && row >= 0 && row < rules.size())
+        cell->configure(rules.at(row), indexPath, this, this);
+    return cell;
+}
+
+void GuestDetailViewController::textFieldDidBeginEditing(kit::TextField* field)
+{
+    m_activeTextField = field;
+}
+
+void GuestDetailViewController::textFieldDidEndEditing(kit::TextField*)
+{
+    m_activeTextField = nullptr;
+}
+
+bool GuestDetailViewController::shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
+                                                       const QString& replacement)
+{
+    return Formatter::forKeyboardType(field->keyboardType())->shouldChangeCharacters(field, range, replacement);
+}
+
+bool GuestDetailViewController::textFieldShouldReturn(kit::TextField* field)
+{
+    field->resignFirstResponder();
+    keepKeyboardFocus();
+    collectValues();
+    return true;
+}
+
+void GuestDetailViewController::postSaveActive(bool active)
+{
+    QPointer<GuestDetailViewController> self(this);
+    kit::DispatchQueue::main().async([self, active] {
+        if (self)
+            self->setSaveActive(active);
+    });
+}
+
+void GuestDetailViewController::setSaveActive(bool active)
+{
+    m_btnSave->setImageName(active ? QStringLiteral("btn_save_active") : QStringLiteral("btn_save_inactive"));
+    m_btnSave->setEnabled(active);
+}
+
+void GuestDetailViewController::postAddRuleShown()
+{
+    QPointer<GuestDetailViewController> self(this);
+    kit::DispatchQueue::main().async([self] {
+        if (!self)
+            return;
+        self->m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
+        self->relayout();
+    });
+}
+
+void GuestDetailViewController::resizeEvent(QResizeEvent* event)
+{
+    kit::ViewController::resizeEvent(event);
+    relayout();
+}
+
+void GuestDetailViewController::relayout()
+{
+    const int w = width();
+    const int tableHeight = kRows * ProfileViewCell::kHeight;
+    m_tableProfile->setGeometry(0, 0, w, tableHeight);
+    for (kit::CollectionView* list : {m_tableProfile, m_rulesCollectionView}) {
+        if (auto* layout = qobject_cast<kit::FlowLayout*>(list->collectionViewLayout())) {
+            const QSizeF size(kit::Screen::mainWidth(), layout->itemSize().height());
+            if (layout->itemSize() != size)
+                layout->setItemSize(size);
+        }
+    }
+    int y = tableHeight + 12;
+    m_btnAddRule->setGeometry(kMargin, y, std::max(0, w - 2 * kMargin), kButtonHeight);
+    if (!m_btnAddRule->isHidden())
+        y += kButtonHeight + 12;
+    m_rulesCollectionView->setGeometry(0, y, w, std::max(0, height() - y));
+    m_emptyData->setGeometry(20, y + 30, std::max(0, w - 40), 60);
+    m_emptyData->raise();
+    m_tableProfile->layoutIfNeeded();
+    updateTabOrder();
+}
+
+// The two rows, the add-rule button, then the rules' delete buttons top to bottom.
+void GuestDetailViewController::updateTabOrder()
+{
+    QList<QWidget*> chain;
+    QList<ProfileViewCell*> rows;
+    for (kit::CollectionViewCell* cell : m_tableProfile->visibleCells())
+        if (auto* row = qobject_cast<ProfileViewCell*>(cell))
+            rows.append(row);
+    std::sort(rows.begin(), rows.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
+    for (ProfileViewCell* row : std::as_const(rows))
+        chain.append(row->txtValue());
+    chain.append(m_btnAddRule);
+    QList<GuestRuleViewCell*> rules;
+    for (kit::CollectionViewCell* cell : m_rulesCollectionView->visibleCells())
+        if (auto* rule = qobject_cast<GuestRuleViewCell*>(cell))
+            rules.append(rule);
+    std::sort(rules.begin(), rules.end(), [](GuestRuleViewCell* a, GuestRuleViewCell* b) { return a->y() < b->y(); });
+    for (GuestRuleViewCell* rule : std::as_const(rules))
+        chain.append(rule->iconDelete());
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+}

@@ -1,0 +1,1031 @@
+// The guest list, the guest detail screen and the rule editor as a user meets them, offscreen
+// against a local HTTPS service that keeps its guests in memory.
+#include "GuestBook.h"
+#include "ScreenHarness.h"
+
+#include "barriers/MainViewController.h"
+#include "exchange/Helper.h"
+#include "exchange/KestrovaException.h"
+#include "guests/CreateGuestRuleViewController.h"
+#include "guests/Guest.h"
+#include "guests/GuestDetailViewController.h"
+#include "guests/GuestRule.h"
+#include "guests/GuestRuleViewCell.h"
+#include "guests/GuestViewCell.h"
+#include "guests/GuestsViewController.h"
+#include "guests/StorageGuest.h"
+#include "journal/FilterDeviceViewCell.h"
+#include "journal/FilterDevicesViewController.h"
+#include "journal/FilterToolBarViewCell.h"
+#include "journal/StorageFilters.h"
+#include "kit/Clock.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/DatePicker.h"
+#include "kit/ui/InputPanel.h"
+#include "kit/ui/LoadingOverlay.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+#include "profile/ProfileViewCell.h"
+#include "profile/StorageVisitor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString listWay = u"guest"_s;
+const QString profileWay = u"profile"_s;
+
+QJsonObject params(const TestHttpsServer::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object()[u"params"_s].toObject();
+}
+
+QList<TestHttpsServer::Request> withMethod(const ScreenHarness& app, const QString& way, const QByteArray& method)
+{
+    QList<TestHttpsServer::Request> out;
+    for (const auto& r : app.requests(way))
+        if (r.method == method)
+            out.append(r);
+    return out;
+}
+
+QList<qint64> pageOffsets(const ScreenHarness& app)
+{
+    QList<qint64> out;
+    for (const auto& r : withMethod(app, listWay, "POST"))
+        out.append(params(r)[u"offset"_s].toInteger());
+    return out;
+}
+
+GuestViewCell* rowAt(GuestsViewController* screen, int item)
+{
+    return qobject_cast<GuestViewCell*>(screen->collectionView()->cellForItem(kit::IndexPath::forItem(item)));
+}
+
+bool lastRowIsLoading(GuestsViewController* screen)
+{
+    GuestViewCell* cell = rowAt(screen, int(screen->guests().size()) - 1);
+    return cell && cell->kit::CollectionViewCell::reuseIdentifier() == GuestViewCell::loadingReuseIdentifier;
+}
+
+QList<ProfileViewCell*> tableRows(GuestDetailViewController* screen)
+{
+    QList<ProfileViewCell*> rows;
+    for (int i = 0; i < 2; ++i)
+        rows.append(qobject_cast<ProfileViewCell*>(screen->tableProfile()->cellForItem(kit::IndexPath::forItem(i))));
+    return rows;
+}
+
+GuestRuleViewCell* ruleAt(GuestDetailViewController* screen, int item)
+{
+    return qobject_cast<GuestRuleViewCell*>(screen->rulesCollectionView()->cellForItem(kit::IndexPath::forItem(item)));
+}
+
+QList<FilterToolBarViewCell*> chips(CreateGuestRuleViewController* screen)
+{
+    QList<FilterToolBarViewCell*> out;
+    const int n = int(StorageFilters::shared().filters()->deviceIDs().size());
+    for (int i = 0; i < n; ++i)
+        out.append(qobject_cast<FilterToolBarViewCell*>(
+            screen->barrierIDsCollectionView()->cellForItem(kit::IndexPath::forItem(i))));
+    return out;
+}
+
+QStringList chipTexts(CreateGuestRuleViewController* screen)
+{
+    QStringList out;
+    for (FilterToolBarViewCell* c : chips(screen))
+        out.append(c ? c->txtFilterValue()->text() : u"<none>"_s);
+    return out;
+}
+
+void typeInto(kit::TextField* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // Key by key, any script.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+bool idle(QWidget* screen)
+{
+    return !screen->findChild<kit::LoadingOverlay*>();
+}
+
+void shoot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KESTROVA_SHOTS_DIR");
+    if (!dir.isEmpty())
+        widget->window()->grab().save(dir + u'/' + name + u".png"_s);
+}
+
+QString message(KestrovaException::Case c)
+{
+    return KestrovaException(c).message();
+}
+
+// The "Ок" or "Отмена" of the picker toolbar on screen.
+QAbstractButton* pickerButton(ScreenHarness& app, const QString& title)
+{
+    kit::InputPanel* panel = kit::InputPanel::forWindow(app.window(), false);
+    if (!panel || !panel->isVisible())
+        return nullptr;
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+        if (b->text() == title && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// The next widget Tab moves to from `from`.
+QWidget* nextTabStop(QWidget* from)
+{
+    QWidget* w = from->nextInFocusChain();
+    while (w && w != from && (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()))
+        w = w->nextInFocusChain();
+    return w;
+}
+
+QString mediumDate(const QDate& day)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(day, u"d MMM yyyy 'г.'"_s);
+}
+
+} // namespace
+
+class TestGuestScreens : public QObject {
+    Q_OBJECT
+
+    GuestBook m_book;
+
+    // Signed in with five barriers; the guest list opened from the menu and its first page shown.
+    GuestsViewController* openList(ScreenHarness& app)
+    {
+        app.answer(profileWay, profilePayload({{u"Въезд Северный"_s, u"ул. Лесная, 1"_s, true, u"a"_s},
+                                               {u"Выезд Южный"_s, u"ул. Лесная, 2"_s, true, u"b"_s},
+                                               {u"Калитка"_s, u"ул. Лесная, 3"_s, true, u"c"_s},
+                                               {u"Паркинг"_s, u"ул. Лесная, 4"_s, true, u"d"_s},
+                                               {u"Хозяйственный въезд"_s, u"ул. Лесная, 5"_s, true, u"e"_s}}));
+        m_book.serve(app);
+        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
+        if (!app.launch())
+            return nullptr;
+        // The profile's barriers are what the rule editor's device screen lists.
+        if (!QTest::qWaitFor([&] {
+                return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView() &&
+                       StorageVisitor::shared().visitor()->barriers().size() == 5;
+            }))
+            return nullptr;
+        if (!chooseMenuRow(app.topAs<MainViewController>(), 1))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return app.topAs<GuestsViewController>() != nullptr; }))
+            return nullptr;
+        auto* screen = app.topAs<GuestsViewController>();
+        if (!QTest::qWaitFor([&] { return !withMethod(app, listWay, "POST").isEmpty() && idle(screen); }))
+            return nullptr;
+        return screen;
+    }
+
+    // Scrolls to the last row until no page is due; the rows that showed the spinner.
+    QList<int> scrollToTheEnd(ScreenHarness& app, GuestsViewController* screen)
+    {
+        QList<int> loadingRows;
+        for (int round = 0; round < 10; ++round) {
+            const int last = int(screen->guests().size()) - 1;
+            if (last < 0)
+                break;
+            screen->collectionView()->scrollToItem(kit::IndexPath::forItem(last),
+                                                   kit::CollectionView::ScrollPosition::bottom);
+            if (!lastRowIsLoading(screen))
+                break;
+            loadingRows.append(last);
+            const qsizetype asked = withMethod(app, listWay, "POST").size();
+            const qsizetype had = screen->guests().size();
+            if (!QTest::qWaitFor([&] { return withMethod(app, listWay, "POST").size() > asked; }))
+                break;
+            if (!QTest::qWaitFor([&] { return screen->guests().size() > had || !lastRowIsLoading(screen); }))
+                break;
+        }
+        return loadingRows;
+    }
+
+    // The detail screen of the list's row `item`, its rules loaded.
+    GuestDetailViewController* openDetail(ScreenHarness& app, GuestsViewController* list, int item)
+    {
+        list->collectionView()->scrollToItem(kit::IndexPath::forItem(item), kit::CollectionView::ScrollPosition::top);
+        GuestViewCell* row = rowAt(list, item);
+        if (!row)
+            return nullptr;
+        QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return app.topAs<GuestDetailViewController>() != nullptr; }))
+            return nullptr;
+        auto* detail = app.topAs<GuestDetailViewController>();
+        const QString rulesWay = u"guest/%1/rule"_s.arg(StorageGuest::shared().guest()->ID());
+        if (!QTest::qWaitFor([&] { return !app.requests(rulesWay).isEmpty() && idle(detail); }))
+            return nullptr;
+        return detail;
+    }
+
+    // The rule editor from the list's row `item`.
+    CreateGuestRuleViewController* openEditor(ScreenHarness& app, GuestsViewController* list, int item)
+    {
+        list->collectionView()->scrollToItem(kit::IndexPath::forItem(item), kit::CollectionView::ScrollPosition::top);
+        GuestViewCell* row = rowAt(list, item);
+        if (!row)
+            return nullptr;
+        QTest::mouseClick(row->btnAddRule(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return app.topAs<CreateGuestRuleViewController>() != nullptr; }))
+            return nullptr;
+        auto* editor = app.topAs<CreateGuestRuleViewController>();
+        if (!QTest::qWaitFor([&] { return editor->btnSave()->isEnabled(); }))
+            return nullptr;
+        return editor;
+    }
+
+    // Chooses the barriers (by their row on the device screen, in order) and comes back to the editor.
+    bool chooseBarriers(ScreenHarness& app, CreateGuestRuleViewController* editor, const QList<int>& rows)
+    {
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return app.topAs<FilterDevicesViewController>() != nullptr; }))
+            return false;
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        for (int row : rows) {
+            FilterDeviceViewCell* cell = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    cell = qobject_cast<FilterDeviceViewCell*>(
+                        devices->collectionView()->cellForItem(kit::IndexPath::forItem(row)));
+                    return cell != nullptr;
+                }))
+                return false;
+            QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
+        }
+        QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return app.top() == editor && editor->btnSave()->isEnabled(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareScreenTests(); }
+    void init()
+    {
+        ScreenHarness::resetStoredState();
+        StorageVisitor::shared().setVisitor(nullptr);
+        StorageFilters::shared().filters()->reset();
+        StorageGuest::shared().setGuest(nullptr);
+        m_book = GuestBook();
+        kit::Clock::setFixedNow(QDateTime());
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<qint64>>("asked");
+        QTest::addColumn<QList<int>>("loadingRows");
+        QTest::newRow("45") << 45 << QList<qint64>{0, 20, 40} << QList<int>{19, 39};
+        QTest::newRow("exactly 40") << 40 << QList<qint64>{0, 20, 40} << QList<int>{19, 39};
+        QTest::newRow("19") << 19 << QList<qint64>{0} << QList<int>{};
+        QTest::newRow("none") << 0 << QList<qint64>{0} << QList<int>{};
+    }
+    void paging()
+    {
+        QFETCH(int, total);
+        m_book.fill(total);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        QCOMPARE(screen->guests().size(), std::min(total, 20));
+        if (total == 20 * 2 + 5)
+            shoot(screen, u"guests-list"_s);
+        QTEST(scrollToTheEnd(app, screen), "loadingRows");
+        QTEST(pageOffsets(app), "asked");
+        QCOMPARE(screen->guests().size(), total);
+        QCOMPARE(screen->collectionView()->numberOfItems(0), total);
+        QCOMPARE(screen->countGuests(), total);
+        QCOMPARE(screen->emptyData()->isVisible(), total == 0);
+        if (total > 0) {
+            QVERIFY(!lastRowIsLoading(screen));
+            // The last row shows its guest once no page is due.
+            QTRY_COMPARE(rowAt(screen, total - 1)->name()->text(), u"Гость %1"_s.arg(total));
+        }
+        for (const auto& r : withMethod(app, listWay, "POST"))
+            QCOMPARE(params(r)[u"limit"_s].toInteger(), 20);
+    }
+
+    // A row shows the guest's name (cut after 20 characters), its car number and its summary rule.
+    void rowTexts_data()
+    {
+        QTest::addColumn<QJsonObject>("listed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("carNumber");
+        QTest::addColumn<bool>("ruleShown");
+        QTest::addColumn<QStringList>("texts"); // dateFrom, timeFrom, dateTo, timeTo, barriers, additionalRules
+
+        const QJsonObject rule{{u"date_from"_s, u"2026-03-05"_s},
+                               {u"time_from"_s, u"07:30"_s},
+                               {u"date_to"_s, u"2026-04-01"_s},
+                               {u"time_to"_s, u"19:00"_s},
+                               {u"barriers"_s, QJsonArray{u"Въезд"_s, u"Выезд"_s}}};
+        const QStringList ruleTexts{Helper::formatDisplayDate(u"2026-03-05"_s), u"07:30"_s,
+                                    Helper::formatDisplayDate(u"2026-04-01"_s), u"19:00"_s, u"Въезд; Выезд; "_s};
+        auto guest = [&](const QString& name, const QString& car, qint64 amount, const QJsonObject& r) {
+            QJsonObject g{{u"id"_s, 7}, {u"name"_s, name}, {u"car_number"_s, car}};
+            if (amount >= 0)
+                g.insert(u"rule_info"_s, QJsonObject{{u"amount"_s, amount}, {u"data"_s, r}});
+            return g;
+        };
+        const QString twenty = u"Абвгдежзийклмнопрсту"_s;
+        QTest::newRow("20 characters, whole") << guest(twenty, u"а123вс77"_s, 3, rule) << twenty << u"А123ВС77"_s
+                                              << true << (QStringList(ruleTexts) << u"еще +3"_s);
+        QTest::newRow("21 characters, cut") << guest(twenty + u"ф"_s, u"x-1.ё"_s, 1, rule) << twenty + u"..."_s
+                                            << u"X1"_s << true << (QStringList(ruleTexts) << u"еще +1"_s);
+        QTest::newRow("cut by user-perceived characters")
+            << guest(u"е\u0301"_s.repeated(21), u"B7"_s, 1, rule) << u"е\u0301"_s.repeated(20) + u"..."_s << u"B7"_s
+            << true << (QStringList(ruleTexts) << u"еще +1"_s);
+        QTest::newRow("barriers but amount 0") << guest(u"Иван"_s, u"B7"_s, 0, rule) << u"Иван"_s << u"B7"_s << true
+                                               << (QStringList(ruleTexts) << QString());
+        QJsonObject noTimes = rule;
+        noTimes.remove(u"time_from"_s);
+        noTimes.insert(u"time_to"_s, QString());
+        QTest::newRow("no times") << guest(QString(), QString(), 2, noTimes) << u"Имя не указано"_s
+                                  << u"Номер не указан"_s << true
+                                  << QStringList{ruleTexts.at(0), u"Время начала не указано"_s,
+                                                 ruleTexts.at(2), u"Время окончания не указано"_s,
+                                                 ruleTexts.at(4), u"еще +2"_s};
+        QTest::newRow("no rule_info") << guest(u"Иван"_s, u"B7"_s, -1, {}) << u"Иван"_s << u"B7"_s << false
+                                      << QStringList();
+        QJsonObject noBarriers = rule;
+        noBarriers.insert(u"barriers"_s, QJsonArray());
+        QTest::newRow("rule without barriers")
+            << guest(u"Иван"_s, u"B7"_s, 1, noBarriers) << u"Иван"_s << u"B7"_s << false << QStringList();
+    }
+    void rowTexts()
+    {
+        QFETCH(QJsonObject, listed);
+        QFETCH(bool, ruleShown);
+        QFETCH(QStringList, texts);
+        m_book.fill(2);
+        m_book.guests[1].listed = listed;
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        GuestViewCell* row = rowAt(screen, 1);
+        QVERIFY(row);
+        QTEST(row->name()->text(), "name");
+        QTEST(row->carNumber()->text(), "carNumber");
+        QCOMPARE(row->rules()->isVisible(), ruleShown);
+        QCOMPARE(row->emptyData()->isVisible(), !ruleShown);
+        if (ruleShown) {
+            const QStringList shown{row->dateFrom()->text(), row->timeFrom()->text(), row->dateTo()->text(),
+                                    row->timeTo()->text(),   row->barriers()->text(), row->additionalRules()->text()};
+            QCOMPARE(shown, texts);
+        }
+        // Stripes: the odd row grey, the even one white.
+        QCOMPARE(row->backgroundColor(), QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.3f));
+        QCOMPARE(rowAt(screen, 0)->backgroundColor(), QColor(Qt::white));
+    }
+
+    // Deleting from a row: confirmed, the service's answer decides whether the row goes.
+    void deleteGuest_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<TestHttpsServer::Response>("reply");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("removed");
+        const TestHttpsServer::Response none;
+        QTest::newRow("accepted") << u"Гость 2"_s << true << false << none << u"Вы точно хотите удалить Гость 2?"_s
+                                  << QString() << true;
+        QTest::newRow("without a name, by car number")
+            << QString() << true << false << none << u"Вы точно хотите удалить А002ВС77?"_s << QString() << true;
+        QTest::newRow("cancelled") << u"Гость 2"_s << false << false << none << u"Вы точно хотите удалить Гость 2?"_s
+                                   << QString() << false;
+        QTest::newRow("refused") << u"Гость 2"_s << true << true << ScreenHarness::bare(false, u"Гость занят"_s)
+                                 << u"Вы точно хотите удалить Гость 2?"_s << u"Гость занят"_s << false;
+        QTest::newRow("broken answer") << u"Гость 2"_s << true << true << ScreenHarness::raw(502, "bad gateway")
+                                       << u"Вы точно хотите удалить Гость 2?"_s << u"Неизвестная ошибка"_s << false;
+    }
+    void deleteGuest()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, confirm);
+        QFETCH(bool, override);
+        QFETCH(TestHttpsServer::Response, reply);
+        QFETCH(QString, message);
+        QFETCH(bool, removed);
+        m_book.fill(3);
+        m_book.guests[1].name = name;
+        if (override)
+            m_book.overrides.insert(u"DELETE guest/2"_s, reply);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        const auto second = screen->guests().at(1);
+        // Keyboard: the row's delete button takes the focus and Space presses it.
+        rowAt(screen, 1)->iconDelete()->setFocus();
+        QTest::keyClick(rowAt(screen, 1)->iconDelete(), Qt::Key_Space);
+        QTRY_VERIFY(app.alert());
+        QTEST(qobject_cast<kit::AlertController*>(app.alert())->message(), "question");
+        QCOMPARE(app.alert()->title(), u"Подтверждение"_s);
+        QTest::mouseClick(app.alertButton(confirm ? u"Подтвердить"_s : u"Отмена"_s), Qt::LeftButton);
+        if (!confirm) {
+            QTRY_VERIFY(!app.alert());
+            QVERIFY(app.requests(u"guest/2"_s).isEmpty());
+        } else {
+            QTRY_COMPARE(app.requests(u"guest/2"_s).size(), 1);
+            QCOMPARE(app.requests(u"guest/2"_s).first().method, QByteArray("DELETE"));
+            QTRY_VERIFY(idle(screen));
+        }
+        if (!message.isEmpty())
+            QTRY_COMPARE(app.toast(), message);
+        QTRY_COMPARE(screen->guests().contains(second), !removed);
+        QCOMPARE(screen->guests().size(), removed ? 2 : 3);
+        QCOMPARE(screen->collectionView()->numberOfItems(0), removed ? 2 : 3);
+        // A deletion changes the count of nothing but the list.
+        QCOMPARE(screen->countGuests(), 3);
+    }
+
+    // Two deletions answered out of order each remove their own guest.
+    void deletionsAnsweredOutOfOrder()
+    {
+        m_book.fill(5);
+        TestHttpsServer::Response slow = ScreenHarness::bare(true);
+        slow.delayMs = 400;
+        m_book.overrides.insert(u"DELETE guest/2"_s, slow);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        for (int item : {1, 3}) {
+            QTest::mouseClick(rowAt(screen, item)->iconDelete(), Qt::LeftButton);
+            QTRY_VERIFY(app.alert());
+            QTest::mouseClick(app.alertButton(u"Подтвердить"_s), Qt::LeftButton);
+            QTRY_VERIFY(!app.alert());
+        }
+        QTRY_COMPARE(screen->guests().size(), 3);
+        QStringList names;
+        for (const auto& g : screen->guests())
+            names.append(g->name());
+        QCOMPARE(names, (QStringList{u"Гость 1"_s, u"Гость 3"_s, u"Гость 5"_s}));
+    }
+
+    void deletingTheOnlyGuestShowsTheEmptyText()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        QVERIFY(!screen->emptyData()->isVisible());
+        QTest::mouseClick(rowAt(screen, 0)->iconDelete(), Qt::LeftButton);
+        QTRY_VERIFY(app.alert());
+        QTest::keyClick(app.alert(), Qt::Key_Return);
+        QTRY_VERIFY(screen->guests().isEmpty());
+        QTRY_VERIFY(screen->emptyData()->isVisible());
+        QCOMPARE(screen->collectionView()->numberOfItems(0), 0);
+    }
+
+    void failedLoads_data()
+    {
+        QTest::addColumn<TestHttpsServer::Response>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << ScreenHarness::bare(false, u"Нет доступа"_s) << u"Нет доступа"_s;
+        QTest::newRow("broken") << ScreenHarness::raw(500, "oops")
+                                << u"Ошибка преобразования ответа при загрузке гостей"_s;
+    }
+    void failedLoads()
+    {
+        QFETCH(TestHttpsServer::Response, reply);
+        m_book.fill(3);
+        m_book.overrides.insert(u"POST guest"_s, reply);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        QTRY_VERIFY(app.toastShown());
+        QTEST(app.toast(), "message");
+        QVERIFY(screen->guests().isEmpty());
+        QVERIFY(screen->emptyData()->isVisible());
+    }
+
+    // Back from the detail screen after scrolling: the first page again, twenty guests.
+    void returnLoadsTheFirstPageAgain()
+    {
+        m_book.fill(45);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        scrollToTheEnd(app, screen);
+        QCOMPARE(screen->guests().size(), 45);
+        GuestDetailViewController* detail = openDetail(app, screen, 44);
+        QVERIFY(detail);
+        QCOMPARE(StorageGuest::shared().guest(), screen->guests().at(44));
+        QTest::keyClick(detail, Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), screen);
+        QTRY_VERIFY(idle(screen));
+        QTRY_COMPARE(pageOffsets(app), (QList<qint64>{0, 20, 40, 0}));
+        QTRY_COMPARE(screen->guests().size(), 20);
+        QCOMPARE(screen->page(), 0);
+        QCOMPARE(screen->countGuests(), 45);
+    }
+
+    // The add button opens an empty creation screen; a name and a car number are collected with
+    // Return, saved as a new guest, and a second save updates that guest.
+    void addAGuestThenChangeIt()
+    {
+        m_book.fill(2);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        QTest::mouseClick(list->btnAddGuest()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<GuestDetailViewController>());
+        auto* detail = app.topAs<GuestDetailViewController>();
+        QTRY_VERIFY(detail->isVisible());
+        const QList<ProfileViewCell*> rows = tableRows(detail);
+        QVERIFY(rows.at(0) && rows.at(1));
+        QCOMPARE(rows.at(0)->txtTitle()->text(), u"ФИО"_s);
+        QCOMPARE(rows.at(1)->txtTitle()->text(), u"Номер автомобиля"_s);
+        QCOMPARE(rows.at(0)->txtValue()->text(), QString());
+        QCOMPARE(rows.at(1)->txtValue()->text(), QString());
+        QVERIFY(detail->btnAddRule()->isHidden());
+        QVERIFY(detail->emptyData()->isVisible());
+        QVERIFY(!detail->btnSave()->isEnabled());
+        QCOMPARE(detail->btnSave()->imageName(), u"btn_save_inactive"_s);
+
+        typeInto(rows.at(0)->txtValue(), u"Пётр Тестов"_s);
+        QTest::keyClick(rows.at(0)->txtValue(), Qt::Key_Return);
+        QTRY_VERIFY(detail->btnSave()->isEnabled());
+        QCOMPARE(detail->btnSave()->imageName(), u"btn_save_active"_s);
+        typeInto(rows.at(1)->txtValue(), u"a123bc77"_s);
+        QTest::keyClick(rows.at(1)->txtValue(), Qt::Key_Return);
+        QCOMPARE(rows.at(1)->txtValue()->text(), u"A123BC77"_s);
+        shoot(detail, u"guest-new"_s);
+        QTest::mouseClick(detail->btnSave()->view(), Qt::LeftButton);
+        QTRY_COMPARE(withMethod(app, listWay, "PUT").size(), 1);
+        QCOMPARE(params(withMethod(app, listWay, "PUT").first()),
+                 (QJsonObject{{u"name"_s, u"Пётр Тестов"_s}, {u"car_number"_s, u"A123BC77"_s}}));
+        QTRY_VERIFY(!detail->btnAddRule()->isHidden());
+        QTRY_VERIFY(!detail->btnSave()->isEnabled());
+        QCOMPARE(StorageGuest::shared().guest()->ID(), 1000);
+        // No rules request for a guest that did not exist when the screen appeared.
+        QVERIFY(app.requests(u"guest/1000/rule"_s).isEmpty());
+
+        // Ctrl+S in a field takes what was typed and saves, as the bar button does.
+        typeInto(rows.at(0)->txtValue(), u"Пётр Иванов"_s);
+        QTest::keyClick(rows.at(0)->txtValue(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(app.requests(u"guest/1000"_s).size(), 1);
+        QCOMPARE(app.requests(u"guest/1000"_s).first().method, QByteArray("PATCH"));
+        QCOMPARE(params(app.requests(u"guest/1000"_s).first())[u"name"_s].toString(), u"Пётр Иванов"_s);
+        QCOMPARE(withMethod(app, listWay, "PUT").size(), 1);
+        QTRY_VERIFY(!detail->btnSave()->isEnabled());
+
+        // Back on the list the new guest is there.
+        QTest::keyClick(detail, Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), list);
+        QTRY_COMPARE(list->guests().size(), 3);
+        QCOMPARE(list->guests().last()->name(), u"Пётр Иванов"_s);
+    }
+
+    void carNumberIsFiltered_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("latin") << u"a123bc77"_s << u"A123BC77"_s;
+        QTest::newRow("cyrillic with spaces") << u"а 123 вс"_s << u"А123ВС"_s;
+        QTest::newRow("hyphen, full stop, ё dropped") << u"к-7.ё8"_s << u"К78"_s;
+    }
+    void carNumberIsFiltered()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        kit::TextField* field = tableRows(detail).at(1)->txtValue();
+        QCOMPARE(field->text(), u"А001ВС77"_s);
+        typeInto(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), stored);
+        QCOMPARE(StorageGuest::shared().guest()->carNumber(), stored);
+        QCOMPARE(list->guests().first()->carNumber(), stored);
+        QTRY_VERIFY(detail->btnSave()->isEnabled());
+    }
+
+    void returnWithoutAChangeKeepsTheSaveButton()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        tableRows(detail).at(0)->txtValue()->setFocus();
+        QTest::keyClick(tableRows(detail).at(0)->txtValue(), Qt::Key_Return);
+        QTest::keyClick(tableRows(detail).at(1)->txtValue(), Qt::Key_Return);
+        // Nothing is posted: a later turn of the loop still finds it inactive.
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!detail->btnSave()->isEnabled());
+    }
+
+    void saveRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("carNumber");
+        QTest::addColumn<bool>("collectCarNumber");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("empty name") << QString() << u"B7"_s << true << message(KestrovaException::emptyName) << false;
+        QTest::newRow("car number typed but not collected")
+            << u"Иван"_s << u"B7"_s << false << message(KestrovaException::emptyCarNumber) << false;
+        QTest::newRow("refused by the service") << u"Иван"_s << u"B7"_s << true << u"Такой гость уже есть"_s << true;
+    }
+    void saveRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, carNumber);
+        QFETCH(bool, collectCarNumber);
+        QFETCH(bool, sent);
+        m_book.fill(1);
+        m_book.overrides.insert(u"PUT guest"_s, ScreenHarness::bare(false, u"Такой гость уже есть"_s));
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        QTest::mouseClick(list->btnAddGuest()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<GuestDetailViewController>());
+        auto* detail = app.topAs<GuestDetailViewController>();
+        QTRY_VERIFY(detail->isVisible());
+        // Return collects every row; a number typed after the last Return is not taken.
+        const QList<ProfileViewCell*> rows = tableRows(detail);
+        if (!name.isEmpty()) {
+            typeInto(rows.at(0)->txtValue(), name);
+            QTest::keyClick(rows.at(0)->txtValue(), Qt::Key_Return);
+        }
+        typeInto(rows.at(1)->txtValue(), carNumber);
+        if (collectCarNumber)
+            QTest::keyClick(rows.at(1)->txtValue(), Qt::Key_Return);
+        QTRY_VERIFY(detail->btnSave()->isEnabled());
+        QTest::mouseClick(detail->btnSave()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.toastShown());
+        QTEST(app.toast(), "message");
+        QTRY_VERIFY(idle(detail));
+        QCOMPARE(withMethod(app, listWay, "PUT").size(), sent ? 1 : 0);
+        QCOMPARE(StorageGuest::shared().guest()->ID(), 0);
+        QVERIFY(detail->btnAddRule()->isHidden());
+        QVERIFY(detail->btnSave()->isEnabled());
+    }
+
+    // The rules of a guest and their deletion: only those the user made, after a confirmation.
+    void deleteRule_data()
+    {
+        QTest::addColumn<QString>("creatorType");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<TestHttpsServer::Response>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("removed");
+        const TestHttpsServer::Response none;
+        const QString admin = u"Нельзя удалить правило созданное администратором"_s;
+        QTest::newRow("visitor, accepted") << u"visitor"_s << true << false << none << QString() << true << true;
+        QTest::newRow("visitor, cancelled") << u"visitor"_s << false << false << none << QString() << false << false;
+        QTest::newRow("visitor, refused")
+            << u"visitor"_s << true << true << ScreenHarness::bare(false, u"Правило уже действует"_s)
+            << u"Правило уже действует"_s << true << false;
+        QTest::newRow("visitor, broken answer")
+            << u"visitor"_s << true << true << ScreenHarness::raw(500, "x") << u"Неизвестная ошибка"_s << true << false;
+        QTest::newRow("administrator") << u"admin"_s << true << false << none << admin << false << false;
+        QTest::newRow("empty creator type") << QString() << true << false << none << admin << false << false;
+    }
+    void deleteRule()
+    {
+        QFETCH(QString, creatorType);
+        QFETCH(bool, confirm);
+        QFETCH(bool, override);
+        QFETCH(TestHttpsServer::Response, reply);
+        QFETCH(QString, message);
+        QFETCH(bool, asked);
+        QFETCH(bool, removed);
+        m_book.fill(1);
+        BookRule second;
+        second.id = 202;
+        second.creatorType = creatorType;
+        second.barrierIDs = {u"2"_s, u"3"_s};
+        second.comment = QString();
+        second.timeFrom = QString();
+        m_book.guests[0].rules.append(second);
+        if (override)
+            m_book.overrides.insert(u"DELETE guest/1/rule/202"_s, reply);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QCOMPARE(app.requests(u"guest/1/rule"_s).size(), 1);
+        QVERIFY(!detail->btnAddRule()->isHidden());
+        QVERIFY(!detail->emptyData()->isVisible());
+        QTRY_VERIFY(ruleAt(detail, 1));
+        GuestRuleViewCell* row = ruleAt(detail, 1);
+        QCOMPARE(row->barriers()->text(), u"Выезд Южный; Калитка; "_s);
+        QCOMPARE(row->comment()->text(), u"Комментарий отсутсвует"_s);
+        QCOMPARE(row->timeFrom()->text(), u"Время начала не указано"_s);
+        QCOMPARE(row->timeTo()->text(), u"17:00"_s);
+        QCOMPARE(row->dateFrom()->text(), Helper::formatDisplayDate(u"2026-12-21"_s));
+        QCOMPARE(ruleAt(detail, 0)->comment()->text(), u"Курьер"_s);
+        if (QTest::currentDataTag() == QByteArray("visitor, accepted"))
+            shoot(detail, u"guest-detail"_s);
+
+        QTest::mouseClick(row->iconDelete(), Qt::LeftButton);
+        const bool visitor = creatorType == u"visitor"_s;
+        if (visitor) {
+            QTRY_VERIFY(app.alert());
+            QCOMPARE(qobject_cast<kit::AlertController*>(app.alert())->message(),
+                     u"Вы точно хотите удалить правило ?"_s);
+            QTest::mouseClick(app.alertButton(confirm ? u"Подтвердить"_s : u"Отмена"_s), Qt::LeftButton);
+        } else {
+            QVERIFY(!app.alert());
+        }
+        if (!message.isEmpty())
+            QTRY_COMPARE(app.toast(), message);
+        if (asked)
+            QTRY_COMPARE(app.requests(u"guest/1/rule/202"_s).size(), 1);
+        QTRY_VERIFY(idle(detail));
+        QCOMPARE(app.requests(u"guest/1/rule/202"_s).size(), asked ? 1 : 0);
+        QTRY_COMPARE(StorageGuest::shared().guest()->rules().size(), removed ? 1 : 2);
+        QTRY_COMPARE(detail->rulesCollectionView()->numberOfItems(0), removed ? 1 : 2);
+        QCOMPARE(StorageGuest::shared().guest()->rules().first()->ID(), 101);
+    }
+
+    void deletingTheLastRuleShowsTheEmptyText()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QTRY_VERIFY(ruleAt(detail, 0));
+        QVERIFY(!detail->emptyData()->isVisible());
+        QTest::mouseClick(ruleAt(detail, 0)->iconDelete(), Qt::LeftButton);
+        QTRY_VERIFY(app.alert());
+        QTest::mouseClick(app.alertButton(u"Подтвердить"_s), Qt::LeftButton);
+        QTRY_VERIFY(StorageGuest::shared().guest()->rules().isEmpty());
+        QTRY_VERIFY(detail->emptyData()->isVisible());
+        QVERIFY(m_book.guests.first().rules.isEmpty());
+    }
+
+    // The editor's checks stop a rule without barriers or comment before anything is sent.
+    void editorChecks_data()
+    {
+        QTest::addColumn<QList<int>>("barrierRows");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no barrier") << QList<int>{} << u"Курьер"_s << message(KestrovaException::emptyBarrierIDs);
+        QTest::newRow("no comment") << QList<int>{0} << QString() << message(KestrovaException::emptyComment);
+    }
+    void editorChecks()
+    {
+        QFETCH(QList<int>, barrierRows);
+        QFETCH(QString, comment);
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        if (!barrierRows.isEmpty())
+            QVERIFY(chooseBarriers(app, editor, barrierRows));
+        typeInto(editor->comment(), comment);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
+        QTRY_VERIFY(app.toastShown());
+        QTEST(app.toast(), "message");
+        QTRY_VERIFY(idle(editor));
+        QCOMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 0);
+        QCOMPARE(app.top(), editor);
+    }
+
+    // A rule with two barriers chosen on the device screen, the defaults of opening and a comment.
+    void editorSendsTheRule()
+    {
+        m_book.fill(17);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 16);
+        QVERIFY(editor);
+        const QString today = kit::Clock::today().toString(u"yyyy-MM-dd"_s);
+        QCOMPARE(editor->dateFrom()->text(), Helper::formatDisplayDate(today));
+        QCOMPARE(editor->dateTo()->text(), Helper::formatDisplayDate(today));
+        QCOMPARE(editor->timeFrom()->text(), u"08:00"_s);
+        QCOMPARE(editor->timeTo()->text(), u"17:00"_s);
+        QCOMPARE(editor->btnSave()->currentBackgroundImageName(), u"bg_btn_save_active"_s);
+        QVERIFY(StorageFilters::shared().filters()->useGuestRule());
+
+        QVERIFY(chooseBarriers(app, editor, {2, 4}));
+        QCOMPARE(StorageFilters::shared().filters()->deviceIDs(), (QList<qint64>{3, 5}));
+        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Калитка"_s, u"Хозяйственный въезд"_s}));
+        QTRY_VERIFY(editor->heightViewBarriers() >= FilterToolBarViewCell::kHeight);
+        QCOMPARE(editor->barrierIDsCollectionView()->height(), editor->heightViewBarriers());
+        typeInto(editor->comment(), u"К"_s);
+        // A tap on the background takes the comment.
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(5, editor->height() - 5));
+        QCOMPARE(editor->rule()->comment(), u"К"_s);
+        shoot(editor, u"guest-rule-editor"_s);
+        const qsizetype rulesBefore = StorageGuest::shared().guest()->rules().size();
+        QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
+
+        QTRY_COMPARE(withMethod(app, u"guest/17/rule"_s, "PUT").size(), 1);
+        QCOMPARE(params(withMethod(app, u"guest/17/rule"_s, "PUT").first()),
+                 (QJsonObject{{u"date_from"_s, today},
+                              {u"time_from"_s, u"08:00"_s},
+                              {u"date_to"_s, today},
+                              {u"time_to"_s, u"17:00"_s},
+                              {u"barrier_ids"_s, QJsonArray{u"3"_s, u"5"_s}},
+                              {u"comment"_s, u"К"_s}}));
+        QTRY_COMPARE(app.top(), list);
+        const auto rules = StorageGuest::shared().guest()->rules();
+        QCOMPARE(rules.size(), rulesBefore + 1);
+        QCOMPARE(rules.last()->ID(), 5000);
+        QCOMPARE(rules.last()->barriers(), (QStringList{u"Калитка"_s, u"Хозяйственный въезд"_s}));
+        QVERIFY(StorageFilters::shared().filters()->deviceIDs().isEmpty());
+        QVERIFY(!StorageFilters::shared().filters()->useGuestRule());
+        // The list loads its first page again.
+        QTRY_COMPARE(pageOffsets(app), (QList<qint64>{0, 0}));
+    }
+
+    // The pickers write their value into the field ("Ок") or change nothing ("Отмена").
+    void pickers()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        const QDate day(2027, 3, 5);
+        QTest::mouseClick(editor->dateTo(), Qt::LeftButton);
+        QVERIFY(editor->dateTo()->isFirstResponder());
+        editor->datePicker()->setDate(QDateTime(day, QTime(12, 0)));
+        QVERIFY(pickerButton(app, u"Ок"_s));
+        shoot(editor, u"guest-rule-picker"_s);
+        QTest::mouseClick(pickerButton(app, u"Ок"_s), Qt::LeftButton);
+        QCOMPARE(editor->dateTo()->text(), mediumDate(day));
+        QCOMPARE(editor->rule()->dateTo(), u"2027-03-05"_s);
+        QCOMPARE(editor->rule()->dateFrom(), kit::Clock::today().toString(u"yyyy-MM-dd"_s));
+        QVERIFY(!editor->dateTo()->isFirstResponder());
+
+        QTest::mouseClick(editor->timeFrom(), Qt::LeftButton);
+        editor->timePicker()->setDate(QDateTime(kit::Clock::today(), QTime(6, 45)));
+        QTest::mouseClick(pickerButton(app, u"Ок"_s), Qt::LeftButton);
+        QCOMPARE(editor->timeFrom()->text(), u"06:45"_s);
+        QCOMPARE(editor->rule()->timeFrom(), u"06:45"_s);
+
+        // The same picker serves the other time field and keeps its value; "Отмена" changes nothing.
+        QTest::mouseClick(editor->timeTo(), Qt::LeftButton);
+        QCOMPARE(editor->timePicker()->date().time(), QTime(6, 45));
+        editor->timePicker()->setDate(QDateTime(kit::Clock::today(), QTime(23, 10)));
+        QTest::mouseClick(pickerButton(app, u"Отмена"_s), Qt::LeftButton);
+        QCOMPARE(editor->timeTo()->text(), u"17:00"_s);
+        QCOMPARE(editor->rule()->timeTo(), u"17:00"_s);
+        QVERIFY(!editor->timeTo()->isFirstResponder());
+        // Escape closes a picker the same way and leaves the editor open.
+        QTest::mouseClick(editor->dateFrom(), Qt::LeftButton);
+        QTest::keyClick(editor->dateFrom(), Qt::Key_Escape);
+        QVERIFY(!editor->dateFrom()->isFirstResponder());
+        QCOMPARE(app.top(), editor);
+    }
+
+    // What is sent is what the chips show: a removed chip's barrier is not sent.
+    void removedChipIsNotSent()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QVERIFY(chooseBarriers(app, editor, {0, 1}));
+        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Въезд Северный"_s, u"Выезд Южный"_s}));
+        QTest::mouseClick(chips(editor).at(0)->btnDeleteFilter(), Qt::LeftButton);
+        QTRY_COMPARE(chipTexts(editor), QStringList{u"Выезд Южный"_s});
+        typeInto(editor->comment(), u"Доставка"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
+        QTRY_COMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 1);
+        QCOMPARE(params(withMethod(app, u"guest/1/rule"_s, "PUT").first())[u"barrier_ids"_s].toArray(),
+                 QJsonArray{u"2"_s});
+    }
+
+    // A chosen device that is not among the profile's barriers: an empty chip that stays.
+    void unknownDeviceChipStays()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QVERIFY(chooseBarriers(app, editor, {0}));
+        StorageFilters::shared().filters()->addDeviceID(99);
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        QTest::keyClick(app.top(), Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), editor);
+        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Въезд Северный"_s, QString()}));
+        QTest::mouseClick(chips(editor).at(1)->btnDeleteFilter(), Qt::LeftButton);
+        QTest::qWait(0);
+        QCOMPARE(StorageFilters::shared().filters()->deviceIDs(), (QList<qint64>{1, 99}));
+        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Въезд Северный"_s, QString()}));
+    }
+
+    // A refused save keeps the values and the barrier selection; the editor stays open.
+    void refusedSaveKeepsEverything()
+    {
+        m_book.fill(1);
+        m_book.overrides.insert(u"PUT guest/1/rule"_s, ScreenHarness::bare(false, u"Барьер недоступен"_s));
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QVERIFY(chooseBarriers(app, editor, {3}));
+        const qsizetype rulesBefore = StorageGuest::shared().guest()->rules().size();
+        typeInto(editor->comment(), u"Гость"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
+        QTRY_COMPARE(app.toast(), u"Барьер недоступен"_s);
+        QTRY_VERIFY(idle(editor));
+        QCOMPARE(app.top(), editor);
+        QCOMPARE(StorageFilters::shared().filters()->deviceIDs(), QList<qint64>{4});
+        QCOMPARE(editor->comment()->text(), u"Гость"_s);
+        QCOMPARE(editor->rule()->comment(), u"Гость"_s);
+        QCOMPARE(StorageGuest::shared().guest()->rules().size(), rulesBefore);
+    }
+
+    // From the detail screen: a new rule, then back on the detail screen its rules are loaded again.
+    void ruleFromTheDetailScreen()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QTest::mouseClick(detail->btnAddRule(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<CreateGuestRuleViewController>());
+        auto* editor = app.topAs<CreateGuestRuleViewController>();
+        QVERIFY(chooseBarriers(app, editor, {1}));
+        typeInto(editor->comment(), u"Няня"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        // Tab from the comment reaches the save button; Space presses it.
+        QTRY_VERIFY(editor->btnSave()->isEnabled());
+        editor->comment()->setFocus();
+        QTest::keyClick(editor->comment(), Qt::Key_Tab);
+        QVERIFY(editor->btnSave()->hasFocus());
+        QTest::keyClick(editor->btnSave(), Qt::Key_Space);
+        QTRY_COMPARE(app.top(), detail);
+        QTRY_COMPARE(app.requests(u"guest/1/rule"_s).size(), 3); // load, save, load again
+        QTRY_COMPARE(detail->rulesCollectionView()->numberOfItems(0), 2);
+        QTRY_VERIFY(ruleAt(detail, 1));
+        QCOMPARE(ruleAt(detail, 1)->comment()->text(), u"Няня"_s);
+        QCOMPARE(ruleAt(detail, 1)->barriers()->text(), u"Выезд Южный; "_s);
+    }
+
+    // Keyboard and names: the editor's fields and buttons in reading order.
+    void editorTabOrderAndNames()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        const QList<QWidget*> expected{editor->dateFrom(),    editor->timeFrom(), editor->dateTo(), editor->timeTo(),
+                                       editor->btnBarriers(), editor->comment(),  editor->btnSave()};
+        for (QWidget* w : expected)
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        QCOMPARE(editor->barrierIDsCollectionView()->objectName(), u"barrierIDsCollectionView"_s);
+        QCOMPARE(editor->viewComment()->objectName(), u"viewComment"_s);
+        for (int i = 0; i + 1 < expected.size(); ++i)
+            QCOMPARE(nextTabStop(expected.at(i)), expected.at(i + 1));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), list);
+    }
+};
+
+QTEST_MAIN(TestGuestScreens)
+#include "tst_GuestScreens.moc"
