@@ -8,6 +8,10 @@
 #include "barriers/MainViewController.h"
 #include "barriers/MyCell.h"
 #include "exchange/Configuration.h"
+#include "guests/CreateGuestRuleViewController.h"
+#include "guests/GuestDetailViewController.h"
+#include "guests/GuestViewCell.h"
+#include "guests/GuestsViewController.h"
 #include "journal/FilterDeviceViewCell.h"
 #include "journal/FilterDevicesViewController.h"
 #include "journal/FilterToolBarViewCell.h"
@@ -653,6 +657,53 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->txtLogin()->text().isEmpty());
         shoot(u"25-reset-password-sent"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+    }
+
+    // The guests of the demo account: the password changed above still signs in until the mailed one is used.
+    void guests()
+    {
+        m_app->navigation()->popToRootViewController(false);
+        QTRY_VERIFY(m_app->topAs<AuthViewController>());
+        auto* auth = m_app->topAs<AuthViewController>();
+        QTest::mouseClick(auth->txtLogin(), Qt::LeftButton);
+        QTest::keyClicks(auth->txtLogin(), m_login);
+        QTest::mouseClick(auth->txtPassword(), Qt::LeftButton);
+        type(auth->txtPassword(), QString::fromUtf16(kNewPassword));
+        QTest::mouseClick(auth->btnAuth(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(barrierScreen() && !barrierScreen()->aView() && !barrierScreen()->devices().isEmpty(),
+                                 15000);
+        chooseMenu(1);
+        QTRY_VERIFY(m_app->topAs<GuestsViewController>());
+        auto* list = m_app->topAs<GuestsViewController>();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->aView() && list->collectionView()->numberOfItems(0) >= 20, 15000);
+        shoot(u"26-guests"_s);
+    }
+
+    void guestDetail()
+    {
+        auto* list = m_app->topAs<GuestsViewController>();
+        QVERIFY(list);
+        GuestViewCell* first = nullptr;
+        for (kit::CollectionViewCell* cell : list->collectionView()->visibleCells())
+            if (auto* row = qobject_cast<GuestViewCell*>(cell); row && (!first || row->y() < first->y()))
+                first = row;
+        QVERIFY(first);
+        QTest::mouseClick(first->iconEdit(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
+        auto* detail = m_app->topAs<GuestDetailViewController>();
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->aView() && detail->rulesCollectionView()->numberOfItems(0) > 0, 15000);
+        shoot(u"27-guest-detail"_s);
+    }
+
+    void guestRuleEditor()
+    {
+        auto* detail = m_app->topAs<GuestDetailViewController>();
+        QVERIFY(detail);
+        QTest::mouseClick(detail->btnAddRule(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<CreateGuestRuleViewController>());
+        auto* editor = m_app->topAs<CreateGuestRuleViewController>();
+        QTRY_VERIFY(!editor->dateFrom()->text().isEmpty());
+        shoot(u"28-guest-rule-editor"_s);
     }
 };
 
