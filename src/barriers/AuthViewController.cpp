@@ -3,7 +3,6 @@
 #include "barriers/AuthorizationAnswer.h"
 #include "barriers/AuthorizationQuestion.h"
 #include "exchange/StorageAuthentication.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
@@ -13,6 +12,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
+#include "screens/ScreenExchange.h"
 
 #include <QLabel>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/OverlaySlot.h"
 
 #include <QPointer>
 

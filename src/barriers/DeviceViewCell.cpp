@@ -4,7 +4,6 @@
 #include "barriers/MainViewController.h"
 #include "barriers/OpenBarrierAnswer.h"
 #include "barriers/OpenBarrierQuestion.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/Graphemes.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
@@ -12,6 +11,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Images.h"
 #include "kit/ui/Label.h"
+#include "screens/ScreenExchange.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/Label.h"
+#include "screens/OverlaySlot.h"
 
 #include <QPointer>
 #include <memory>

@@ -6,7 +6,6 @@
 #include "barriers/StorageSetting.h"
 #include "core/Session.h"
 #include "exchange/StorageAuthentication.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
@@ -21,6 +20,7 @@
 #include "profile/GetProfileAnswer.h"
 #include "profile/GetProfileQuestion.h"
 #include "profile/Visitor.h"
+#include "screens/ScreenExchange.h"
 
 namespace {
 

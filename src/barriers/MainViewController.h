@@ -1,9 +1,9 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/OverlaySlot.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,7 +2,6 @@
 
 #include "barriers/Device.h"
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "guests/CreateGuestRuleAnswer.h"
 #include "guests/CreateGuestRuleQuestion.h"
 #include "guests/Guest.h"
@@ -28,6 +27,7 @@
 #include "kit/ui/View.h"
 #include "profile/Formatter.h"
 #include "profile/StorageVisitor.h"
+#include "screens/ScreenExchange.h"
 
 #include <QApplication>
 #include <QLabel>

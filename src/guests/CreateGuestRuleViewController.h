@@ -1,12 +1,12 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "journal/ClearFilterProtocol.h"
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/OverlaySlot.h"
 
 #include <QPointer>
 #include <memory>

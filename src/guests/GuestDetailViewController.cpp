@@ -1,7 +1,6 @@
 #include "guests/GuestDetailViewController.h"
 
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "guests/CreateGuestAnswer.h"
 #include "guests/CreateGuestQuestion.h"
 #include "guests/GetGuestRulesAnswer.h"
@@ -28,6 +27,7 @@
 #include "kit/ui/TextField.h"
 #include "profile/Formatter.h"
 #include "profile/ProfileViewCell.h"
+#include "screens/ScreenExchange.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,6 @@
 #include "guests/GuestRuleViewCell.h"
 
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenExchange.h"
-#include "exchange/ui/ScreenHelper.h"
 #include "guests/DataCollectionRemoveItemProtocol.h"
 #include "guests/DeleteGuestRuleAnswer.h"
 #include "guests/DeleteGuestRuleQuestion.h"
@@ -14,6 +12,8 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/View.h"
+#include "screens/ScreenExchange.h"
+#include "screens/ScreenHelper.h"
 
 #include <QLabel>
 

@@ -1,7 +1,6 @@
 #include "guests/GuestViewCell.h"
 
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "guests/DataCollectionRemoveItemProtocol.h"
 #include "guests/DeleteGuestAnswer.h"
 #include "guests/DeleteGuestQuestion.h"
@@ -18,6 +17,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
+#include "screens/ScreenExchange.h"
 
 #include <QLabel>
 

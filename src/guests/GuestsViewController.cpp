@@ -1,6 +1,5 @@
 #include "guests/GuestsViewController.h"
 
-#include "exchange/ui/ScreenExchange.h"
 #include "guests/GetGuestsAnswer.h"
 #include "guests/GetGuestsQuestion.h"
 #include "guests/Guest.h"
@@ -17,6 +16,7 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "screens/ScreenExchange.h"
 
 #include <QLabel>
 #include <QShortcut>

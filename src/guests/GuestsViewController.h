@@ -1,10 +1,10 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "guests/DataCollectionRemoveItemProtocol.h"
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/OverlaySlot.h"
 
 #include <QList>
 #include <memory>

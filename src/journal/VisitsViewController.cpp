@@ -1,6 +1,5 @@
 #include "journal/VisitsViewController.h"
 
-#include "exchange/ui/ScreenExchange.h"
 #include "journal/FilterChips.h"
 #include "journal/FilterToolBarViewCell.h"
 #include "journal/GetVisitsAnswer.h"
@@ -20,6 +19,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "profile/StorageVisitor.h"
+#include "screens/ScreenExchange.h"
 
 #include <QKeyEvent>
 #include <QLabel>

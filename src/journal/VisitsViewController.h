@@ -1,11 +1,11 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "journal/ClearFilterProtocol.h"
 #include "journal/Filter.h"
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/OverlaySlot.h"
 
 #include <QList>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "profile/CarNumberViewCell.h"
 
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/TextField.h"
@@ -16,6 +15,7 @@
 #include "profile/StorageVisitor.h"
 #include "profile/UpdateCarNumberAnswer.h"
 #include "profile/UpdateCarNumberQuestion.h"
+#include "screens/ScreenExchange.h"
 
 const QString CarNumberViewCell::reuseIdentifier = QStringLiteral("CarNumberViewCell");
 

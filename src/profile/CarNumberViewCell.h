@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/IndexPath.h"
+#include "screens/OverlaySlot.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "profile/ChangePasswordViewController.h"
 
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/KeyboardAvoidance.h"
@@ -9,6 +8,7 @@
 #include "profile/SetProfileAnswer.h"
 #include "profile/SetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
+#include "screens/ScreenExchange.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exchange/ui/OverlaySlot.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/OverlaySlot.h"
 
 class QLabel;
 

@@ -1,7 +1,6 @@
 #include "profile/ProfileViewController.h"
 
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
@@ -17,6 +16,7 @@
 #include "profile/SetProfileAnswer.h"
 #include "profile/SetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
+#include "screens/ScreenExchange.h"
 
 #include <algorithm>
 

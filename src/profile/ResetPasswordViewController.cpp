@@ -1,6 +1,5 @@
 #include "profile/ResetPasswordViewController.h"
 
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/Animations.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
@@ -11,6 +10,7 @@
 #include "profile/PasswordForm.h"
 #include "profile/ResetPasswordAnswer.h"
 #include "profile/ResetPasswordQuestion.h"
+#include "screens/ScreenExchange.h"
 
 #include <QLabel>
 #include <QVariantAnimation>

@@ -12,7 +12,6 @@
 #include "app/ViewExtension.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
-#include "exchange/ui/ScreenHelper.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
@@ -23,6 +22,7 @@
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "screens/ScreenHelper.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

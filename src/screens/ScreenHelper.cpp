@@ -1,4 +1,4 @@
-#include "exchange/ui/ScreenHelper.h"
+#include "screens/ScreenHelper.h"
 
 #include "kit/DispatchQueue.h"
 #include "kit/ui/AlertController.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "exchange/Exchange.h"
-#include "exchange/ui/OverlaySlot.h"
 #include "kit/DispatchQueue.h"
+#include "screens/OverlaySlot.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "exchange/ui/ScreenExchange.h"
+#include "screens/ScreenExchange.h"
 
 #include "exchange/Helper.h"
-#include "exchange/ui/ScreenHelper.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/ViewController.h"
+#include "screens/ScreenHelper.h"
 
 ScreenExchange::Run::Run(QObject* owner, OverlaySlot& slot, kit::ViewController* screen,
                          std::function<bool()> stillCurrent)

@@ -8,11 +8,11 @@
 #include "exchange/Exchange.h"
 #include "exchange/KestrovaException.h"
 #include "exchange/StorageAuthentication.h"
-#include "exchange/ui/ScreenExchange.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
+#include "screens/ScreenExchange.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "exchange/ui/OverlaySlot.h"
+#include "screens/OverlaySlot.h"
 
 #include "kit/ui/LoadingOverlay.h"
 
