@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QShortcut>
 #include <QtMath>
 
 namespace {
@@ -156,18 +155,6 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     setTabOrder(m_timeTo, m_btnBarriers);
     setTabOrder(m_btnBarriers, m_comment);
     setTabOrder(m_comment, m_btnSave);
-
-    // Escape closes an open picker without a change, else goes back.
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (kit::TextField::firstResponder()) {
-            cancelPressed();
-            return;
-        }
-        if (kit::NavigationController* nav = navigationController(); nav && nav->topViewController() == this)
-            nav->popViewController(true);
-    });
 }
 
 CreateGuestRuleViewController::~CreateGuestRuleViewController() = default;

@@ -16,7 +16,6 @@
 #include "profile/StorageVisitor.h"
 
 #include <QPointer>
-#include <QShortcut>
 
 namespace {
 constexpr int kButtonArea = 68;
@@ -47,13 +46,6 @@ FilterDevicesViewController::FilterDevicesViewController(QWidget* parent)
     m_btnShow->setCornerRadius(8);
     m_btnShow->setFocusPolicy(Qt::StrongFocus);
     connect(m_btnShow, &QAbstractButton::clicked, this, &FilterDevicesViewController::showData);
-
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (kit::NavigationController* nav = navigationController(); nav && nav->topViewController() == this)
-            nav->popViewController(false);
-    });
 }
 
 FilterDevicesViewController::~FilterDevicesViewController() = default;

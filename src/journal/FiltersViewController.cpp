@@ -19,7 +19,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -141,17 +140,6 @@ FiltersViewController::FiltersViewController(QWidget* parent)
     setTabOrder(m_switchSourceApp, m_switchSourceBarrier);
     setTabOrder(m_switchSourceBarrier, m_btnDevices);
     setTabOrder(m_btnDevices, m_btnShow);
-
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (kit::TextField::firstResponder()) {
-            cancelPressed();
-            return;
-        }
-        if (kit::NavigationController* nav = navigationController(); nav && nav->topViewController() == this)
-            nav->popViewController(false);
-    });
 }
 
 FiltersViewController::~FiltersViewController() = default;

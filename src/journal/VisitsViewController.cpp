@@ -69,13 +69,7 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     m_btnFilters->setTitle(tr("Фильтры"));
     navigationItem()->setRightBarButtonItem(m_btnFilters);
 
-    // The keyboard: Escape goes back, Ctrl+F opens the filters.
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (kit::NavigationController* nav = navigationController(); nav && nav->topViewController() == this)
-            nav->popViewController(true);
-    });
+    // Ctrl+F opens the filters; Escape goes back as on every screen.
     auto* filters = new QShortcut(QKeySequence::Find, this);
     filters->setContext(Qt::WidgetWithChildrenShortcut);
     connect(filters, &QShortcut::activated, this, &VisitsViewController::openFilters);
