@@ -1,12 +1,14 @@
 #include "kit/UrlSession.h"
 
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
+#include <cstring>
 #include <memory>
 
 namespace kit {
@@ -87,6 +89,33 @@ bool certificateNamesHost(const QSslCertificate& certificate, const QString& hos
     return false;
 }
 
+// A request body that can be read once. Qt sends a request again on a new connection when the first
+// one closes before any answer; with a body it cannot rewind, Qt reports the failure instead, so a
+// command such as opening a barrier reaches the service at most once.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+        if (n > 0) {
+            std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+            m_read += n;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
 } // namespace
 
 UrlSession& UrlSession::shared()
@@ -166,7 +195,17 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         tls.addCaCertificates(extra);
     req.setSslConfiguration(tls);
 
-    QNetworkReply* reply = manager()->sendCustomRequest(req, request.method, request.body);
+    QNetworkReply* reply = nullptr;
+    if (request.body.isEmpty()) {
+        reply = manager()->sendCustomRequest(req, request.method);
+    } else {
+        // Unbuffered, with its length known, so Qt streams the body from the one-shot device.
+        auto* body = new OneShotBody(request.body);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, qint64(request.body.size()));
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        reply = manager()->sendCustomRequest(req, request.method, body);
+        body->setParent(reply);
+    }
     const QUrl origin = request.url;
 
     // When the certificate names its hosts, only those names count, never its common name.

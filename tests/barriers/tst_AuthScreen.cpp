@@ -185,7 +185,7 @@ private Q_SLOTS:
         typeAndSignIn(screen, u"anna@example.org"_s, u"pw"_s);
         QTRY_COMPARE(app.toast(), message);
         QTRY_VERIFY(!screen->aView());
-        QVERIFY(!app.requests(authWay).isEmpty());
+        QCOMPARE(app.requests(authWay).size(), 1); // sent once, also when the connection closes unanswered
         QCOMPARE(app.top(), screen);
         QCOMPARE(StorageAuthentication::shared().authentication()->userUID(), QString());
         QCOMPARE(storedValue(StorageAuthentication::userUIDKey), QString());
