@@ -6,11 +6,13 @@
 #include "journal/VisitsViewController.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 const QString VisitViewCell::reuseIdentifier = QStringLiteral("VisitViewCell");
@@ -59,7 +61,19 @@ VisitViewCell::VisitViewCell(QWidget* parent)
     m_actIndicator->setColor(kit::Colors::gray());
     m_actIndicator->setHidesWhenStopped(true);
     m_actIndicator->stopAnimating();
-    setFocusPolicy(Qt::NoFocus);
+}
+
+void VisitViewCell::keyPressEvent(QKeyEvent* event)
+{
+    // A row with its photograph: Enter or Space opens it as a tap on the picture does.
+    const int key = event->key();
+    if (m_magnifier && hasFocus() && !event->isAutoRepeat() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !kit::FocusChain::isCovered(this)) {
+        event->accept();
+        showImage();
+        return;
+    }
+    kit::CollectionViewCell::keyPressEvent(event);
 }
 
 VisitViewCell::~VisitViewCell()
@@ -81,6 +95,7 @@ void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewCon
     for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
         label->show();
     m_iconVisit->show();
+    setFocusPolicy(Qt::TabFocus);
     if (!visit)
         return;
 
@@ -124,6 +139,7 @@ void VisitViewCell::configureLoading()
     m_iconVisit->hide();
     setBackgroundColor(Qt::white);
     setAccessibleName(tr("Загрузка"));
+    setFocusPolicy(Qt::NoFocus);
     m_actIndicator->startAnimating();
     relayout();
 }
@@ -136,6 +152,7 @@ void VisitViewCell::showLogo()
     m_iconVisit->setUserInteractionEnabled(false);
     m_iconVisit->setCursor(Qt::ArrowCursor);
     m_tap->setEnabled(false);
+    setAccessibleDescription(QString());
     delete m_magnifier;
     m_magnifier = nullptr;
     if (m_mediaZoom)
@@ -155,6 +172,7 @@ void VisitViewCell::showPhoto(const QImage& image)
     }
     m_magnifier->setGeometry((m_iconVisit->width() - kBadge) / 2, (m_iconVisit->height() - kBadge) / 2, kBadge, kBadge);
     m_magnifier->show();
+    setAccessibleDescription(tr("Фотография: Enter или пробел, чтобы увеличить"));
     if (m_mediaZoom)
         m_mediaZoom->deleteLater();
     m_mediaZoom = new kit::ImageZoomView(m_iconVisit, 0.5, this);

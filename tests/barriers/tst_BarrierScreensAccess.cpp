@@ -1,5 +1,6 @@
 // The sign-in and barrier screens without a mouse and through assistive technologies: real key
 // presses offscreen, and the accessibility tree as Qt's interfaces present it.
+#include "AccessibilityTesting.h"
 #include "ScreenHarness.h"
 
 #include "barriers/AuthViewController.h"
@@ -34,40 +35,6 @@ void press(kit::Window* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Q
 QWidget* focused()
 {
     return QApplication::focusWidget();
-}
-
-// Every node of the accessibility tree under `root` that is shown.
-void walk(QAccessibleInterface* node, QList<QAccessibleInterface*>& out)
-{
-    if (!node || node->state().invisible)
-        return;
-    out.append(node);
-    for (int i = 0; i < node->childCount(); ++i)
-        walk(node->child(i), out);
-}
-
-// What a keyboard user can reach, or what is a control, and has no name or no role of its own.
-QStringList unnamedControls(QWidget* window)
-{
-    static const QList<QAccessible::Role> controlRoles{QAccessible::Button,       QAccessible::CheckBox,
-                                                       QAccessible::EditableText, QAccessible::ListItem,
-                                                       QAccessible::MenuItem,     QAccessible::AlertMessage};
-    QList<QAccessibleInterface*> nodes;
-    walk(QAccessible::queryAccessibleInterface(window), nodes);
-    QStringList problems;
-    for (QAccessibleInterface* node : nodes) {
-        auto* widget = qobject_cast<QWidget*>(node->object());
-        const bool reachable = widget && kit::FocusChain::isStop(widget);
-        if (!reachable && !controlRoles.contains(node->role()))
-            continue;
-        const QString what =
-            widget ? QString::fromLatin1(widget->metaObject()->className()) + u'/' + widget->objectName() : u"?"_s;
-        if (node->text(QAccessible::Name).trimmed().isEmpty())
-            problems.append(what + u": no name"_s);
-        if (node->role() == QAccessible::NoRole || node->role() == QAccessible::Client)
-            problems.append(what + u": no role"_s);
-    }
-    return problems;
 }
 
 } // namespace

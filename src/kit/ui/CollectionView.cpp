@@ -296,6 +296,26 @@ void CollectionView::layoutCells()
         return;
     }
     m_inLayout = true;
+    // A cell that goes back to its pool is hidden, and Qt would pass the keyboard focus inside it on
+    // to the next control of the window. The focus waits on the view itself instead, and returns to the
+    // same control of the item's new cell when the item is still in view (a reload, a new page).
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    std::optional<IndexPath> focusItem;
+    qsizetype focusStop = -1;
+    if (CollectionViewCell* cell = focus ? cellContaining(focus) : nullptr) {
+        focusItem = indexPathForCell(cell);
+        const QList<QWidget*> stops = FocusChain::order(cell);
+        for (qsizetype i = 0; i < stops.size() && focusStop < 0; ++i)
+            if (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus))
+                focusStop = i;
+    }
+    bool parked = false;
+    const auto parkFocusIfInside = [&](CollectionViewCell* cell) {
+        if (focus && (cell == focus || cell->isAncestorOf(focus))) {
+            setFocus(Qt::OtherFocusReason);
+            parked = true;
+        }
+    };
     int passes = 0;
     do {
         m_layoutAgain = false;
@@ -318,6 +338,7 @@ void CollectionView::layoutCells()
                 const IndexPath ip = it.key();
                 it = m_visible.erase(it);
                 if (cell) {
+                    parkFocusIfInside(cell);
                     recycle(cell);
                     if (CollectionViewDelegate* d = m_delegate.get())
                         d->didEndDisplayingCell(this, cell, ip);
@@ -355,6 +376,16 @@ void CollectionView::layoutCells()
     } while (m_layoutAgain && ++passes < kMaxLayoutPasses);
     m_indicator->raise();
     m_inLayout = false;
+    if (parked && focusItem && hasFocus()) {
+        const auto found = m_visible.constFind(*focusItem);
+        if (found != m_visible.constEnd() && *found) {
+            const QList<QWidget*> stops = FocusChain::order(*found);
+            if (focusStop >= 0 && focusStop < stops.size())
+                stops.at(focusStop)->setFocus(Qt::OtherFocusReason);
+            else if (FocusChain::isStop(*found))
+                (*found)->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void CollectionView::resizeEvent(QResizeEvent* event)

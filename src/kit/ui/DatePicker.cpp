@@ -46,6 +46,11 @@ DatePicker::DatePicker(Mode mode, QWidget* parent)
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     styleCalendar();
+    m_calendar->setAccessibleName(tr("Календарь"));
+    if (auto* previous = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(tr("Предыдущий месяц"));
+    if (auto* next = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(tr("Следующий месяц"));
 
     m_time->setObjectName(QStringLiteral("datePickerTime"));
     m_hours->setObjectName(QStringLiteral("datePickerHours"));
