@@ -305,6 +305,42 @@ private Q_SLOTS:
         }
     }
 
+    // A reload (or a new page) makes every row anew; the focus stays on the same item's control
+    // instead of jumping to the next control of the window, and Tab goes on from there.
+    void theFocusStaysOnItsItemWhenTheListReloads_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("reload") << 100 << u"item7"_s;
+        QTest::newRow("a page more") << 120 << u"item7"_s;
+        QTest::newRow("the item is gone") << 5 << QString();
+    }
+    void theFocusStaysOnItsItemWhenTheListReloads()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, after);
+        GridScreen s(1);
+        auto* other = new kit::Button(&s.window);
+        other->setTitle(u"Другая"_s);
+        other->setObjectName(u"other"_s);
+        other->setGeometry(0, 560, 390, 40);
+        other->show();
+        QVERIFY(activate(&s.window));
+        for (int i = 0; i < 8; ++i)
+            press(&s.window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), u"item7"_s);
+        s.grid.count = count;
+        s.view->reloadData();
+        QCoreApplication::processEvents();
+        if (after.isEmpty()) {
+            QVERIFY(focusedName() != u"other"_s);
+            return;
+        }
+        QCOMPARE(focusedName(), after);
+        press(&s.window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), u"item8"_s);
+    }
+
     void aCellWithoutControlsIsAStopAndEnterTapsIt()
     {
         class Plain : public kit::CollectionViewCell {};
