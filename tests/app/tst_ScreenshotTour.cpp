@@ -1,6 +1,7 @@
 // A walk through the app against the seeded stand-in service: each step checks what the screen
 // shows and writes one picture of the window (KESTROVA_SCREENSHOT_DIR, else a temporary folder).
 #include "ScreenHarness.h"
+#include "StandInService.h"
 
 #include "barriers/AuthViewController.h"
 #include "barriers/Device.h"
@@ -66,10 +67,9 @@ class TestScreenshotTour : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_data;
     QTemporaryDir m_fallbackOutput;
     QString m_output;
-    QProcess m_service;
+    StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
     QString m_login;
     QString m_password;
     std::unique_ptr<ScreenHarness> m_app;
@@ -185,21 +185,11 @@ private Q_SLOTS:
             m_output = m_fallbackOutput.path();
         QVERIFY(QDir().mkpath(m_output));
 
-        const QString config = m_data.filePath(u"client.json"_s);
-        m_service.setProgram(QStringLiteral(KESTROVA_SERVICE_EXE));
-        m_service.setArguments({u"--data"_s, m_data.filePath(u"service"_s), u"--listen"_s, u"127.0.0.1:0"_s,
-                                u"--seed"_s, u"demo"_s, u"--client-config"_s, config});
-        m_service.setProcessChannelMode(QProcess::SeparateChannels);
-        m_service.start();
-        QVERIFY(m_service.waitForStarted());
-        QString out;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (out += QString::fromUtf8(m_service.readAllStandardOutput())).contains(u"listening on"_s), 60000);
-        const auto demo = QRegularExpression(u"demo login: (\\S+) password: (\\S+)"_s).match(out);
-        QVERIFY2(demo.hasMatch(), qPrintable(out));
-        m_login = demo.captured(1);
-        m_password = demo.captured(2);
         QString error;
+        QVERIFY2(m_service.start(&error), qPrintable(error));
+        m_login = m_service.login();
+        m_password = m_service.password();
+        const QString config = m_service.clientConfig();
         QVERIFY2(Configuration::current().loadFile(config, &error), qPrintable(error));
 
         ScreenHarness::resetStoredState();
@@ -212,10 +202,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_app.reset();
-        if (m_service.state() != QProcess::NotRunning) {
-            m_service.terminate();
-            m_service.waitForFinished(10000);
-        }
+        m_service.stop();
     }
 
     void signInScreen()
