@@ -91,10 +91,14 @@ bool certificateNamesHost(const QSslCertificate& certificate, const QString& hos
 
 // A request body that can be read once. Qt sends a request again on a new connection when the first
 // one closes before any answer; with a body it cannot rewind, Qt reports the failure instead, so a
-// command such as opening a barrier reaches the service at most once.
+// command such as opening a barrier reaches the service at most once. (Redirects are followed here,
+// as new requests, not by Qt, which would rewind the body.)
 class OneShotBody : public QIODevice {
 public:
-    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
     bool reset() override { return false; }
@@ -115,6 +119,11 @@ private:
     QByteArray m_bytes;
     qint64 m_read = 0;
 };
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 } // namespace
 
@@ -142,7 +151,7 @@ QNetworkAccessManager* UrlSession::manager()
         m_thread = new QThread();
         m_thread->setObjectName(QStringLiteral("kit.url-session"));
         m_manager = new QNetworkAccessManager();
-        m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         m_manager->setStrictTransportSecurityEnabled(true);
         m_manager->moveToThread(m_thread);
         m_thread->start();
@@ -170,7 +179,7 @@ void UrlSession::dataTask(const UrlRequest& request, Completion completion)
         Qt::QueuedConnection);
 }
 
-void UrlSession::start(const UrlRequest& request, Completion completion)
+void UrlSession::start(const UrlRequest& request, Completion completion, int redirectsLeft)
 {
     auto task = std::make_shared<Task>();
     task->completion = std::move(completion);
@@ -186,7 +195,7 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
     for (const auto& h : request.headers)
         req.setRawHeader(h.first, h.second);
     req.setTransferTimeout(static_cast<int>(request.timeoutSeconds * 1000.0));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -216,14 +225,6 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, task](const QUrl& target) {
-        if (sameOrigin(origin, target)) {
-            Q_EMIT reply->redirectAllowed();
-        } else {
-            task->forcedError = TransportError{-1, QStringLiteral("redirect to another origin refused")};
-            reply->abort();
-        }
-    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, task](qint64 received, qint64 total) {
         if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
             if (!task->forcedError)
@@ -231,7 +232,7 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, task]() {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, task, request, redirectsLeft]() {
         reply->deleteLater();
         if (task->forcedError) {
             task->finish(std::nullopt, std::nullopt, task->forcedError);
@@ -241,6 +242,30 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         if (!status.isValid()) {
             task->finish(std::nullopt, std::nullopt,
                          TransportError{static_cast<int>(reply->error()), reply->errorString()});
+            return;
+        }
+        // A redirect is followed as a new request, to the same origin only: 307 and 308 keep the
+        // method and the body, the others ask with GET and no body, as browsers do.
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirect(status.toInt()) && !location.isEmpty()) {
+            const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+            if (!target.isValid() || !sameOrigin(request.url, target)) {
+                task->finish(std::nullopt, std::nullopt,
+                             TransportError{-1, QStringLiteral("redirect to another origin refused")});
+                return;
+            }
+            if (redirectsLeft <= 0) {
+                task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("too many redirects")});
+                return;
+            }
+            UrlRequest next = request;
+            next.url = target;
+            if (status.toInt() != 307 && status.toInt() != 308 && next.method != "HEAD") {
+                next.method = "GET";
+                next.body.clear();
+            }
+            start(next, std::move(task->completion), redirectsLeft - 1);
+            task->done = true;
             return;
         }
         // After the headers: a body that ended early (connection closed before the announced length

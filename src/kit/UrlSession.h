@@ -57,7 +57,8 @@ public:
 
 private:
     UrlSession();
-    void start(const UrlRequest& request, Completion completion);
+    static constexpr int kMaxRedirects = 10;
+    void start(const UrlRequest& request, Completion completion, int redirectsLeft = kMaxRedirects);
     QNetworkAccessManager* manager();
 
     QThread* m_thread = nullptr;
