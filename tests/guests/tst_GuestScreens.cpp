@@ -159,6 +159,36 @@ QWidget* nextTabStop(QWidget* from)
     return w;
 }
 
+// The label's whole text is drawn inside it: a single line is not wider than the label, wrapped lines
+// are not taller.
+bool showsWholeText(const QLabel* label)
+{
+    const QRect inside = label->contentsRect();
+    if (label->wordWrap())
+        return label->heightForWidth(inside.width()) <= inside.height();
+    const QFontMetrics metrics(label->font());
+    return metrics.horizontalAdvance(label->text()) <= inside.width() && metrics.height() <= inside.height();
+}
+
+// What keeps a value from being read in full: its text does not fit its label, the label runs under a
+// button of the row, or two values overlap. Empty when every value is whole.
+QStringList hiddenValues(const QList<QLabel*>& values, const QList<QWidget*>& buttons, const QWidget* row)
+{
+    QStringList out;
+    auto frame = [row](const QWidget* w) { return QRect(w->mapTo(row, QPoint(0, 0)), w->size()); };
+    for (const QLabel* v : values) {
+        if (!showsWholeText(v))
+            out.append(v->objectName() + u": clipped"_s);
+        for (const QWidget* b : buttons)
+            if (frame(v).intersects(frame(b)))
+                out.append(v->objectName() + u": under "_s + b->objectName());
+        for (const QLabel* other : values)
+            if (other != v && v->objectName() < other->objectName() && frame(v).intersects(frame(other)))
+                out.append(v->objectName() + u": over "_s + other->objectName());
+    }
+    return out;
+}
+
 QString mediumDate(const QDate& day)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(day, u"d MMM yyyy 'г.'"_s);
@@ -785,6 +815,54 @@ private Q_SLOTS:
         QTRY_VERIFY(StorageGuest::shared().guest()->rules().isEmpty());
         QTRY_VERIFY(detail->emptyData()->isVisible());
         QVERIFY(m_book.guests.first().rules.isEmpty());
+    }
+
+    // A rule's values are read whole on the list row and on the detail screen, also the long texts
+    // that stand for a missing time.
+    void ruleValuesAreWhole_data()
+    {
+        QTest::addColumn<QString>("timeFrom");
+        QTest::addColumn<QString>("timeTo");
+        QTest::addColumn<QStringList>("barriers");
+        QTest::newRow("both times") << u"08:00"_s << u"17:00"_s << QStringList{u"1"_s};
+        QTest::newRow("no start time") << QString() << u"17:00"_s << QStringList{u"1"_s};
+        QTest::newRow("no end time") << u"08:00"_s << QString() << QStringList{u"1"_s, u"2"_s};
+        QTest::newRow("no times, two barriers") << QString() << QString() << QStringList{u"1"_s, u"5"_s};
+    }
+    void ruleValuesAreWhole()
+    {
+        QFETCH(QString, timeFrom);
+        QFETCH(QString, timeTo);
+        QFETCH(QStringList, barriers);
+        m_book.fill(1);
+        BookRule& rule = m_book.guests[0].rules[0];
+        rule.timeFrom = timeFrom;
+        rule.timeTo = timeTo;
+        rule.barrierIDs = barriers;
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestViewCell* row = rowAt(list, 0);
+        QVERIFY(row);
+        QCOMPARE(row->timeFrom()->text(), timeFrom.isEmpty() ? u"Время начала не указано"_s : timeFrom);
+        QCOMPARE(row->timeTo()->text(), timeTo.isEmpty() ? u"Время окончания не указано"_s : timeTo);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        shoot(list, u"guests-row-"_s + tag);
+        QStringList hidden = hiddenValues(
+            {row->dateFrom(), row->timeFrom(), row->dateTo(), row->timeTo(), row->barriers(), row->additionalRules()},
+            {row->iconEdit(), row->iconDelete(), row->btnAddRule()}, row);
+
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QTRY_VERIFY(ruleAt(detail, 0));
+        GuestRuleViewCell* cell = ruleAt(detail, 0);
+        QCOMPARE(cell->timeFrom()->text(), row->timeFrom()->text());
+        shoot(detail, u"guest-rule-row-"_s + tag);
+        for (const QString& h : hiddenValues({cell->dateFrom(), cell->timeFrom(), cell->dateTo(), cell->timeTo(),
+                                              cell->barriers(), cell->comment()},
+                                             {cell->iconDelete()}, cell))
+            hidden.append(u"detail "_s + h);
+        QCOMPARE(hidden.join(u"; "_s), QString());
     }
 
     // The editor's checks stop a rule without barriers or comment before anything is sent.
