@@ -26,6 +26,8 @@
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/View.h"
 #include "profile/Formatter.h"
+#include "profile/GetProfileAnswer.h"
+#include "profile/GetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
 #include "screens/ScreenExchange.h"
 
@@ -334,6 +336,23 @@ void CreateGuestRuleViewController::chooseBarriers()
     if (!nav || nav->topViewController() != this)
         return;
     collectComment();
+    // The device screen lists the profile's barriers as they are when it appears. When the profile has
+    // not come (refused at sign-in, or still on its way), it is asked for first.
+    if (StorageVisitor::shared().visitor()->barriers().isEmpty()) {
+        ScreenExchange::ask<GetProfileAnswer>(this, m_aView, this,
+                                              {.question = [] { return std::make_shared<GetProfileQuestion>(); },
+                                               .fallback = tr("Не удалось загрузить список барьеров"),
+                                               .accepted = [this](const GetProfileAnswer&) { openDevices(); }});
+        return;
+    }
+    openDevices();
+}
+
+void CreateGuestRuleViewController::openDevices()
+{
+    kit::NavigationController* nav = navigationController();
+    if (!nav || nav->topViewController() != this)
+        return;
     nav->pushViewController(
         kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController")), true);
 }

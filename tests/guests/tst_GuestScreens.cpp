@@ -201,22 +201,32 @@ class TestGuestScreens : public QObject {
 
     GuestBook m_book;
 
-    // Signed in with five barriers; the guest list opened from the menu and its first page shown.
-    GuestsViewController* openList(ScreenHarness& app)
+    static QJsonObject fiveBarriers()
     {
-        app.answer(profileWay, profilePayload({{u"Въезд Северный"_s, u"ул. Лесная, 1"_s, true, u"a"_s},
-                                               {u"Выезд Южный"_s, u"ул. Лесная, 2"_s, true, u"b"_s},
-                                               {u"Калитка"_s, u"ул. Лесная, 3"_s, true, u"c"_s},
-                                               {u"Паркинг"_s, u"ул. Лесная, 4"_s, true, u"d"_s},
-                                               {u"Хозяйственный въезд"_s, u"ул. Лесная, 5"_s, true, u"e"_s}}));
+        return profilePayload({{u"Въезд Северный"_s, u"ул. Лесная, 1"_s, true, u"a"_s},
+                               {u"Выезд Южный"_s, u"ул. Лесная, 2"_s, true, u"b"_s},
+                               {u"Калитка"_s, u"ул. Лесная, 3"_s, true, u"c"_s},
+                               {u"Паркинг"_s, u"ул. Лесная, 4"_s, true, u"d"_s},
+                               {u"Хозяйственный въезд"_s, u"ул. Лесная, 5"_s, true, u"e"_s}});
+    }
+
+    // Signed in with five barriers; the guest list opened from the menu and its first page shown.
+    // With `profile` the profile is answered by it and the list opens without waiting for it.
+    GuestsViewController* openList(ScreenHarness& app, const ScreenHarness::Handler& profile = {})
+    {
+        if (profile)
+            app.on(profileWay, profile);
+        else
+            app.answer(profileWay, fiveBarriers());
         m_book.serve(app);
         ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
         if (!app.launch())
             return nullptr;
         // The profile's barriers are what the rule editor's device screen lists.
         if (!QTest::qWaitFor([&] {
-                return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView() &&
-                       StorageVisitor::shared().visitor()->barriers().size() == 5;
+                return app.topAs<MainViewController>() && !app.requests(profileWay).isEmpty() &&
+                       (profile || (!app.topAs<MainViewController>()->aView() &&
+                                    StorageVisitor::shared().visitor()->barriers().size() == 5));
             }))
             return nullptr;
         if (!chooseMenuRow(app.topAs<MainViewController>(), 1))
@@ -894,6 +904,45 @@ private Q_SLOTS:
         QTRY_VERIFY(idle(editor));
         QCOMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 0);
         QCOMPARE(app.top(), editor);
+    }
+
+    // The device screen opened from the editor lists the profile's barriers also when the profile
+    // had not come when the editor opened: refused at sign-in, or still on its way.
+    void devicesBeforeTheProfile_data()
+    {
+        QTest::addColumn<TestHttpsServer::Response>("first");
+        TestHttpsServer::Response late = ScreenHarness::envelope(fiveBarriers());
+        late.delayMs = 4000;
+        QTest::newRow("refused at first") << ScreenHarness::bare(false, u"Сервис недоступен"_s);
+        QTest::newRow("first answer late") << late;
+    }
+    void devicesBeforeTheProfile()
+    {
+        QFETCH(TestHttpsServer::Response, first);
+        m_book.fill(1);
+        int asked = 0;
+        ScreenHarness app;
+        GuestsViewController* list = openList(app, [&](const TestHttpsServer::Request&) {
+            return ++asked == 1 ? first : ScreenHarness::envelope(fiveBarriers());
+        });
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QVERIFY(StorageVisitor::shared().visitor()->barriers().isEmpty());
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        QTRY_COMPARE(devices->collectionView()->numberOfItems(0), 5);
+        QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(4)));
+        auto* cell =
+            qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(4)));
+        QVERIFY(cell);
+        QCOMPARE(cell->txtDeviceName()->text(), u"Хозяйственный въезд"_s);
+        QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
+        shoot(devices, u"guest-rule-devices-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.top(), editor);
+        QTRY_COMPARE(chipTexts(editor), QStringList{u"Хозяйственный въезд"_s});
     }
 
     // A rule with two barriers chosen on the device screen, the defaults of opening and a comment.
