@@ -21,6 +21,7 @@
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
@@ -353,8 +354,13 @@ void CreateGuestRuleViewController::openDevices()
     kit::NavigationController* nav = navigationController();
     if (!nav || nav->topViewController() != this)
         return;
-    nav->pushViewController(
-        kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController")), true);
+    kit::ViewController* devices =
+        kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController"));
+    // The way back to the editor is at once, not animated: the editor takes taps (its save button)
+    // as soon as it is there again.
+    if (devices)
+        devices->navigationItem()->setBackAnimated(false);
+    nav->pushViewController(devices, true);
 }
 
 // A chip that is removed no longer counts for the rule at once: what is sent is what is shown.

@@ -20,6 +20,7 @@
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/ui/AlertController.h"
+#include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
@@ -943,6 +944,55 @@ private Q_SLOTS:
         QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(app.top(), editor);
         QTRY_COMPARE(chipTexts(editor), QStringList{u"Хозяйственный въезд"_s});
+    }
+
+    // Back from the device screen (its back button or Escape), the editor takes a tap on its save button
+    // at once, also with the screen transitions animated: the return is not an animated pop, during
+    // which the screen lets no tap through.
+    void saveRightAfterTheDeviceScreen_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void saveRightAfterTheDeviceScreen()
+    {
+        QFETCH(bool, escape);
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        typeInto(editor->comment(), u"Курьер"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(1)));
+        QTest::mouseClick(
+            qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(1)))
+                ->switchDevice(),
+            Qt::LeftButton);
+
+        struct Animated {
+            Animated() { kit::Animations::setEnabled(true); }
+            ~Animated() { kit::Animations::setEnabled(false); }
+        } animated;
+        if (escape)
+            QTest::keyClick(devices, Qt::Key_Escape);
+        else
+            QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        // The tap goes through the window, where it meets whatever is on screen at that point.
+        QCoreApplication::processEvents();
+        QVERIFY(editor->isVisible());
+        if (!escape)
+            shoot(editor, u"guest-rule-after-devices"_s);
+        const QPoint at = editor->btnSave()->mapTo(app.window(), editor->btnSave()->rect().center());
+        QTest::mouseClick(app.window()->windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 1);
+        QCOMPARE(params(withMethod(app, u"guest/1/rule"_s, "PUT").first())[u"barrier_ids"_s].toArray(),
+                 QJsonArray{u"2"_s});
     }
 
     // A rule with two barriers chosen on the device screen, the defaults of opening and a comment.
