@@ -946,6 +946,26 @@ private Q_SLOTS:
         QTRY_COMPARE(chipTexts(editor), QStringList{u"Хозяйственный въезд"_s});
     }
 
+    // The profile refused again when the editor asks: its message, and the editor stays.
+    void devicesWhenTheProfileStaysRefused()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list =
+            openList(app, [](const TestHttpsServer::Request&) { return ScreenHarness::bare(false, u"Нет доступа"_s); });
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.toastShown(), 5000);
+        const qsizetype asked = app.requests(profileWay).size();
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_COMPARE(app.requests(profileWay).size(), asked + 1);
+        QTRY_COMPARE(app.toast(), u"Нет доступа"_s);
+        QTRY_VERIFY(idle(editor));
+        QCOMPARE(app.top(), editor);
+        QVERIFY(editor->btnBarriers()->isEnabled());
+    }
+
     // Back from the device screen (its back button or Escape), the editor takes a tap on its save button
     // at once, also with the screen transitions animated: the return is not an animated pop, during
     // which the screen lets no tap through.
