@@ -1,17 +1,20 @@
-// The guest list (GuestsViewController, as the app shows it) scrolled to the end of 2,000 guests
-// served by a local HTTPS server, page by page (twenty a page): the time of a page near the start
-// against the time of a page near the end, measured side by side in the same rounds.
+// The guest list (GuestsViewController) scrolled through 2,000 guests served by a local HTTPS server,
+// page by page (twenty a page): the time of a page near the start of the list against the time of a
+// page near its end, measured side by side, page for page in turn.
 //
-// The app is launched as main() does it (signed in, the barrier screen), then each round pushes a
-// fresh guest list, waits for its first page and scrolls to the last row again and again: the
-// spinner row asks for the next page, which arrives, is appended and shown. A page's time runs from
-// the scroll to the repainted list holding the page's guests. Two figures per page:
+// The app is launched as main() does it (signed in, the barrier screen). Two guest lists, each the
+// screen as the app makes it in a phone-sized window of its own: "start" holds the first pages,
+// "end" has been scrolled to its 89th page beforehand. Then in turn a page is loaded on each (start:
+// pages 1-10, end: pages 90-99, the last with guests), so both sides meet the same load of the
+// machine. A page: the list is scrolled to its last row; the spinner row asks for the next page,
+// which arrives, is appended and shown; the time runs from the scroll to the repainted list holding
+// the page's guests. Two figures per page:
 //   wall:      the whole wait, including the exchange (the server answers on a thread of its own);
 //   UI thread: the time the main thread was busy meanwhile (between the event loop waking and
 //              going to sleep again): answer handling, the list's reload and layout, painting.
-// Per round the median of the first ten scrolled pages (1-10) and of the last ten pages with guests
-// are taken; the medians over the rounds and the median of the per-round ratios last/first are
-// printed. Goal: both ratios at most 1.3 (nothing grows with the pages already loaded).
+// Each round reloads both lists from their first page (as on every appearance). Prints the medians
+// over all rounds and, as the goal lines, the medians of the per-round ratios end/start of the two
+// figures (goal: at most 1.3: nothing grows with the pages already loaded).
 #include "ScreenHarness.h"
 
 #include "barriers/MainViewController.h"
@@ -175,51 +178,45 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double median(const std::vector<double>& v, size_t from, size_t to)
-{
-    return median(std::vector<double>(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(to)));
-}
-
-struct PageTimes {
-    std::vector<double> wall; // nanoseconds, page 1 first
-    std::vector<double> busy;
-};
-
-// One round: a fresh list, its first page, then every further page by scrolling to the end.
-bool scrollRound(ScreenHarness& app, BusyClock& clock, PageTimes& times)
-{
-    kit::NavigationController* nav = app.navigation();
-    auto* list = qobject_cast<GuestsViewController*>(
-        kit::Storyboard::main().instantiateViewController(u"GuestsViewController"_s));
-    if (!list)
-        return false;
-    nav->pushViewController(list, false);
-    if (!waitUntil(
-            [&] { return app.top() == list && !list->findChild<kit::LoadingOverlay*>() && !list->guests().isEmpty(); }))
-        return false;
-    QElapsedTimer wall;
-    while (lastRowIsLoading(list) || list->guests().size() < kGuests) {
-        const qsizetype had = list->guests().size();
-        const qint64 asked = list->page();
-        clock.restart();
-        wall.start();
-        list->collectionView()->scrollToItem(kit::IndexPath::forItem(int(had) - 1),
-                                             kit::CollectionView::ScrollPosition::bottom);
-        if (!waitUntil(
-                [&] { return list->guests().size() > had || (list->page() > asked && !lastRowIsLoading(list)); }))
-            return false;
-        list->collectionView()->repaint();
-        const double w = double(wall.nsecsElapsed());
-        const double b = double(clock.busy());
-        if (list->guests().size() == had)
-            break; // the empty page after the last one
-        times.wall.push_back(w);
-        times.busy.push_back(b);
+// One guest list in a window of its own, reloaded from its first page by showing it again.
+class List {
+public:
+    List() { m_screen.resize(390, 844); }
+    // Shown again: page 0 with the overlay, as on every appearance.
+    bool restart()
+    {
+        m_screen.hide();
+        m_screen.show();
+        return waitUntil([&] { return idle() && !m_screen.guests().isEmpty(); });
     }
-    nav->popViewController(false);
-    waitUntil([&] { return app.top() != list; });
-    return list->guests().size() == kGuests;
-}
+    // The next page by scrolling to the last row; its times (nanoseconds). False when none came.
+    bool nextPage(BusyClock& clock, double& wall, double& busy)
+    {
+        const qsizetype had = m_screen.guests().size();
+        const qint64 asked = m_screen.page();
+        QElapsedTimer timer;
+        clock.restart();
+        timer.start();
+        m_screen.collectionView()->scrollToItem(kit::IndexPath::forItem(int(had) - 1),
+                                                kit::CollectionView::ScrollPosition::bottom);
+        if (m_screen.page() == asked)
+            return false; // no spinner row: no page was due
+        if (!waitUntil([&] {
+                return m_screen.guests().size() > had || (m_screen.page() > asked && !lastRowIsLoading(&m_screen));
+            }))
+            return false;
+        m_screen.collectionView()->repaint();
+        wall = double(timer.nsecsElapsed());
+        busy = double(clock.busy());
+        return m_screen.guests().size() > had;
+    }
+    qint64 page() const { return m_screen.page(); }
+
+private:
+    bool idle() const { return !m_screen.findChild<kit::LoadingOverlay*>(); }
+
+    GuestsViewController m_screen;
+};
 
 } // namespace
 
@@ -246,38 +243,51 @@ int main(int argc, char** argv)
     Configuration::current().setApiHost(guests.hostAndPort());
 
     BusyClock clock;
-    std::vector<double> firstWall, lastWall, firstBusy, lastBusy, wallRatios, busyRatios;
-    size_t pages = 0;
+    List start, end;
+    std::vector<double> startWall, endWall, startBusy, endBusy, wallRatios, busyRatios;
+    double wall = 0, busy = 0;
     for (int round = 0; round < 1 + kRounds; ++round) {
-        PageTimes times;
-        if (!scrollRound(app, clock, times)) {
-            std::fprintf(stderr, "guest_list: round %d did not reach the end of the list\n", round);
+        if (!start.restart() || !end.restart()) {
+            std::fprintf(stderr, "guest_list: a list did not show its first page\n");
             return 1;
         }
-        const size_t n = times.wall.size();
-        if (n < 2 * kSampled) {
-            std::fprintf(stderr, "guest_list: only %zu pages\n", n);
+        const int lastPage = kGuests / kPage - 1;
+        while (end.page() < lastPage - kSampled)
+            if (!end.nextPage(clock, wall, busy)) {
+                std::fprintf(stderr, "guest_list: the end list stopped at page %lld\n", qlonglong(end.page()));
+                return 1;
+            }
+        std::vector<double> sw, ew, sb, eb;
+        for (int i = 0; i < kSampled; ++i) {
+            if (!start.nextPage(clock, wall, busy))
+                return 1;
+            sw.push_back(wall);
+            sb.push_back(busy);
+            if (!end.nextPage(clock, wall, busy))
+                return 1;
+            ew.push_back(wall);
+            eb.push_back(busy);
+        }
+        if (end.page() != lastPage) {
+            std::fprintf(stderr, "guest_list: the end list measured up to page %lld\n", qlonglong(end.page()));
             return 1;
         }
         if (round == 0)
             continue; // warm-up
-        pages = n;
-        const double fw = median(times.wall, 0, kSampled), lw = median(times.wall, n - kSampled, n);
-        const double fb = median(times.busy, 0, kSampled), lb = median(times.busy, n - kSampled, n);
-        firstWall.push_back(fw);
-        lastWall.push_back(lw);
-        firstBusy.push_back(fb);
-        lastBusy.push_back(lb);
-        wallRatios.push_back(lw / fw);
-        busyRatios.push_back(lb / fb);
+        startWall.insert(startWall.end(), sw.begin(), sw.end());
+        endWall.insert(endWall.end(), ew.begin(), ew.end());
+        startBusy.insert(startBusy.end(), sb.begin(), sb.end());
+        endBusy.insert(endBusy.end(), eb.begin(), eb.end());
+        wallRatios.push_back(median(ew) / median(sw));
+        busyRatios.push_back(median(eb) / median(sb));
     }
 
-    std::printf("guests: %d, %d a page, %zu pages scrolled in each of %d rounds\n", kGuests, kPage, pages, kRounds);
-    std::printf("first pages (1-%d):     wall %.3f ms, UI thread %.3f ms a page (medians)\n", kSampled,
-                median(firstWall) / 1e6, median(firstBusy) / 1e6);
-    std::printf("last pages (%zu-%zu): wall %.3f ms, UI thread %.3f ms a page (medians)\n", pages - kSampled + 1, pages,
-                median(lastWall) / 1e6, median(lastBusy) / 1e6);
-    std::printf("last / first, UI thread (median of rounds): %.2f\n", median(busyRatios));
-    std::printf("last / first, wall (median of rounds): %.2f\n", median(wallRatios));
+    std::printf("guests: %d, %d a page; %d rounds of %d pages at each end\n", kGuests, kPage, kRounds, kSampled);
+    std::printf("start, pages 1-%d:   wall %.3f ms, UI thread %.3f ms a page (medians)\n", kSampled,
+                median(startWall) / 1e6, median(startBusy) / 1e6);
+    std::printf("end, pages %d-%d:   wall %.3f ms, UI thread %.3f ms a page (medians)\n", kGuests / kPage - kSampled,
+                kGuests / kPage - 1, median(endWall) / 1e6, median(endBusy) / 1e6);
+    std::printf("end / start, wall (median of rounds): %.2f\n", median(wallRatios));
+    std::printf("end / start, UI thread (median of rounds): %.2f\n", median(busyRatios));
     return 0;
 }
