@@ -32,6 +32,8 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize)
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a list a label would draw in the palette's text colour; the colours set here are its own.
+    l->setForegroundRole(QPalette::WindowText);
     QFont font = l->font();
     font.setPixelSize(pixelSize);
     l->setFont(font);

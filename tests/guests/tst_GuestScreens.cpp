@@ -24,6 +24,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/InputPanel.h"
 #include "kit/ui/LoadingOverlay.h"
@@ -188,6 +189,34 @@ QStringList hiddenValues(const QList<QLabel*>& values, const QList<QWidget*>& bu
                 out.append(v->objectName() + u": over "_s + other->objectName());
     }
     return out;
+}
+
+// The drawn colours of a label's text: whether any pixel is near `colour` and whether any is black.
+struct Inked {
+    bool colour = false;
+    bool black = false;
+};
+Inked inked(QLabel* label, const QColor& colour)
+{
+    const QImage image = label->grab().toImage();
+    Inked out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            out.black = out.black || (c.red() < 30 && c.green() < 30 && c.blue() < 30);
+            out.colour =
+                out.colour || (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                               std::abs(c.blue() - colour.blue()) < 40);
+        }
+    return out;
+}
+
+QLabel* labelWithText(QWidget* in, const QString& text)
+{
+    for (QLabel* l : in->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisible())
+            return l;
+    return nullptr;
 }
 
 QString mediumDate(const QDate& day)
@@ -435,6 +464,35 @@ private Q_SLOTS:
         // Stripes: the odd row grey, the even one white.
         QCOMPARE(row->backgroundColor(), QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.3f));
         QCOMPARE(rowAt(screen, 0)->backgroundColor(), QColor(Qt::white));
+    }
+
+    // The rows draw the rule count in blue and the captions in grey, not in the text's black.
+    void rowColours()
+    {
+        m_book.fill(1);
+        m_book.guests[0].rules.append(BookRule{});
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestViewCell* row = rowAt(list, 0);
+        QVERIFY(row);
+        QCOMPARE(row->additionalRules()->text(), u"еще +2"_s);
+        const QColor grey = kit::Colors::gray();
+        QVERIFY(inked(row->additionalRules(), kit::Colors::systemBlue()).colour);
+        QVERIFY(!inked(row->additionalRules(), kit::Colors::systemBlue()).black);
+        QLabel* caption = labelWithText(row, u"Начало"_s);
+        QVERIFY(caption);
+        QVERIFY(inked(caption, grey).colour);
+        QVERIFY(!inked(caption, grey).black);
+        QVERIFY(inked(row->dateFrom(), grey).black);
+
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QTRY_VERIFY(ruleAt(detail, 0));
+        caption = labelWithText(ruleAt(detail, 0), u"Комментарий"_s);
+        QVERIFY(caption);
+        QVERIFY(inked(caption, grey).colour);
+        QVERIFY(!inked(caption, grey).black);
     }
 
     // Deleting from a row: confirmed, the service's answer decides whether the row goes.
