@@ -21,11 +21,14 @@
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/View.h"
 #include "profile/Formatter.h"
+#include "profile/GetProfileAnswer.h"
+#include "profile/GetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
 #include "screens/ScreenExchange.h"
 
@@ -334,8 +337,30 @@ void CreateGuestRuleViewController::chooseBarriers()
     if (!nav || nav->topViewController() != this)
         return;
     collectComment();
-    nav->pushViewController(
-        kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController")), true);
+    // The device screen lists the profile's barriers as they are when it appears. When the profile has
+    // not come (refused at sign-in, or still on its way), it is asked for first.
+    if (StorageVisitor::shared().visitor()->barriers().isEmpty()) {
+        ScreenExchange::ask<GetProfileAnswer>(this, m_aView, this,
+                                              {.question = [] { return std::make_shared<GetProfileQuestion>(); },
+                                               .fallback = tr("Не удалось загрузить список барьеров"),
+                                               .accepted = [this](const GetProfileAnswer&) { openDevices(); }});
+        return;
+    }
+    openDevices();
+}
+
+void CreateGuestRuleViewController::openDevices()
+{
+    kit::NavigationController* nav = navigationController();
+    if (!nav || nav->topViewController() != this)
+        return;
+    kit::ViewController* devices =
+        kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController"));
+    // The way back to the editor is at once, not animated: the editor takes taps (its save button)
+    // as soon as it is there again.
+    if (devices)
+        devices->navigationItem()->setBackAnimated(false);
+    nav->pushViewController(devices, true);
 }
 
 // A chip that is removed no longer counts for the rule at once: what is sent is what is shown.

@@ -61,7 +61,8 @@ public:
     void saveRule();
     // "backgroundTap:": ends editing, then collects the comment.
     void backgroundTap();
-    // Opens the device selection screen, which fills the shared filters' devices.
+    // Opens the device selection screen, which fills the shared filters' devices (the profile's
+    // barriers loaded first when there are none yet).
     void chooseBarriers();
     // ClearFilterProtocol: drops a barrier chip.
     void removeFilter(const Filter& filter) override;
@@ -81,6 +82,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void openDevices();
     void confirmDay(kit::TextField* field, bool first);
     void confirmTime(kit::TextField* field, bool first);
     void collectComment();

@@ -32,6 +32,8 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize)
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a list a label would draw in the palette's text colour; the colours set here are its own.
+    l->setForegroundRole(QPalette::WindowText);
     QFont font = l->font();
     font.setPixelSize(pixelSize);
     l->setFont(font);
@@ -53,6 +55,8 @@ GuestRuleViewCell::GuestRuleViewCell(QWidget* parent)
 {
     setObjectName(reuseIdentifier);
     setBackgroundColor(kit::Colors::white());
+    for (QLabel* value : {m_dateFrom, m_timeFrom, m_dateTo, m_timeTo})
+        value->setWordWrap(true);
     m_barriers->setWordWrap(true);
     m_barriers->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_comment->setWordWrap(true);
@@ -107,6 +111,8 @@ void GuestRuleViewCell::configure(const std::shared_ptr<GuestRule>& rule, const 
     setAccessibleName(QStringList{m_dateFrom->text(), m_timeFrom->text(), m_dateTo->text(), m_timeTo->text(),
                                   m_barriers->text(), m_comment->text()}
                           .join(QStringLiteral(", ")));
+    // The lines follow the lengths of the texts.
+    relayout();
 }
 
 void GuestRuleViewCell::deleteGuestRule()
@@ -179,23 +185,26 @@ void GuestRuleViewCell::relayout()
 {
     const int w = width();
     const int h = height();
-    m_iconDelete->setGeometry(w - kMargin - kIcon, 12, kIcon, kIcon);
+    const QRect icon(w - kMargin - kIcon, 12, kIcon, kIcon);
+    m_iconDelete->setGeometry(icon);
     const int valueLeft = kMargin + kCaption;
-    // The day and, below it, the time; clear of the delete button.
-    const int valueWidth = std::max(0, w - valueLeft - kIcon - 2 * kMargin);
+    // Values beside the delete button stop short of it, those below it use the whole width. Each day
+    // has its time below it; a value too long for its width wraps and moves what follows down.
+    const int besideIcon = std::max(0, icon.left() - 8 - valueLeft);
+    const int fullWidth = std::max(0, w - valueLeft - kMargin);
+    auto place = [&](QLabel* value, int y, int minHeight) {
+        const int width = y < icon.bottom() + 1 ? besideIcon : fullWidth;
+        const int height = std::max(minHeight, value->heightForWidth(width));
+        value->setGeometry(valueLeft, y, width, height);
+        return y + height;
+    };
     int y = 14;
     m_captions.at(0)->setGeometry(kMargin, y, kCaption, kLine);
-    m_dateFrom->setGeometry(valueLeft, y, valueWidth, kLine);
-    m_timeFrom->setGeometry(valueLeft, y + kLine, valueWidth, kLine);
-    y += 2 * kLine + 8;
+    y = place(m_timeFrom, place(m_dateFrom, y, kLine), kLine) + 8;
     m_captions.at(1)->setGeometry(kMargin, y, kCaption, kLine);
-    m_dateTo->setGeometry(valueLeft, y, valueWidth, kLine);
-    m_timeTo->setGeometry(valueLeft, y + kLine, valueWidth, kLine);
-    y += 2 * kLine + 10;
-    const int fullWidth = std::max(0, w - valueLeft - kMargin);
+    y = place(m_timeTo, place(m_dateTo, y, kLine), kLine) + 10;
     m_captions.at(2)->setGeometry(kMargin, y, kCaption, kLine);
-    m_barriers->setGeometry(valueLeft, y, fullWidth, 3 * kLine);
-    y += 3 * kLine + 6;
+    y = place(m_barriers, y, 3 * kLine) + 6;
     m_captions.at(3)->setGeometry(kMargin, y, kCaption, kLine);
     m_comment->setGeometry(valueLeft, y, fullWidth, std::max(kLine, h - y - 10));
     // One point of light grey.

@@ -37,6 +37,8 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = fals
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a list a label would draw in the palette's text colour; the colours set here are its own.
+    l->setForegroundRole(QPalette::WindowText);
     QFont font = l->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -89,10 +91,12 @@ GuestViewCell::GuestViewCell(QWidget* parent)
                                                              {&m_barriers, "barriers"}};
     for (const auto& [target, name] : ruleLabels)
         *target = label(m_rules, name, 15);
+    m_timeFrom->setWordWrap(true);
+    m_timeTo->setWordWrap(true);
     m_barriers->setWordWrap(true);
     m_barriers->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_additionalRules = label(m_rules, "additionalRules", 14, true);
-    m_additionalRules->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_additionalRules->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette accent = m_additionalRules->palette();
     accent.setColor(QPalette::WindowText, kit::Colors::systemBlue());
     m_additionalRules->setPalette(accent);
@@ -183,6 +187,8 @@ void GuestViewCell::configure(const std::shared_ptr<Guest>& guest, const kit::In
     m_iconDelete->setAccessibleName(tr("Удалить гостя %1").arg(m_name->text()));
     m_iconEdit->setAccessibleName(tr("Открыть гостя %1").arg(m_name->text()));
     m_btnAddRule->setAccessibleName(tr("Добавить правило гостю %1").arg(m_name->text()));
+    // The lines of the rule block follow the lengths of its texts.
+    relayout();
 }
 
 void GuestViewCell::configureLoading(const kit::IndexPath& index)
@@ -301,22 +307,33 @@ void GuestViewCell::relayout()
     m_name->setGeometry(kMargin, 12, textWidth, 22);
     m_carNumber->setGeometry(kMargin, 36, textWidth, 20);
 
-    const QRect block(kMargin, 68, std::max(0, w - 2 * kMargin), 132);
+    // The rule block fills the space down to the add-rule button. A day and its time share a line; a
+    // time too long for its column (the texts for a missing time) wraps there and moves the lines
+    // below down. The barriers take what is left; the rule count stands under their caption.
+    const int buttonTop = h - 14 - 40;
+    const QRect block(kMargin, 68, std::max(0, w - 2 * kMargin), std::max(kLine, buttonTop - 6 - 68));
     m_rules->setGeometry(block);
     m_emptyData->setGeometry(block);
     m_emptyText->setGeometry(0, 0, block.width(), block.height());
     const int valueLeft = kCaption;
     const int valueWidth = std::max(0, block.width() - valueLeft);
-    const int half = valueWidth / 2;
-    m_captions.at(0)->setGeometry(0, 0, kCaption, kLine);
-    m_dateFrom->setGeometry(valueLeft, 0, half, kLine);
-    m_timeFrom->setGeometry(valueLeft + half, 0, valueWidth - half, kLine);
-    m_captions.at(1)->setGeometry(0, kLine + 6, kCaption, kLine);
-    m_dateTo->setGeometry(valueLeft, kLine + 6, half, kLine);
-    m_timeTo->setGeometry(valueLeft + half, kLine + 6, valueWidth - half, kLine);
-    m_captions.at(2)->setGeometry(0, 2 * (kLine + 6), kCaption, kLine);
-    m_barriers->setGeometry(valueLeft, 2 * (kLine + 6), valueWidth, 3 * kLine);
-    m_additionalRules->setGeometry(0, block.height() - kLine, block.width(), kLine);
+    // The days' column is as wide as the longer day (at most half); the times have the rest.
+    const QFontMetrics dayMetrics(m_dateFrom->font());
+    const int days = std::min(valueWidth / 2, 12 + std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()),
+                                                            dayMetrics.horizontalAdvance(m_dateTo->text())));
+    int y = 0;
+    const std::pair<QLabel*, QLabel*> lines[] = {{m_dateFrom, m_timeFrom}, {m_dateTo, m_timeTo}};
+    for (int i = 0; i < 2; ++i) {
+        const auto [day, time] = lines[i];
+        const int timeHeight = std::max(kLine, time->heightForWidth(valueWidth - days));
+        m_captions.at(i)->setGeometry(0, y, kCaption, kLine);
+        day->setGeometry(valueLeft, y, days, kLine);
+        time->setGeometry(valueLeft + days, y, valueWidth - days, timeHeight);
+        y += timeHeight + 6;
+    }
+    m_captions.at(2)->setGeometry(0, y, kCaption, kLine);
+    m_additionalRules->setGeometry(0, y + kLine + 2, kCaption - 8, kLine);
+    m_barriers->setGeometry(valueLeft, y, valueWidth, std::max(kLine, block.height() - y));
 
     m_btnAddRule->setGeometry(kMargin, h - 14 - 40, std::max(0, w - 2 * kMargin), 40);
     // 0.5 points of light grey, at least one pixel.

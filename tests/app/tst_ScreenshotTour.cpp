@@ -10,9 +10,13 @@
 #include "barriers/MyCell.h"
 #include "exchange/Configuration.h"
 #include "guests/CreateGuestRuleViewController.h"
+#include "guests/Guest.h"
 #include "guests/GuestDetailViewController.h"
+#include "guests/GuestRule.h"
+#include "guests/GuestRuleViewCell.h"
 #include "guests/GuestViewCell.h"
 #include "guests/GuestsViewController.h"
+#include "guests/StorageGuest.h"
 #include "journal/FilterDeviceViewCell.h"
 #include "journal/FilterDevicesViewController.h"
 #include "journal/FilterToolBarViewCell.h"
@@ -32,7 +36,9 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
 #include "kit/ui/InputPanel.h"
+#include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PickerWheel.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
@@ -172,6 +178,36 @@ private:
                 rows.append(row);
         std::sort(rows.begin(), rows.end(), [](CarNumberViewCell* a, CarNumberViewCell* b) { return a->y() < b->y(); });
         return rows;
+    }
+
+    // The guest screens: back with the bar's back button; no overlay; the row at the top of the list.
+    void guestBack()
+    {
+        kit::ViewController* from = m_app->top();
+        QTest::mouseClick(m_app->navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->top() != from);
+    }
+
+    static bool guestIdle(QWidget* screen) { return !screen->findChild<kit::LoadingOverlay*>(); }
+
+    static GuestViewCell* firstGuestRow(GuestsViewController* list)
+    {
+        GuestViewCell* first = nullptr;
+        for (kit::CollectionViewCell* cell : list->collectionView()->visibleCells())
+            if (auto* row = qobject_cast<GuestViewCell*>(cell); row && (!first || row->y() < first->y()))
+                first = row;
+        return first;
+    }
+
+    QAbstractButton* guestPickerButton(const QString& title) const
+    {
+        kit::InputPanel* panel = kit::InputPanel::forWindow(m_app->window(), false);
+        if (!panel || !panel->isVisible())
+            return nullptr;
+        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+            if (b->text() == title && b->isVisible())
+                return b;
+        return nullptr;
     }
 
     static constexpr const char16_t* kNewPassword = u"Шлагбаум-2027";
@@ -691,6 +727,183 @@ private Q_SLOTS:
         auto* editor = m_app->topAs<CreateGuestRuleViewController>();
         QTRY_VERIFY(!editor->dateFrom()->text().isEmpty());
         shoot(u"28-guest-rule-editor"_s);
+    }
+
+    // Back on the list: the spinner row at the end of the first twenty, before the next page is in.
+    void guestsLoadingRow()
+    {
+        guestBack();
+        guestBack();
+        auto* list = m_app->topAs<GuestsViewController>();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(guestIdle(list) && list->guests().size() == 20, 15000);
+        QVERIFY(list->countGuests() > 20);
+        list->collectionView()->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        // Taken before the next page can arrive.
+        auto* last = qobject_cast<GuestViewCell*>(list->collectionView()->cellForItem(kit::IndexPath::forItem(19)));
+        QVERIFY(last);
+        QCOMPARE(last->objectName(), GuestViewCell::loadingReuseIdentifier);
+        QVERIFY(last->actIndicator()->isAnimating());
+        const QImage image = m_app->window()->grab().toImage();
+        QVERIFY(image.save(QDir(m_output).filePath(u"29-guests-loading-row.png"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(list->guests().size() > 20, 15000);
+        list->collectionView()->setContentOffset(QPointF(0, 0));
+    }
+
+    void guestDeleteConfirmation()
+    {
+        auto* list = m_app->topAs<GuestsViewController>();
+        QVERIFY(list);
+        GuestViewCell* row = firstGuestRow(list);
+        QVERIFY(row && row->guest());
+        QTest::mouseClick(row->iconDelete(), Qt::LeftButton);
+        auto* alert = qobject_cast<kit::AlertController*>(m_app->alert());
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), u"Подтверждение"_s);
+        QCOMPARE(alert->message(), u"Вы точно хотите удалить "_s + row->guest()->name() + u'?');
+        shoot(u"30-guest-delete-confirmation"_s);
+        QTest::mouseClick(m_app->alertButton(u"Отмена"_s), Qt::LeftButton);
+        QTRY_VERIFY(!m_app->alert());
+    }
+
+    // The add button: a new guest's detail, its name and car number typed, nothing sent yet.
+    void guestNew()
+    {
+        auto* list = m_app->topAs<GuestsViewController>();
+        QVERIFY(list);
+        QTest::mouseClick(list->btnAddGuest()->view(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
+        auto* detail = m_app->topAs<GuestDetailViewController>();
+        QTRY_VERIFY(detail->isVisible());
+        QVERIFY(detail->btnAddRule()->isHidden());
+        QVERIFY(detail->emptyData()->isVisible());
+        QVERIFY(!detail->btnSave()->isEnabled());
+        auto row = [detail](int i) {
+            return qobject_cast<ProfileViewCell*>(detail->tableProfile()->cellForItem(kit::IndexPath::forItem(i)));
+        };
+        QVERIFY(row(0) && row(1));
+        QTest::mouseClick(row(0)->txtValue(), Qt::LeftButton);
+        type(row(0)->txtValue(), u"Новикова Алла"_s);
+        QTest::keyClick(row(0)->txtValue(), Qt::Key_Return);
+        QTest::mouseClick(row(1)->txtValue(), Qt::LeftButton);
+        type(row(1)->txtValue(), u"в 301 ор 77"_s);
+        QTest::keyClick(row(1)->txtValue(), Qt::Key_Return);
+        QCOMPARE(row(1)->txtValue()->text(), u"В301ОР77"_s);
+        QTRY_VERIFY(detail->btnSave()->isEnabled());
+        shoot(u"31-guest-new"_s);
+        guestBack();
+    }
+
+    // A demo guest whose rules include one the administrator made.
+    void guestWithRules()
+    {
+        auto* list = m_app->topAs<GuestsViewController>();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(guestIdle(list) && list->guests().size() >= 20, 15000);
+        for (int item = 0; item < 20; ++item) {
+            list->collectionView()->scrollToItem(kit::IndexPath::forItem(item),
+                                                 kit::CollectionView::ScrollPosition::top);
+            auto* row =
+                qobject_cast<GuestViewCell*>(list->collectionView()->cellForItem(kit::IndexPath::forItem(item)));
+            QVERIFY(row);
+            QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
+            QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
+            auto* detail = m_app->topAs<GuestDetailViewController>();
+            // The rules load under the overlay on every appearance.
+            [[maybe_unused]] const bool covered = QTest::qWaitFor([&] { return !guestIdle(detail); }, 300);
+            QTRY_VERIFY_WITH_TIMEOUT(guestIdle(detail), 15000);
+            const auto rules = StorageGuest::shared().guest()->rules();
+            const bool byAdministrator =
+                std::any_of(rules.begin(), rules.end(), [](const auto& r) { return r->creatorType() != u"visitor"_s; });
+            if (rules.size() >= 2 && byAdministrator) {
+                shoot(u"32-guest-with-rules"_s);
+                return;
+            }
+            guestBack();
+            QTRY_VERIFY_WITH_TIMEOUT(guestIdle(list) && list->guests().size() >= 20, 15000);
+        }
+        QFAIL("no guest with an administrator's rule among the first twenty");
+    }
+
+    void guestAdministratorRuleRefused()
+    {
+        auto* detail = m_app->topAs<GuestDetailViewController>();
+        QVERIFY(detail);
+        const auto rules = StorageGuest::shared().guest()->rules();
+        int item = 0;
+        while (item < rules.size() && rules.at(item)->creatorType() == u"visitor"_s)
+            ++item;
+        QVERIFY(item < rules.size());
+        detail->rulesCollectionView()->scrollToItem(kit::IndexPath::forItem(item),
+                                                    kit::CollectionView::ScrollPosition::top);
+        auto* cell =
+            qobject_cast<GuestRuleViewCell*>(detail->rulesCollectionView()->cellForItem(kit::IndexPath::forItem(item)));
+        QVERIFY(cell);
+        QTest::mouseClick(cell->iconDelete(), Qt::LeftButton);
+        QTRY_COMPARE(m_app->toast(), u"Нельзя удалить правило созданное администратором"_s);
+        QVERIFY(!m_app->alert());
+        shoot(u"33-guest-admin-rule-refused"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->toastShown(), 5000);
+        QCOMPARE(StorageGuest::shared().guest()->rules().size(), rules.size());
+        detail->rulesCollectionView()->setContentOffset(QPointF(0, 0));
+    }
+
+    // The rule editor with the start time's wheels open.
+    void guestRuleTimeWheel()
+    {
+        auto* detail = m_app->topAs<GuestDetailViewController>();
+        QVERIFY(detail);
+        QTest::mouseClick(detail->btnAddRule(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<CreateGuestRuleViewController>());
+        auto* editor = m_app->topAs<CreateGuestRuleViewController>();
+        QTRY_VERIFY(editor->btnSave()->isEnabled());
+        QTest::mouseClick(editor->timeFrom(), Qt::LeftButton);
+        QVERIFY(editor->timeFrom()->isFirstResponder());
+        QVERIFY(editor->timePicker()->hourWheel()->isVisible());
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(editor->timePicker()->hourWheel(), Qt::Key_Down);
+        QVERIFY(guestPickerButton(u"Ок"_s) && guestPickerButton(u"Отмена"_s));
+        shoot(u"34-guest-rule-time-wheel"_s);
+        QTest::mouseClick(guestPickerButton(u"Отмена"_s), Qt::LeftButton);
+        QCOMPARE(editor->timeFrom()->text(), u"08:00"_s);
+    }
+
+    // Two barriers chosen on the device screen come back as chips; a comment typed.
+    void guestRuleChips()
+    {
+        auto* editor = m_app->topAs<CreateGuestRuleViewController>();
+        QVERIFY(editor);
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topAs<FilterDevicesViewController>());
+        auto* devices = m_app->topAs<FilterDevicesViewController>();
+        QVERIFY(devices->btnShow()->isHidden());
+        QStringList names;
+        for (int i : {0, 2}) {
+            FilterDeviceViewCell* cell = nullptr;
+            QTRY_VERIFY((cell = qobject_cast<FilterDeviceViewCell*>(
+                             devices->collectionView()->cellForItem(kit::IndexPath::forItem(i)))) != nullptr);
+            QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
+            names.append(cell->txtDeviceName()->text());
+        }
+        guestBack();
+        QTRY_COMPARE(m_app->top(), editor);
+        QTRY_VERIFY(editor->heightViewBarriers() >= FilterToolBarViewCell::kHeight);
+        QStringList chips;
+        for (int i = 0; i < 2; ++i) {
+            auto* chip = qobject_cast<FilterToolBarViewCell*>(
+                editor->barrierIDsCollectionView()->cellForItem(kit::IndexPath::forItem(i)));
+            QVERIFY(chip);
+            chips.append(chip->txtFilterValue()->text());
+        }
+        QCOMPARE(chips, names);
+        QTest::mouseClick(editor->comment(), Qt::LeftButton);
+        type(editor->comment(), u"Доставка мебели"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        shoot(u"35-guest-rule-chips"_s);
+        // Left without saving: the demo guest keeps its rules.
+        guestBack();
+        QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
+        StorageFilters::shared().filters()->reset();
     }
 };
 

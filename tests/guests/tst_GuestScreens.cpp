@@ -20,9 +20,11 @@
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/ui/AlertController.h"
+#include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/InputPanel.h"
 #include "kit/ui/LoadingOverlay.h"
@@ -159,6 +161,64 @@ QWidget* nextTabStop(QWidget* from)
     return w;
 }
 
+// The label's whole text is drawn inside it: a single line is not wider than the label, wrapped lines
+// are not taller.
+bool showsWholeText(const QLabel* label)
+{
+    const QRect inside = label->contentsRect();
+    if (label->wordWrap())
+        return label->heightForWidth(inside.width()) <= inside.height();
+    const QFontMetrics metrics(label->font());
+    return metrics.horizontalAdvance(label->text()) <= inside.width() && metrics.height() <= inside.height();
+}
+
+// What keeps a value from being read in full: its text does not fit its label, the label runs under a
+// button of the row, or two values overlap. Empty when every value is whole.
+QStringList hiddenValues(const QList<QLabel*>& values, const QList<QWidget*>& buttons, const QWidget* row)
+{
+    QStringList out;
+    auto frame = [row](const QWidget* w) { return QRect(w->mapTo(row, QPoint(0, 0)), w->size()); };
+    for (const QLabel* v : values) {
+        if (!showsWholeText(v))
+            out.append(v->objectName() + u": clipped"_s);
+        for (const QWidget* b : buttons)
+            if (frame(v).intersects(frame(b)))
+                out.append(v->objectName() + u": under "_s + b->objectName());
+        for (const QLabel* other : values)
+            if (other != v && v->objectName() < other->objectName() && frame(v).intersects(frame(other)))
+                out.append(v->objectName() + u": over "_s + other->objectName());
+    }
+    return out;
+}
+
+// The drawn colours of a label's text: whether any pixel is near `colour` and whether any is black.
+struct Inked {
+    bool colour = false;
+    bool black = false;
+};
+Inked inked(QLabel* label, const QColor& colour)
+{
+    const QImage image = label->grab().toImage();
+    Inked out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            out.black = out.black || (c.red() < 30 && c.green() < 30 && c.blue() < 30);
+            out.colour =
+                out.colour || (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                               std::abs(c.blue() - colour.blue()) < 40);
+        }
+    return out;
+}
+
+QLabel* labelWithText(QWidget* in, const QString& text)
+{
+    for (QLabel* l : in->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisible())
+            return l;
+    return nullptr;
+}
+
 QString mediumDate(const QDate& day)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(day, u"d MMM yyyy 'г.'"_s);
@@ -171,22 +231,32 @@ class TestGuestScreens : public QObject {
 
     GuestBook m_book;
 
-    // Signed in with five barriers; the guest list opened from the menu and its first page shown.
-    GuestsViewController* openList(ScreenHarness& app)
+    static QJsonObject fiveBarriers()
     {
-        app.answer(profileWay, profilePayload({{u"Въезд Северный"_s, u"ул. Лесная, 1"_s, true, u"a"_s},
-                                               {u"Выезд Южный"_s, u"ул. Лесная, 2"_s, true, u"b"_s},
-                                               {u"Калитка"_s, u"ул. Лесная, 3"_s, true, u"c"_s},
-                                               {u"Паркинг"_s, u"ул. Лесная, 4"_s, true, u"d"_s},
-                                               {u"Хозяйственный въезд"_s, u"ул. Лесная, 5"_s, true, u"e"_s}}));
+        return profilePayload({{u"Въезд Северный"_s, u"ул. Лесная, 1"_s, true, u"a"_s},
+                               {u"Выезд Южный"_s, u"ул. Лесная, 2"_s, true, u"b"_s},
+                               {u"Калитка"_s, u"ул. Лесная, 3"_s, true, u"c"_s},
+                               {u"Паркинг"_s, u"ул. Лесная, 4"_s, true, u"d"_s},
+                               {u"Хозяйственный въезд"_s, u"ул. Лесная, 5"_s, true, u"e"_s}});
+    }
+
+    // Signed in with five barriers; the guest list opened from the menu and its first page shown.
+    // With `profile` the profile is answered by it and the list opens without waiting for it.
+    GuestsViewController* openList(ScreenHarness& app, const ScreenHarness::Handler& profile = {})
+    {
+        if (profile)
+            app.on(profileWay, profile);
+        else
+            app.answer(profileWay, fiveBarriers());
         m_book.serve(app);
         ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
         if (!app.launch())
             return nullptr;
         // The profile's barriers are what the rule editor's device screen lists.
         if (!QTest::qWaitFor([&] {
-                return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView() &&
-                       StorageVisitor::shared().visitor()->barriers().size() == 5;
+                return app.topAs<MainViewController>() && !app.requests(profileWay).isEmpty() &&
+                       (profile || (!app.topAs<MainViewController>()->aView() &&
+                                    StorageVisitor::shared().visitor()->barriers().size() == 5));
             }))
             return nullptr;
         if (!chooseMenuRow(app.topAs<MainViewController>(), 1))
@@ -394,6 +464,35 @@ private Q_SLOTS:
         // Stripes: the odd row grey, the even one white.
         QCOMPARE(row->backgroundColor(), QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.3f));
         QCOMPARE(rowAt(screen, 0)->backgroundColor(), QColor(Qt::white));
+    }
+
+    // The rows draw the rule count in blue and the captions in grey, not in the text's black.
+    void rowColours()
+    {
+        m_book.fill(1);
+        m_book.guests[0].rules.append(BookRule{});
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestViewCell* row = rowAt(list, 0);
+        QVERIFY(row);
+        QCOMPARE(row->additionalRules()->text(), u"еще +2"_s);
+        const QColor grey = kit::Colors::gray();
+        QVERIFY(inked(row->additionalRules(), kit::Colors::systemBlue()).colour);
+        QVERIFY(!inked(row->additionalRules(), kit::Colors::systemBlue()).black);
+        QLabel* caption = labelWithText(row, u"Начало"_s);
+        QVERIFY(caption);
+        QVERIFY(inked(caption, grey).colour);
+        QVERIFY(!inked(caption, grey).black);
+        QVERIFY(inked(row->dateFrom(), grey).black);
+
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QTRY_VERIFY(ruleAt(detail, 0));
+        caption = labelWithText(ruleAt(detail, 0), u"Комментарий"_s);
+        QVERIFY(caption);
+        QVERIFY(inked(caption, grey).colour);
+        QVERIFY(!inked(caption, grey).black);
     }
 
     // Deleting from a row: confirmed, the service's answer decides whether the row goes.
@@ -787,6 +886,54 @@ private Q_SLOTS:
         QVERIFY(m_book.guests.first().rules.isEmpty());
     }
 
+    // A rule's values are read whole on the list row and on the detail screen, also the long texts
+    // that stand for a missing time.
+    void ruleValuesAreWhole_data()
+    {
+        QTest::addColumn<QString>("timeFrom");
+        QTest::addColumn<QString>("timeTo");
+        QTest::addColumn<QStringList>("barriers");
+        QTest::newRow("both times") << u"08:00"_s << u"17:00"_s << QStringList{u"1"_s};
+        QTest::newRow("no start time") << QString() << u"17:00"_s << QStringList{u"1"_s};
+        QTest::newRow("no end time") << u"08:00"_s << QString() << QStringList{u"1"_s, u"2"_s};
+        QTest::newRow("no times, two barriers") << QString() << QString() << QStringList{u"1"_s, u"5"_s};
+    }
+    void ruleValuesAreWhole()
+    {
+        QFETCH(QString, timeFrom);
+        QFETCH(QString, timeTo);
+        QFETCH(QStringList, barriers);
+        m_book.fill(1);
+        BookRule& rule = m_book.guests[0].rules[0];
+        rule.timeFrom = timeFrom;
+        rule.timeTo = timeTo;
+        rule.barrierIDs = barriers;
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestViewCell* row = rowAt(list, 0);
+        QVERIFY(row);
+        QCOMPARE(row->timeFrom()->text(), timeFrom.isEmpty() ? u"Время начала не указано"_s : timeFrom);
+        QCOMPARE(row->timeTo()->text(), timeTo.isEmpty() ? u"Время окончания не указано"_s : timeTo);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        shoot(list, u"guests-row-"_s + tag);
+        QStringList hidden = hiddenValues(
+            {row->dateFrom(), row->timeFrom(), row->dateTo(), row->timeTo(), row->barriers(), row->additionalRules()},
+            {row->iconEdit(), row->iconDelete(), row->btnAddRule()}, row);
+
+        GuestDetailViewController* detail = openDetail(app, list, 0);
+        QVERIFY(detail);
+        QTRY_VERIFY(ruleAt(detail, 0));
+        GuestRuleViewCell* cell = ruleAt(detail, 0);
+        QCOMPARE(cell->timeFrom()->text(), row->timeFrom()->text());
+        shoot(detail, u"guest-rule-row-"_s + tag);
+        for (const QString& h : hiddenValues({cell->dateFrom(), cell->timeFrom(), cell->dateTo(), cell->timeTo(),
+                                              cell->barriers(), cell->comment()},
+                                             {cell->iconDelete()}, cell))
+            hidden.append(u"detail "_s + h);
+        QCOMPARE(hidden.join(u"; "_s), QString());
+    }
+
     // The editor's checks stop a rule without barriers or comment before anything is sent.
     void editorChecks_data()
     {
@@ -816,6 +963,114 @@ private Q_SLOTS:
         QTRY_VERIFY(idle(editor));
         QCOMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 0);
         QCOMPARE(app.top(), editor);
+    }
+
+    // The device screen opened from the editor lists the profile's barriers also when the profile
+    // had not come when the editor opened: refused at sign-in, or still on its way.
+    void devicesBeforeTheProfile_data()
+    {
+        QTest::addColumn<TestHttpsServer::Response>("first");
+        TestHttpsServer::Response late = ScreenHarness::envelope(fiveBarriers());
+        late.delayMs = 4000;
+        QTest::newRow("refused at first") << ScreenHarness::bare(false, u"Сервис недоступен"_s);
+        QTest::newRow("first answer late") << late;
+    }
+    void devicesBeforeTheProfile()
+    {
+        QFETCH(TestHttpsServer::Response, first);
+        m_book.fill(1);
+        int asked = 0;
+        ScreenHarness app;
+        GuestsViewController* list = openList(app, [&](const TestHttpsServer::Request&) {
+            return ++asked == 1 ? first : ScreenHarness::envelope(fiveBarriers());
+        });
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QVERIFY(StorageVisitor::shared().visitor()->barriers().isEmpty());
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        QTRY_COMPARE(devices->collectionView()->numberOfItems(0), 5);
+        QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(4)));
+        auto* cell =
+            qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(4)));
+        QVERIFY(cell);
+        QCOMPARE(cell->txtDeviceName()->text(), u"Хозяйственный въезд"_s);
+        QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
+        shoot(devices, u"guest-rule-devices-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.top(), editor);
+        QTRY_COMPARE(chipTexts(editor), QStringList{u"Хозяйственный въезд"_s});
+    }
+
+    // The profile refused again when the editor asks: its message, and the editor stays.
+    void devicesWhenTheProfileStaysRefused()
+    {
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list =
+            openList(app, [](const TestHttpsServer::Request&) { return ScreenHarness::bare(false, u"Нет доступа"_s); });
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.toastShown(), 5000);
+        const qsizetype asked = app.requests(profileWay).size();
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_COMPARE(app.requests(profileWay).size(), asked + 1);
+        QTRY_COMPARE(app.toast(), u"Нет доступа"_s);
+        QTRY_VERIFY(idle(editor));
+        QCOMPARE(app.top(), editor);
+        QVERIFY(editor->btnBarriers()->isEnabled());
+    }
+
+    // Back from the device screen (its back button or Escape), the editor takes a tap on its save button
+    // at once, also with the screen transitions animated: the return is not an animated pop, during
+    // which the screen lets no tap through.
+    void saveRightAfterTheDeviceScreen_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void saveRightAfterTheDeviceScreen()
+    {
+        QFETCH(bool, escape);
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        typeInto(editor->comment(), u"Курьер"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QTest::mouseClick(editor->btnBarriers(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(1)));
+        QTest::mouseClick(
+            qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(1)))
+                ->switchDevice(),
+            Qt::LeftButton);
+
+        struct Animated {
+            Animated() { kit::Animations::setEnabled(true); }
+            ~Animated() { kit::Animations::setEnabled(false); }
+        } animated;
+        if (escape)
+            QTest::keyClick(devices, Qt::Key_Escape);
+        else
+            QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        // The tap goes through the window, where it meets whatever is on screen at that point.
+        QCoreApplication::processEvents();
+        QVERIFY(editor->isVisible());
+        if (!escape)
+            shoot(editor, u"guest-rule-after-devices"_s);
+        const QPoint at = editor->btnSave()->mapTo(app.window(), editor->btnSave()->rect().center());
+        QTest::mouseClick(app.window()->windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 1);
+        QCOMPARE(params(withMethod(app, u"guest/1/rule"_s, "PUT").first())[u"barrier_ids"_s].toArray(),
+                 QJsonArray{u"2"_s});
     }
 
     // A rule with two barriers chosen on the device screen, the defaults of opening and a comment.

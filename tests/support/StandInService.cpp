@@ -48,13 +48,15 @@ bool StandInService::start(QString* error)
     return true;
 }
 
-void StandInService::stop()
+bool StandInService::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return true;
     m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
+    if (!m_process.waitForFinished(15000)) {
         m_process.kill();
         m_process.waitForFinished(5000);
+        return false;
     }
+    return m_process.exitStatus() == QProcess::NormalExit;
 }

@@ -15,7 +15,8 @@ public:
     // Starts the service (seeded the first time) and waits until it listens. The same data folder is
     // used again by a start after stop(), so what was written survives the restart.
     bool start(QString* error);
-    void stop();
+    // Asks the service to end; true when it ended by itself, in time (killed otherwise).
+    bool stop();
 
     QString login() const { return m_login; }
     QString password() const { return m_password; }

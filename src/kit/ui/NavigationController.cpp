@@ -27,7 +27,7 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
       m_content(new QWidget(this))
 {
     m_content->setObjectName(QStringLiteral("navigationContent"));
-    connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewController(true); });
+    connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewController(backAnimated()); });
     if (root)
         pushViewController(root, false);
     layoutContent();
@@ -331,8 +331,14 @@ bool NavigationController::goBack()
 {
     if (!canGoBack() || FocusChain::isCovered(this))
         return false;
-    popViewController(true);
+    popViewController(backAnimated());
     return true;
+}
+
+bool NavigationController::backAnimated() const
+{
+    ViewController* top = topViewController();
+    return !top || top->navigationItem()->backAnimated();
 }
 
 bool NavigationController::isBackKey(const QKeyEvent* event)

@@ -65,6 +65,8 @@ protected:
     void forwardAppearanceEnd() override;
 
 private:
+    // Whether going back from the top screen animates (its navigation item says).
+    bool backAnimated() const;
     void scheduleTransition(bool animated);
     void runTransition(bool animated);
     void finishTransition(ViewController* from, ViewController* to);

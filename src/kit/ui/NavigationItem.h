@@ -20,6 +20,10 @@ public:
 
     bool hidesBackButton() const { return m_hidesBackButton; }
     void setHidesBackButton(bool hides, bool animated = false);
+    // Whether the back button and the back keys pop this screen with the push animation (the default)
+    // or at once.
+    bool backAnimated() const { return m_backAnimated; }
+    void setBackAnimated(bool animated) { m_backAnimated = animated; }
 
     QList<BarButtonItem*> leftBarButtonItems() const;
     void setLeftBarButtonItems(const QList<BarButtonItem*>& items, bool animated = false);
@@ -38,6 +42,7 @@ private:
 
     QString m_title;
     bool m_hidesBackButton = false;
+    bool m_backAnimated = true;
     QList<QPointer<BarButtonItem>> m_left;
     QList<QPointer<BarButtonItem>> m_right;
 };
