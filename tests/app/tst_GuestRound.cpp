@@ -44,7 +44,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
