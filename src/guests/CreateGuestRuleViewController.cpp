@@ -19,6 +19,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/EndEditing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
@@ -60,7 +61,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPixelSize(14);
+    kit::Fonts::setSize(font, 14);
     label->setFont(font);
     QPalette grey = label->palette();
     grey.setColor(QPalette::WindowText, kit::Colors::gray());
@@ -144,7 +145,7 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     // Tab reaches the buttons; a tap does not focus them, so the background tap cannot end their press.
     m_btnSave->setFocusPolicy(Qt::TabFocus);
     QFont buttonFont = m_btnSave->font();
-    buttonFont.setPixelSize(17);
+    kit::Fonts::setSize(buttonFont, 17);
     buttonFont.setBold(true);
     m_btnSave->setFont(buttonFont);
     connect(m_btnSave, &QAbstractButton::clicked, this, &CreateGuestRuleViewController::saveRule);

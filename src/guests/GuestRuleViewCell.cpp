@@ -11,6 +11,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/View.h"
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
@@ -33,7 +34,7 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize)
         l->setObjectName(QString::fromLatin1(name));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = l->font();
-    font.setPixelSize(pixelSize);
+    kit::Fonts::setSize(font, pixelSize);
     l->setFont(font);
     return l;
 }

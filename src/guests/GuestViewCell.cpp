@@ -14,6 +14,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
@@ -38,7 +39,7 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = fals
         l->setObjectName(QString::fromLatin1(name));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = l->font();
-    font.setPixelSize(pixelSize);
+    kit::Fonts::setSize(font, pixelSize);
     font.setBold(bold);
     l->setFont(font);
     return l;

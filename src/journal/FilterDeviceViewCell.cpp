@@ -4,6 +4,7 @@
 #include "journal/StorageFilters.h"
 #include "journal/TriggerOnChangeValue.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Switch.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
     m_txtDeviceName->setObjectName(QStringLiteral("txtDeviceName"));
     m_txtDeviceName->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_txtDeviceName->font();
-    font.setPixelSize(15);
+    kit::Fonts::setSize(font, 15);
     m_txtDeviceName->setFont(font);
     m_switchDevice->setObjectName(QStringLiteral("switchDevice"));
     m_switchDevice->setFocusPolicy(Qt::StrongFocus);

@@ -6,6 +6,7 @@
 #include "journal/VisitsViewController.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
@@ -49,7 +50,7 @@ VisitViewCell::VisitViewCell(QWidget* parent)
         label->setObjectName(QString::fromLatin1(name));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont font = label->font();
-        font.setPixelSize(14);
+        kit::Fonts::setSize(font, 14);
         label->setFont(font);
     }
     QFont bold = m_txtDate->font();

@@ -3,6 +3,7 @@
 #include "exchange/Helper.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
@@ -59,7 +60,7 @@ CarNumberViewCell::CarNumberViewCell(QWidget* parent)
     m_txtNumber->setAccessibleName(tr("Номер авто"));
     m_txtNumber->setBorderStyle(kit::TextField::BorderStyle::none);
     QFont numberFont = m_txtNumber->font();
-    numberFont.setPixelSize(18);
+    kit::Fonts::setSize(numberFont, 18);
     m_txtNumber->setFont(numberFont);
     m_line->setObjectName(QStringLiteral("lineView"));
     m_line->setBackgroundColor(kit::Colors::black());

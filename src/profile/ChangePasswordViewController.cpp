@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/TextField.h"
 #include "profile/PasswordForm.h"
@@ -28,7 +29,7 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
     m_heading->setObjectName(QStringLiteral("heading"));
     m_heading->setText(tr("Смена пароля"));
     QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(22);
+    kit::Fonts::setSize(headingFont, 22);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
 

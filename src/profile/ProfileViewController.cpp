@@ -7,6 +7,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
@@ -59,7 +60,7 @@ ProfileViewController::ProfileViewController(QWidget* parent)
     m_btnSave->setCornerRadius(10);
     m_btnSave->setFocusPolicy(Qt::TabFocus);
     QFont buttonFont = m_btnSave->font();
-    buttonFont.setPixelSize(17);
+    kit::Fonts::setSize(buttonFont, 17);
     buttonFont.setBold(true);
     m_btnSave->setFont(buttonFont);
     setSaveActive(false);

@@ -3,6 +3,7 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
@@ -38,7 +39,7 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     m_heading->setText(tr("Восстановление пароля"));
     m_heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(22);
+    kit::Fonts::setSize(headingFont, 22);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
 

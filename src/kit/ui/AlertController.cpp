@@ -3,6 +3,7 @@
 #include "kit/ui/Accessibility.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/FocusChain.h"
+#include "kit/ui/Fonts.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         QFont f = font();
-        f.setPixelSize(17);
+        Fonts::setSize(f, 17);
         f.setBold(m_style == AlertAction::Style::cancel);
         setFont(f);
     }
@@ -96,11 +97,11 @@ AlertController::AlertController(const QString& title, const QString& message, S
     m_titleLabel->setObjectName(QStringLiteral("alertTitle"));
     m_messageLabel->setObjectName(QStringLiteral("alertMessage"));
     QFont tf = m_titleLabel->font();
-    tf.setPixelSize(17);
+    Fonts::setSize(tf, 17);
     tf.setBold(true);
     m_titleLabel->setFont(tf);
     QFont mf = m_messageLabel->font();
-    mf.setPixelSize(13);
+    Fonts::setSize(mf, 13);
     m_messageLabel->setFont(mf);
     setTitle(title);
     connect(this, &ViewController::titleChanged, this, [this] { rebuild(); });

@@ -4,6 +4,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/FocusChain.h"
 #include "kit/ui/FocusRing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Images.h"
 
 #include <QEvent>
@@ -26,7 +27,7 @@ Button::Button(QWidget* parent) : QAbstractButton(parent)
     Layer::of(this)->setPaintedByView(true);
     m_titleColors.insert(State::normal, Colors::systemBlue());
     QFont f = font();
-    f.setPixelSize(16);
+    Fonts::setSize(f, 16);
     setFont(f);
 }
 

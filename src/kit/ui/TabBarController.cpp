@@ -1,6 +1,7 @@
 #include "kit/ui/TabBarController.h"
 
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Images.h"
 #include "kit/ui/TabBarItem.h"
 
@@ -62,7 +63,7 @@ protected:
         const Image image = m_controller ? Images::named(m_controller->tabBarItem()->imageName()) : Image();
         QFont f = font();
         if (image.isNull()) {
-            f.setPixelSize(15);
+            Fonts::setSize(f, 15);
             f.setBold(isChecked());
             p.setFont(f);
             p.setPen(color);
@@ -70,7 +71,7 @@ protected:
             return;
         }
         image.draw(&p, QRectF((width() - 25) / 2.0, 6, 25, 25), color);
-        f.setPixelSize(10);
+        Fonts::setSize(f, 10);
         p.setFont(f);
         p.setPen(color);
         p.drawText(QRect(0, 33, width(), 14), Qt::AlignHCenter | Qt::AlignTop, text());
