@@ -158,9 +158,10 @@ void AuthViewController::relayout()
     int y = qMax(kSideMargin, h * 4 / 10 - 2 * kFieldHeight);
     const int logoTop = qMax(kSideMargin, y - kLogoSize - 72);
     m_logo->setGeometry((w - kLogoSize) / 2, logoTop, kLogoSize, kLogoSize);
-    m_heading->setGeometry(kSideMargin, logoTop + kLogoSize + 14, fieldWidth, 36);
+    const int headingHeight = kit::Fonts::scaled(36);
+    m_heading->setGeometry(kSideMargin, logoTop + kLogoSize + 14, fieldWidth, headingHeight);
 
-    y = qMax(logoTop + kLogoSize + 70, h * 4 / 10);
+    y = qMax(logoTop + kLogoSize + 34 + headingHeight, h * 4 / 10);
     m_txtLogin->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
     y += kFieldHeight + kFieldSpacing;
     m_txtPassword->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);

@@ -60,6 +60,7 @@ QString mediumDate(const QDate& day)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setWordWrap(true); // a second line when the text is larger
     QFont font = label->font();
     kit::Fonts::setSize(font, 14);
     label->setFont(font);
@@ -436,21 +437,24 @@ void CreateGuestRuleViewController::relayout()
     for (int row = 0; row < 2; ++row) {
         kit::TextField* day = row == 0 ? m_dateFrom : m_dateTo;
         kit::TextField* time = row == 0 ? m_timeFrom : m_timeTo;
-        m_captions.at(row * 2)->setGeometry(kMargin, y, half, kCaption);
-        m_captions.at(row * 2 + 1)->setGeometry(kMargin + half + 12, y, half, kCaption);
-        y += kCaption + 4;
+        const int caption = std::max({kit::Fonts::scaled(kCaption), m_captions.at(row * 2)->heightForWidth(half),
+                                      m_captions.at(row * 2 + 1)->heightForWidth(half)});
+        m_captions.at(row * 2)->setGeometry(kMargin, y, half, caption);
+        m_captions.at(row * 2 + 1)->setGeometry(kMargin + half + 12, y, half, caption);
+        y += caption + 4;
         day->setGeometry(kMargin, y, half, kField);
         time->setGeometry(kMargin + half + 12, y, inner - half - 12, kField);
         y += kField + 14;
     }
-    m_captions.at(4)->setGeometry(kMargin, y, inner, kCaption);
-    y += kCaption + 4;
+    const int caption = kit::Fonts::scaled(kCaption);
+    m_captions.at(4)->setGeometry(kMargin, y, inner, caption);
+    y += caption + 4;
     m_btnBarriers->setGeometry(kMargin, y, inner, kField);
     y += kField + 4;
     m_barrierIDsCollectionView->setGeometry(kMargin - kChipInset, y, inner + 2 * kChipInset, m_heightViewBarriers);
     y += m_heightViewBarriers + 10;
-    m_captions.at(5)->setGeometry(kMargin, y, inner, kCaption);
-    y += kCaption + 4;
+    m_captions.at(5)->setGeometry(kMargin, y, inner, caption);
+    y += caption + 4;
     m_viewComment->setGeometry(kMargin, y, inner, kField + 4);
     m_comment->setGeometry(10, 2, std::max(0, inner - 20), kField);
     y += kField + 4 + 24;

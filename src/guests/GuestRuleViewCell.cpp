@@ -108,6 +108,8 @@ void GuestRuleViewCell::configure(const std::shared_ptr<GuestRule>& rule, const 
     setAccessibleName(QStringList{m_dateFrom->text(), m_timeFrom->text(), m_dateTo->text(), m_timeTo->text(),
                                   m_barriers->text(), m_comment->text()}
                           .join(QStringLiteral(", ")));
+    for (QLabel* l : {m_dateFrom, m_timeFrom, m_dateTo, m_timeTo, m_barriers})
+        kit::Fonts::fitText(l);
 }
 
 void GuestRuleViewCell::deleteGuestRule()
@@ -181,24 +183,31 @@ void GuestRuleViewCell::relayout()
     const int w = width();
     const int h = height();
     m_iconDelete->setGeometry(w - kMargin - kIcon, 12, kIcon, kIcon);
-    const int valueLeft = kMargin + kCaption;
+    // The lines grow with the text, the caption column with its widest caption.
+    const int line = kit::Fonts::scaled(kLine);
+    int caption = kCaption;
+    for (const QLabel* c : std::as_const(m_captions))
+        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + 4);
+    const int valueLeft = kMargin + caption;
     // The day and, below it, the time; clear of the delete button.
-    const int valueWidth = std::max(0, w - valueLeft - kIcon - 2 * kMargin);
+    const int valueWidth = std::max(0, w - valueLeft - kIcon - kMargin - (caption > kCaption ? 4 : kMargin));
     int y = 14;
-    m_captions.at(0)->setGeometry(kMargin, y, kCaption, kLine);
-    m_dateFrom->setGeometry(valueLeft, y, valueWidth, kLine);
-    m_timeFrom->setGeometry(valueLeft, y + kLine, valueWidth, kLine);
-    y += 2 * kLine + 8;
-    m_captions.at(1)->setGeometry(kMargin, y, kCaption, kLine);
-    m_dateTo->setGeometry(valueLeft, y, valueWidth, kLine);
-    m_timeTo->setGeometry(valueLeft, y + kLine, valueWidth, kLine);
-    y += 2 * kLine + 10;
+    m_captions.at(0)->setGeometry(kMargin, y, caption, line);
+    m_dateFrom->setGeometry(valueLeft, y, valueWidth, line);
+    m_timeFrom->setGeometry(valueLeft, y + line, valueWidth, line);
+    y += 2 * line + 8;
+    m_captions.at(1)->setGeometry(kMargin, y, caption, line);
+    m_dateTo->setGeometry(valueLeft, y, valueWidth, line);
+    m_timeTo->setGeometry(valueLeft, y + line, valueWidth, line);
+    y += 2 * line + 10;
     const int fullWidth = std::max(0, w - valueLeft - kMargin);
-    m_captions.at(2)->setGeometry(kMargin, y, kCaption, kLine);
-    m_barriers->setGeometry(valueLeft, y, fullWidth, 3 * kLine);
-    y += 3 * kLine + 6;
-    m_captions.at(3)->setGeometry(kMargin, y, kCaption, kLine);
-    m_comment->setGeometry(valueLeft, y, fullWidth, std::max(kLine, h - y - 10));
+    m_captions.at(2)->setGeometry(kMargin, y, caption, line);
+    m_barriers->setGeometry(valueLeft, y, fullWidth, 3 * line);
+    y += 3 * line + 6;
+    m_captions.at(3)->setGeometry(kMargin, y, caption, line);
+    m_comment->setGeometry(valueLeft, y, fullWidth, std::max(line, h - y - 10));
+    for (QLabel* l : {m_dateFrom, m_timeFrom, m_dateTo, m_timeTo, m_barriers})
+        kit::Fonts::fitText(l);
     // One point of light grey.
     m_line->setGeometry(0, h - 1, w, 1);
     m_line->raise();

@@ -184,6 +184,8 @@ void GuestViewCell::configure(const std::shared_ptr<Guest>& guest, const kit::In
     m_iconDelete->setAccessibleName(tr("Удалить гостя %1").arg(m_name->text()));
     m_iconEdit->setAccessibleName(tr("Открыть гостя %1").arg(m_name->text()));
     m_btnAddRule->setAccessibleName(tr("Добавить правило гостю %1").arg(m_name->text()));
+    for (QLabel* l : {m_name, m_carNumber, m_dateFrom, m_timeFrom, m_dateTo, m_timeTo, m_barriers})
+        kit::Fonts::fitText(l);
 }
 
 void GuestViewCell::configureLoading(const kit::IndexPath& index)
@@ -299,27 +301,42 @@ void GuestViewCell::relayout()
     m_iconEdit->setGeometry(iconsLeft, 14, kIcon, kIcon);
     m_iconDelete->setGeometry(iconsLeft + kIcon + 8, 14, kIcon, kIcon);
     const int textWidth = std::max(0, iconsLeft - kMargin - 8);
-    m_name->setGeometry(kMargin, 12, textWidth, 22);
-    m_carNumber->setGeometry(kMargin, 36, textWidth, 20);
+    // The lines grow with the text; a caption column and a day as wide as their texts.
+    const int line = kit::Fonts::scaled(kLine);
+    const int nameHeight = kit::Fonts::scaled(22);
+    const int carNumberHeight = kit::Fonts::scaled(20);
+    m_name->setGeometry(kMargin, 12, textWidth, nameHeight);
+    m_carNumber->setGeometry(kMargin, 14 + nameHeight, textWidth, carNumberHeight);
 
-    const QRect block(kMargin, 68, std::max(0, w - 2 * kMargin), 132);
+    const QRect block(kMargin, 26 + nameHeight + carNumberHeight, std::max(0, w - 2 * kMargin),
+                      kit::Fonts::scaled(132));
     m_rules->setGeometry(block);
     m_emptyData->setGeometry(block);
     m_emptyText->setGeometry(0, 0, block.width(), block.height());
-    const int valueLeft = kCaption;
+    int caption = kCaption;
+    for (const QLabel* c : std::as_const(m_captions))
+        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + 4);
+    const int valueLeft = caption;
     const int valueWidth = std::max(0, block.width() - valueLeft);
-    const int half = valueWidth / 2;
-    m_captions.at(0)->setGeometry(0, 0, kCaption, kLine);
-    m_dateFrom->setGeometry(valueLeft, 0, half, kLine);
-    m_timeFrom->setGeometry(valueLeft + half, 0, valueWidth - half, kLine);
-    m_captions.at(1)->setGeometry(0, kLine + 6, kCaption, kLine);
-    m_dateTo->setGeometry(valueLeft, kLine + 6, half, kLine);
-    m_timeTo->setGeometry(valueLeft + half, kLine + 6, valueWidth - half, kLine);
-    m_captions.at(2)->setGeometry(0, 2 * (kLine + 6), kCaption, kLine);
-    m_barriers->setGeometry(valueLeft, 2 * (kLine + 6), valueWidth, 3 * kLine);
-    m_additionalRules->setGeometry(0, block.height() - kLine, block.width(), kLine);
+    int day = 0;
+    for (int month = 1; month <= 12; ++month)
+        day = std::max(day, m_dateFrom->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
+                                QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
+    const int half = std::min(valueWidth, std::max(valueWidth / 2, day + 8));
+    m_captions.at(0)->setGeometry(0, 0, caption, line);
+    m_dateFrom->setGeometry(valueLeft, 0, half, line);
+    m_timeFrom->setGeometry(valueLeft + half, 0, valueWidth - half, line);
+    m_captions.at(1)->setGeometry(0, line + 6, caption, line);
+    m_dateTo->setGeometry(valueLeft, line + 6, half, line);
+    m_timeTo->setGeometry(valueLeft + half, line + 6, valueWidth - half, line);
+    m_captions.at(2)->setGeometry(0, 2 * (line + 6), caption, line);
+    m_barriers->setGeometry(valueLeft, 2 * (line + 6), valueWidth, 3 * line);
+    m_additionalRules->setGeometry(0, block.height() - line, block.width(), line);
+    for (QLabel* l : {m_name, m_carNumber, m_dateFrom, m_timeFrom, m_dateTo, m_timeTo, m_barriers})
+        kit::Fonts::fitText(l);
 
-    m_btnAddRule->setGeometry(kMargin, h - 14 - 40, std::max(0, w - 2 * kMargin), 40);
+    const int buttonHeight = kit::Fonts::scaled(40);
+    m_btnAddRule->setGeometry(kMargin, h - 14 - buttonHeight, std::max(0, w - 2 * kMargin), buttonHeight);
     // 0.5 points of light grey, at least one pixel.
     m_line->setGeometry(0, h - 1, w, 1);
     m_line->raise();

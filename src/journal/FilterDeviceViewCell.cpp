@@ -21,6 +21,7 @@ FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
     setBackgroundColor(Qt::white);
     m_txtDeviceName->setObjectName(QStringLiteral("txtDeviceName"));
     m_txtDeviceName->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_txtDeviceName->setWordWrap(true); // a long name takes a second line when the text is larger
     QFont font = m_txtDeviceName->font();
     kit::Fonts::setSize(font, 15);
     m_txtDeviceName->setFont(font);

@@ -94,6 +94,8 @@ void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewCon
     setAccessibleName(QStringList{m_txtDate->text(), m_txtDeviceName->text(), m_txtDirection->text(),
                                   m_txtCarNumber->text(), m_txtSource->text()}
                           .join(QStringLiteral(", ")));
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
+        kit::Fonts::fitText(label);
 
     // A photograph outside the service's origin is never fetched: the logo stays.
     const std::optional<QUrl> url = visit->photoExist() ? visit->photoUrl() : std::nullopt;
@@ -215,11 +217,13 @@ void VisitViewCell::relayout()
     if (m_magnifier)
         m_magnifier->setGeometry((side - kBadge) / 2, (side - kBadge) / 2, kBadge, kBadge);
     const int textWidth = std::max(0, width() - kTextLeft - kMargin);
-    const int top = (height() - 5 * kLineHeight) / 2;
+    const int lineHeight = kit::Fonts::scaled(kLineHeight);
+    const int top = (height() - 5 * lineHeight) / 2;
     int y = top;
     for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource}) {
-        label->setGeometry(kTextLeft, y, textWidth, kLineHeight);
-        y += kLineHeight;
+        label->setGeometry(kTextLeft, y, textWidth, lineHeight);
+        kit::Fonts::fitText(label);
+        y += lineHeight;
     }
     const QSize indicator = m_actIndicator->sizeHint();
     m_actIndicator->setGeometry(

@@ -81,8 +81,9 @@ void ChangePasswordViewController::relayout()
 {
     const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
     int y = 32;
-    m_heading->setGeometry(PasswordForm::kSideMargin, y, w, 32);
-    y += 32 + 24;
+    const int headingHeight = kit::Fonts::scaled(32);
+    m_heading->setGeometry(PasswordForm::kSideMargin, y, w, headingHeight);
+    y += headingHeight + 24;
     for (kit::TextField* field : {m_txtPassword, m_txtPasswordNew, m_txtPasswordRepeat}) {
         field->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
         y += PasswordForm::kFieldHeight + PasswordForm::kSpacing;

@@ -84,8 +84,9 @@ void ProfileViewCell::relayout()
 {
     const int w = width();
     const int inner = qMax(0, w - 2 * kSideMargin);
-    m_txtTitle->setGeometry(kSideMargin, 10, inner, 18);
-    m_txtValue->setGeometry(kSideMargin, 30, inner, 34);
+    const int titleHeight = kit::Fonts::scaled(18);
+    m_txtTitle->setGeometry(kSideMargin, 10, inner, titleHeight);
+    m_txtValue->setGeometry(kSideMargin, 12 + titleHeight, inner, kit::Fonts::scaled(34));
     for (const Line& line : std::as_const(m_lines)) {
         // A hairline still shows: at least one pixel.
         const int h = qMax(1, static_cast<int>(std::ceil(line.thickness)));

@@ -74,7 +74,7 @@ void ProfileViewController::viewDidLoad()
     m_table->setDataSource(this);
     m_table->setBackgroundColor(kit::Colors::white());
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), ProfileViewCell::kHeight));
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(ProfileViewCell::kHeight)));
     layout->setSectionInset(QMarginsF());
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
@@ -93,14 +93,15 @@ void ProfileViewController::resizeEvent(QResizeEvent* event)
 void ProfileViewController::relayout()
 {
     const int w = width();
-    const int tableHeight = kRows * ProfileViewCell::kHeight;
+    const int tableHeight = kRows * kit::Fonts::scaled(ProfileViewCell::kHeight);
     m_table->setGeometry(0, 8, w, tableHeight);
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_table->collectionViewLayout())) {
-        const QSizeF size(kit::Screen::mainWidth(), ProfileViewCell::kHeight);
+        const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(ProfileViewCell::kHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    m_btnSave->setGeometry(kSideMargin, 8 + tableHeight + 32, qMax(0, w - 2 * kSideMargin), kButtonHeight);
+    m_btnSave->setGeometry(kSideMargin, 8 + tableHeight + 32, qMax(0, w - 2 * kSideMargin),
+                           kit::Fonts::scaled(kButtonHeight));
     m_table->layoutIfNeeded();
     updateTabOrder();
 }

@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+class QLabel;
+
 namespace kit {
 
 // Text size. The design gives font sizes and the boxes text sits in as pixels at the base
@@ -25,6 +27,11 @@ public:
     // A design length that text must fit in (a row's height, a caption's width), grown with the
     // text; at a scale of 1 or below, the design's own value.
     static int scaled(int designPixels);
+    // Fits a label's text to its room (larger text, a narrow window): a one-line text wider than
+    // the label, or a word-wrapped text with more lines than its height holds, is cut with "…"
+    // after what fits and shows whole in its tool tip. What the owner set last with setText stays
+    // the whole text; call after setting the text and after a change of size.
+    static void fitText(QLabel* label);
 };
 
 } // namespace kit
