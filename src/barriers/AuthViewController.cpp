@@ -168,7 +168,7 @@ void AuthViewController::relayout()
     y += kFieldHeight + 26;
     m_btnAuth->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
     y += kFieldHeight + 12;
-    m_btnResetPassword->setGeometry(kSideMargin, y, fieldWidth, 40);
+    m_btnResetPassword->setGeometry(kSideMargin, y, fieldWidth, kit::Fonts::scaled(40));
 }
 
 void AuthViewController::backgroundTap()

@@ -175,8 +175,9 @@ void DeviceViewCell::relayout()
     const int iconTop = kPadding + 4;
     m_icon->setGeometry((card.width() - iconSize) / 2, iconTop, iconSize, iconSize);
 
-    const int buttonTop = card.bottom() + 1 - kPadding - kButtonHeight;
-    m_btnOpen->setGeometry(kPadding, buttonTop, inner, kButtonHeight);
+    const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
+    const int buttonTop = card.bottom() + 1 - kPadding - buttonHeight;
+    m_btnOpen->setGeometry(kPadding, buttonTop, inner, buttonHeight);
 
     auto place = [inner](kit::Label* label, int top, int room, int maxLines) {
         label->setNumberOfLines(maxLines);

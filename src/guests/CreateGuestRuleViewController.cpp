@@ -437,13 +437,22 @@ void CreateGuestRuleViewController::relayout()
     for (int row = 0; row < 2; ++row) {
         kit::TextField* day = row == 0 ? m_dateFrom : m_dateTo;
         kit::TextField* time = row == 0 ? m_timeFrom : m_timeTo;
-        const int caption = std::max({kit::Fonts::scaled(kCaption), m_captions.at(row * 2)->heightForWidth(half),
-                                      m_captions.at(row * 2 + 1)->heightForWidth(half)});
-        m_captions.at(row * 2)->setGeometry(kMargin, y, half, caption);
-        m_captions.at(row * 2 + 1)->setGeometry(kMargin + half + 12, y, half, caption);
+        // A day wider than half the row (larger text) takes room from the time.
+        const QMargins dayMargins = day->textMargins();
+        int dayText = 0;
+        for (int month = 1; month <= 12; ++month)
+            dayText = std::max(dayText, day->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
+                                            QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
+        dayText += dayMargins.left() + dayMargins.right() + 8;
+        const int dayWidth = std::max(half, std::min(dayText, inner - 12 - kit::Fonts::scaled(80)));
+        const int timeWidth = inner - dayWidth - 12;
+        const int caption = std::max({kit::Fonts::scaled(kCaption), m_captions.at(row * 2)->heightForWidth(dayWidth),
+                                      m_captions.at(row * 2 + 1)->heightForWidth(timeWidth)});
+        m_captions.at(row * 2)->setGeometry(kMargin, y, dayWidth, caption);
+        m_captions.at(row * 2 + 1)->setGeometry(kMargin + dayWidth + 12, y, timeWidth, caption);
         y += caption + 4;
-        day->setGeometry(kMargin, y, half, kField);
-        time->setGeometry(kMargin + half + 12, y, inner - half - 12, kField);
+        day->setGeometry(kMargin, y, dayWidth, kField);
+        time->setGeometry(kMargin + dayWidth + 12, y, timeWidth, kField);
         y += kField + 14;
     }
     const int caption = kit::Fonts::scaled(kCaption);

@@ -183,11 +183,11 @@ void GuestRuleViewCell::relayout()
     const int w = width();
     const int h = height();
     m_iconDelete->setGeometry(w - kMargin - kIcon, 12, kIcon, kIcon);
-    // The lines grow with the text, the caption column with its widest caption.
+    // The lines grow with the text, the caption column with its widest caption (and the gap after it).
     const int line = kit::Fonts::scaled(kLine);
     int caption = kCaption;
     for (const QLabel* c : std::as_const(m_captions))
-        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + 4);
+        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + kit::Fonts::scaled(11));
     const int valueLeft = kMargin + caption;
     // The day and, below it, the time; clear of the delete button.
     const int valueWidth = std::max(0, w - valueLeft - kIcon - kMargin - (caption > kCaption ? 4 : kMargin));

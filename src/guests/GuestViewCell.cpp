@@ -322,7 +322,8 @@ void GuestViewCell::relayout()
     for (int month = 1; month <= 12; ++month)
         day = std::max(day, m_dateFrom->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
                                 QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
-    const int half = std::min(valueWidth, std::max(valueWidth / 2, day + 8));
+    const int time = m_timeFrom->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 4;
+    const int half = std::max(valueWidth / 2, std::min(day + 8, valueWidth - time));
     m_captions.at(0)->setGeometry(0, 0, caption, line);
     m_dateFrom->setGeometry(valueLeft, 0, half, line);
     m_timeFrom->setGeometry(valueLeft + half, 0, valueWidth - half, line);

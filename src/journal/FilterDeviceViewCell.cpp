@@ -38,6 +38,7 @@ void FilterDeviceViewCell::configure(const std::shared_ptr<Device>& device, bool
     const QString name = device ? device->name() : QString();
     m_txtDeviceName->setText(name.isEmpty() ? tr("Имя не указано") : name);
     m_switchDevice->setAccessibleName(m_txtDeviceName->text());
+    kit::Fonts::fitText(m_txtDeviceName);
     m_switchDevice->setOn(selected);
     setBackgroundColor(Qt::white);
 }
@@ -68,4 +69,5 @@ void FilterDeviceViewCell::resizeEvent(QResizeEvent* event)
     m_switchDevice->setGeometry(width() - 16 - knob.width(), (height() - knob.height()) / 2, knob.width(),
                                 knob.height());
     m_txtDeviceName->setGeometry(16, 0, std::max(0, width() - 48 - knob.width()), height());
+    kit::Fonts::fitText(m_txtDeviceName);
 }

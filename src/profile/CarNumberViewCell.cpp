@@ -236,7 +236,8 @@ void CarNumberViewCell::relayout()
     const int w = width();
     const int h = height();
     const int buttonsLeft = w - kMargin - 2 * kButtonSize - kMargin;
-    m_txtNumber->setGeometry(16, (h - 36) / 2, qMax(0, buttonsLeft - 16 - kMargin), 36);
+    const int fieldHeight = kit::Fonts::scaled(36);
+    m_txtNumber->setGeometry(16, (h - fieldHeight) / 2, qMax(0, buttonsLeft - 16 - kMargin), fieldHeight);
     m_line->setGeometry(0, m_txtNumber->height() - 1, m_txtNumber->width(), 1);
     m_iconEdit->setGeometry(buttonsLeft, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
     m_iconDelete->setGeometry(buttonsLeft + kButtonSize + kMargin, (h - kButtonSize) / 2, kButtonSize, kButtonSize);

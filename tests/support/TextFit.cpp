@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -162,6 +163,15 @@ void checkField(QLineEdit* field, QStringList& problems, QList<Text>& texts)
     if (fm.height() > room + kSlack)
         problems << describe(field) + u' ' + quoted(text) +
                         u": a line is %1 px high, the field has %2 px"_s.arg(fm.height()).arg(room);
+    // Typed text scrolls in its field; a text the app puts there from a picker must show whole.
+    auto* kitField = qobject_cast<kit::TextField*>(field);
+    if ((field->isReadOnly() || (kitField && kitField->inputView())) && !field->text().isEmpty()) {
+        // QLineEdit keeps two pixels beside the text.
+        const int width = field->contentsRect().width() - tm.left() - tm.right() - frame - 4;
+        if (fm.horizontalAdvance(field->text()) > width + kSlack)
+            problems << describe(field) + u' ' + quoted(text) +
+                            u": %1 px wide, the field has %2 px"_s.arg(fm.horizontalAdvance(field->text())).arg(width);
+    }
     texts.append({field, field->rect()});
 }
 
