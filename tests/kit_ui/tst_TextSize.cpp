@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QtMath>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,12 @@ QImage deviceAt(int dpi)
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     return image;
+}
+
+qreal expectedScale()
+{
+    const QByteArray wanted = qgetenv("KESTROVA_EXPECT_TEXT_SCALE");
+    return wanted.isEmpty() ? 1.0 : wanted.toDouble();
 }
 
 } // namespace
@@ -54,46 +61,53 @@ private Q_SLOTS:
         QVERIFY(QFontMetricsF(sized, &large).height() > QFontMetricsF(design, &large).height() * 1.4);
     }
 
-    // The offscreen screen has 96 DPI: nothing grows.
-    void scaleOne()
+    // The scale is the screen's font DPI over 96 (CTest runs this at 96 and at 144 DPI); lengths
+    // grow by it, never shrink, and stay the design's at 1.
+    void scale()
     {
-        QCOMPARE(kit::Fonts::scale(), 1.0);
+        const qreal expected = expectedScale();
+        QCOMPARE(kit::Fonts::scale(), expected);
         for (int px : {1, 20, 44, 265})
-            QCOMPARE(kit::Fonts::scaled(px), px);
+            QCOMPARE(kit::Fonts::scaled(px), qCeil(px * expected - 0.001));
     }
 
     void fitText_data()
     {
         QTest::addColumn<bool>("wrap");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines"); // the label's height, in lines of its font
         QTest::addColumn<bool>("cut");
         const QString name = u"Шлагбаум у детской площадки"_s;
         const QString barriers = u"Главный въезд; Шлагбаум у детской площадки; Паркинг, уровень −1; Калитка"_s;
-        QTest::newRow("one line that fits") << false << name << QSize(400, 20) << false;
-        QTest::newRow("one line too wide") << false << name << QSize(90, 20) << true;
-        QTest::newRow("wrapped, all lines fit") << true << barriers << QSize(200, 200) << false;
-        QTest::newRow("wrapped, two lines fit") << true << barriers << QSize(200, 40) << true;
+        QTest::newRow("one line that fits") << false << name << 600 << 1 << false;
+        QTest::newRow("one line too wide") << false << name << 90 << 1 << true;
+        QTest::newRow("wrapped, all lines fit") << true << barriers << 300 << 10 << false;
+        QTest::newRow("wrapped, two lines fit") << true << barriers << 300 << 2 << true;
     }
 
-    // A text cut to its room ends in "…", fits, and shows whole in its tool tip; given room again,
-    // the whole text comes back.
+    // With larger text, a text cut to its room ends in "…", fits, and shows whole in its tool tip;
+    // given room again, the whole text comes back. At the design's scale the text stays whole.
     void fitText()
     {
         QFETCH(bool, wrap);
         QFETCH(QString, text);
-        QFETCH(QSize, size);
+        QFETCH(int, width);
+        QFETCH(int, lines);
         QFETCH(bool, cut);
         QLabel label;
         QFont font = label.font();
         kit::Fonts::setSize(font, 15);
         label.setFont(font);
         label.setWordWrap(wrap);
+        // As high as that many lines of the font, as Qt measures them.
+        const QString sample = QStringList(lines, u"Ag"_s).join(u'\n');
+        const QSize size(width, QFontMetrics(font).boundingRect(QRect(0, 0, width, 10000), 0, sample).height());
         label.resize(size);
         label.setText(text);
         kit::Fonts::fitText(&label);
         const QFontMetrics fm(label.font());
-        if (!cut) {
+        if (!cut || expectedScale() <= 1.0) {
             QCOMPARE(label.text(), text);
             QVERIFY(label.toolTip().isEmpty());
             return;
@@ -103,8 +117,10 @@ private Q_SLOTS:
         QCOMPARE(label.toolTip(), text);
         const QRect needed = fm.boundingRect(QRect(0, 0, size.width(), 10000),
                                              wrap ? Qt::TextWordWrap : Qt::TextSingleLine, label.text());
-        QVERIFY2(needed.width() <= size.width() && needed.height() <= size.height(),
-                 qPrintable(u"%1x%2"_s.arg(needed.width()).arg(needed.height())));
+        QVERIFY2(
+            needed.width() <= size.width() && needed.height() <= size.height(),
+            qPrintable(
+                u"%1x%2 in %3x%4"_s.arg(needed.width()).arg(needed.height()).arg(size.width()).arg(size.height())));
 
         label.resize(1000, 1000);
         kit::Fonts::fitText(&label);
@@ -115,6 +131,8 @@ private Q_SLOTS:
     // A text the owner sets after a cut is the whole text from then on.
     void ownerTextReplacesTheCut()
     {
+        if (expectedScale() <= 1.0)
+            QSKIP("nothing is cut at the design's scale");
         QLabel label;
         label.resize(60, 20);
         label.setText(u"Хозяйственный въезд"_s);

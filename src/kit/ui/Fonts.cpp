@@ -30,12 +30,17 @@ QString fitted(const QLabel* label, const QString& whole)
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    const int fitting = qMax(1, room.height() / qMax(1, fm.lineSpacing()));
+    // The lines whose bottom, in whole pixels, is inside the room (at least the first).
     QList<int> starts;
+    int fitting = 1;
+    qreal bottom = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(room.width());
         starts.append(line.textStart());
+        bottom += line.height();
+        if (qCeil(bottom) <= room.height())
+            fitting = static_cast<int>(starts.size());
     }
     layout.endLayout();
     if (starts.size() <= fitting)
@@ -70,7 +75,8 @@ void Fonts::fitText(QLabel* label)
     const QString whole = (shownBefore.isValid() && shownBefore.toString() == label->text())
                               ? label->property(kWholeText).toString()
                               : label->text();
-    const QString shown = label->testAttribute(Qt::WA_Resized) ? fitted(label, whole) : whole;
+    // At the design's own scale the owner's layout is the design: the text stays as it is.
+    const QString shown = (label->testAttribute(Qt::WA_Resized) && scale() > 1.0) ? fitted(label, whole) : whole;
     const bool wasCut = shownBefore.isValid() && label->property(kWholeText).toString() != shownBefore.toString();
     label->setProperty(kWholeText, whole);
     label->setProperty(kShownText, shown);

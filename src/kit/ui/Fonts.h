@@ -27,10 +27,11 @@ public:
     // A design length that text must fit in (a row's height, a caption's width), grown with the
     // text; at a scale of 1 or below, the design's own value.
     static int scaled(int designPixels);
-    // Fits a label's text to its room (larger text, a narrow window): a one-line text wider than
-    // the label, or a word-wrapped text with more lines than its height holds, is cut with "…"
-    // after what fits and shows whole in its tool tip. What the owner set last with setText stays
-    // the whole text; call after setting the text and after a change of size.
+    // Fits a label's text to its room when the text is larger than the design's: a one-line text
+    // wider than the label, or a word-wrapped text with more lines than its height holds, is cut
+    // with "…" after what fits and shows whole in its tool tip (at a scale of 1 the text is left as
+    // it is). What the owner set last with setText stays the whole text; call after setting the
+    // text and after a change of size.
     static void fitText(QLabel* label);
 };
 
