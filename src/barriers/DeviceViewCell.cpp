@@ -177,7 +177,12 @@ void DeviceViewCell::relayout()
 
     const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
     const int buttonTop = card.bottom() + 1 - kPadding - buttonHeight;
-    m_btnOpen->setGeometry(kPadding, buttonTop, inner, buttonHeight);
+    // A title wider than the padded card (larger text in the grid) takes the card's whole width.
+    const QMargins insets = m_btnOpen->contentInsets();
+    const bool wide =
+        m_btnOpen->fontMetrics().horizontalAdvance(m_btnOpen->title()) + insets.left() + insets.right() > inner;
+    const int side = wide ? 4 : kPadding;
+    m_btnOpen->setGeometry(side, buttonTop, qMax(0, card.width() - 2 * side), buttonHeight);
 
     auto place = [inner](kit::Label* label, int top, int room, int maxLines) {
         label->setNumberOfLines(maxLines);

@@ -18,6 +18,12 @@ constexpr int kPadding = 16;
 constexpr int kTopPadding = 20;
 constexpr int kButtonHeight = 44;
 
+// The buttons and the box grow with the text; the box stays inside the window.
+int buttonHeight()
+{
+    return Fonts::scaled(kButtonHeight);
+}
+
 // An action button: system blue text, bold for the cancel action, red for destructive.
 class ActionButton : public QAbstractButton {
 public:
@@ -176,7 +182,9 @@ void AlertController::rebuild()
 
 QSize AlertController::boxSize() const
 {
-    const int inner = kBoxWidth - 2 * kPadding;
+    const int boxWidth = testAttribute(Qt::WA_Resized) ? qMin(Fonts::scaled(kBoxWidth), qMax(0, width() - 2 * kPadding))
+                                                       : Fonts::scaled(kBoxWidth);
+    const int inner = boxWidth - 2 * kPadding;
     int h = kTopPadding;
     if (!title().isEmpty())
         h += m_titleLabel->heightForWidth(inner);
@@ -188,10 +196,10 @@ QSize AlertController::boxSize() const
     h += kTopPadding;
     const qsizetype n = m_buttons.size();
     if (n == 2)
-        h += kButtonHeight;
+        h += buttonHeight();
     else
-        h += static_cast<int>(n) * kButtonHeight;
-    return QSize(kBoxWidth, h);
+        h += static_cast<int>(n) * buttonHeight();
+    return QSize(boxWidth, h);
 }
 
 void AlertController::layoutBox()
@@ -218,14 +226,14 @@ void AlertController::layoutBox()
     box->lines.clear();
     if (m_buttons.size() == 2) {
         box->lines.append(QLine(0, y, width, y));
-        box->lines.append(QLine(width / 2, y, width / 2, y + kButtonHeight));
-        m_buttons.at(0)->setGeometry(0, y, width / 2, kButtonHeight);
-        m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, kButtonHeight);
+        box->lines.append(QLine(width / 2, y, width / 2, y + buttonHeight()));
+        m_buttons.at(0)->setGeometry(0, y, width / 2, buttonHeight());
+        m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, buttonHeight());
     } else {
         for (QAbstractButton* button : m_buttons) {
             box->lines.append(QLine(0, y, width, y));
-            button->setGeometry(0, y, width, kButtonHeight);
-            y += kButtonHeight;
+            button->setGeometry(0, y, width, buttonHeight());
+            y += buttonHeight();
         }
     }
     m_box->update();

@@ -35,6 +35,7 @@ void DropDownCell::resizeEvent(QResizeEvent* event)
 {
     View::resizeEvent(event);
     layoutContent();
+    Fonts::fitText(m_optionLabel);
 }
 
 void DropDownCell::paintEvent(QPaintEvent* event)
