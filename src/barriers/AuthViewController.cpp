@@ -7,6 +7,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
@@ -38,7 +39,7 @@ void styleField(kit::TextField* field)
     field->setTextMargins(14, 0, 14, 0);
     field->setTextColor(QColor(28, 28, 30));
     QFont f = field->font();
-    f.setPixelSize(17);
+    kit::Fonts::setSize(f, 17);
     field->setFont(f);
 }
 
@@ -65,7 +66,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     m_heading->setText(tr("Kestrova"));
     m_heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(28);
+    kit::Fonts::setSize(headingFont, 28);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
     QPalette headingPalette = m_heading->palette();
@@ -85,7 +86,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     m_btnAuth->setBackgroundColor(accentColor());
     m_btnAuth->setCornerRadius(10);
     QFont buttonFont = m_btnAuth->font();
-    buttonFont.setPixelSize(17);
+    kit::Fonts::setSize(buttonFont, 17);
     buttonFont.setBold(true);
     m_btnAuth->setFont(buttonFont);
     connect(m_btnAuth, &QAbstractButton::clicked, this, &AuthViewController::auth);
@@ -94,7 +95,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     m_btnResetPassword->setTitle(tr("Забыли пароль?"));
     m_btnResetPassword->setTitleColor(accentColor());
     QFont linkFont = m_btnResetPassword->font();
-    linkFont.setPixelSize(15);
+    kit::Fonts::setSize(linkFont, 15);
     m_btnResetPassword->setFont(linkFont);
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &AuthViewController::openResetPassword);
 }
@@ -157,16 +158,17 @@ void AuthViewController::relayout()
     int y = qMax(kSideMargin, h * 4 / 10 - 2 * kFieldHeight);
     const int logoTop = qMax(kSideMargin, y - kLogoSize - 72);
     m_logo->setGeometry((w - kLogoSize) / 2, logoTop, kLogoSize, kLogoSize);
-    m_heading->setGeometry(kSideMargin, logoTop + kLogoSize + 14, fieldWidth, 36);
+    const int headingHeight = kit::Fonts::scaled(36);
+    m_heading->setGeometry(kSideMargin, logoTop + kLogoSize + 14, fieldWidth, headingHeight);
 
-    y = qMax(logoTop + kLogoSize + 70, h * 4 / 10);
+    y = qMax(logoTop + kLogoSize + 34 + headingHeight, h * 4 / 10);
     m_txtLogin->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
     y += kFieldHeight + kFieldSpacing;
     m_txtPassword->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
     y += kFieldHeight + 26;
     m_btnAuth->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
     y += kFieldHeight + 12;
-    m_btnResetPassword->setGeometry(kSideMargin, y, fieldWidth, 40);
+    m_btnResetPassword->setGeometry(kSideMargin, y, fieldWidth, kit::Fonts::scaled(40));
 }
 
 void AuthViewController::backgroundTap()

@@ -8,6 +8,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Images.h"
 #include "kit/ui/Label.h"
@@ -53,14 +54,14 @@ DeviceViewCell::DeviceViewCell(QWidget* parent)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     QFont nameFont = m_name->font();
-    nameFont.setPixelSize(16);
+    kit::Fonts::setSize(nameFont, 16);
     nameFont.setBold(true);
     m_name->setFont(nameFont);
     QPalette namePalette = m_name->palette();
     namePalette.setColor(QPalette::WindowText, QColor(28, 28, 30));
     m_name->setPalette(namePalette);
     QFont addressFont = m_address->font();
-    addressFont.setPixelSize(13);
+    kit::Fonts::setSize(addressFont, 13);
     m_address->setFont(addressFont);
     QPalette addressPalette = m_address->palette();
     addressPalette.setColor(QPalette::WindowText, kit::Colors::white(0.4));
@@ -69,7 +70,7 @@ DeviceViewCell::DeviceViewCell(QWidget* parent)
     m_btnOpen->setObjectName(QStringLiteral("btnOpen"));
     m_btnOpen->setTitle(tr("Открыть"));
     QFont buttonFont = m_btnOpen->font();
-    buttonFont.setPixelSize(16);
+    kit::Fonts::setSize(buttonFont, 16);
     buttonFont.setBold(true);
     m_btnOpen->setFont(buttonFont);
     connect(m_btnOpen, &QAbstractButton::clicked, this, &DeviceViewCell::openBarrier);
@@ -174,8 +175,14 @@ void DeviceViewCell::relayout()
     const int iconTop = kPadding + 4;
     m_icon->setGeometry((card.width() - iconSize) / 2, iconTop, iconSize, iconSize);
 
-    const int buttonTop = card.bottom() + 1 - kPadding - kButtonHeight;
-    m_btnOpen->setGeometry(kPadding, buttonTop, inner, kButtonHeight);
+    const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
+    const int buttonTop = card.bottom() + 1 - kPadding - buttonHeight;
+    // A title wider than the padded card (larger text in the grid) takes the card's whole width.
+    const QMargins insets = m_btnOpen->contentInsets();
+    const bool wide =
+        m_btnOpen->fontMetrics().horizontalAdvance(m_btnOpen->title()) + insets.left() + insets.right() > inner;
+    const int side = wide ? 4 : kPadding;
+    m_btnOpen->setGeometry(side, buttonTop, qMax(0, card.width() - 2 * side), buttonHeight);
 
     auto place = [inner](kit::Label* label, int top, int room, int maxLines) {
         label->setNumberOfLines(maxLines);

@@ -11,6 +11,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/DropDown.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Images.h"
 #include "kit/ui/NavigationController.h"
@@ -117,8 +118,8 @@ void MainViewController::resizeEvent(QResizeEvent* event)
     // The card width follows the main screen's width.
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
         const qreal w = kit::Screen::mainWidth();
-        const QSizeF size =
-            m_isViewWithCatalog ? QSizeF(w - 20, kCatalogItemHeight) : QSizeF(w * 0.5 - 15, kGridItemHeight);
+        const QSizeF size = m_isViewWithCatalog ? QSizeF(w - 20, kit::Fonts::scaled(kCatalogItemHeight))
+                                                : QSizeF(w * 0.5 - 15, kit::Fonts::scaled(kGridItemHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
@@ -142,8 +143,8 @@ void MainViewController::applyCardLayout()
 {
     const qreal w = kit::Screen::mainWidth();
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(m_isViewWithCatalog ? QSizeF(w - 20, kCatalogItemHeight)
-                                            : QSizeF(w * 0.5 - 15, kGridItemHeight));
+    layout->setItemSize(m_isViewWithCatalog ? QSizeF(w - 20, kit::Fonts::scaled(kCatalogItemHeight))
+                                            : QSizeF(w * 0.5 - 15, kit::Fonts::scaled(kGridItemHeight)));
     layout->setSectionInset(QMarginsF(10, 10, 10, 0));
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);

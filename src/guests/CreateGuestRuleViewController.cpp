@@ -19,6 +19,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/EndEditing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -62,8 +63,9 @@ QString mediumDate(const QDate& day)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setWordWrap(true); // a second line when the text is larger
     QFont font = label->font();
-    font.setPixelSize(14);
+    kit::Fonts::setSize(font, 14);
     label->setFont(font);
     QPalette grey = label->palette();
     grey.setColor(QPalette::WindowText, kit::Colors::gray());
@@ -147,7 +149,7 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     // Tab reaches the buttons; a tap does not focus them, so the background tap cannot end their press.
     m_btnSave->setFocusPolicy(Qt::TabFocus);
     QFont buttonFont = m_btnSave->font();
-    buttonFont.setPixelSize(17);
+    kit::Fonts::setSize(buttonFont, 17);
     buttonFont.setBold(true);
     m_btnSave->setFont(buttonFont);
     connect(m_btnSave, &QAbstractButton::clicked, this, &CreateGuestRuleViewController::saveRule);
@@ -460,21 +462,33 @@ void CreateGuestRuleViewController::relayout()
     for (int row = 0; row < 2; ++row) {
         kit::TextField* day = row == 0 ? m_dateFrom : m_dateTo;
         kit::TextField* time = row == 0 ? m_timeFrom : m_timeTo;
-        m_captions.at(row * 2)->setGeometry(kMargin, y, half, kCaption);
-        m_captions.at(row * 2 + 1)->setGeometry(kMargin + half + 12, y, half, kCaption);
-        y += kCaption + 4;
-        day->setGeometry(kMargin, y, half, kField);
-        time->setGeometry(kMargin + half + 12, y, inner - half - 12, kField);
+        // A day wider than half the row (larger text) takes room from the time.
+        const QMargins dayMargins = day->textMargins();
+        int dayText = 0;
+        for (int month = 1; month <= 12; ++month)
+            dayText = std::max(dayText, day->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
+                                            QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
+        dayText += dayMargins.left() + dayMargins.right() + 8;
+        const int dayWidth = std::max(half, std::min(dayText, inner - 12 - kit::Fonts::scaled(80)));
+        const int timeWidth = inner - dayWidth - 12;
+        const int caption = std::max({kit::Fonts::scaled(kCaption), m_captions.at(row * 2)->heightForWidth(dayWidth),
+                                      m_captions.at(row * 2 + 1)->heightForWidth(timeWidth)});
+        m_captions.at(row * 2)->setGeometry(kMargin, y, dayWidth, caption);
+        m_captions.at(row * 2 + 1)->setGeometry(kMargin + dayWidth + 12, y, timeWidth, caption);
+        y += caption + 4;
+        day->setGeometry(kMargin, y, dayWidth, kField);
+        time->setGeometry(kMargin + dayWidth + 12, y, timeWidth, kField);
         y += kField + 14;
     }
-    m_captions.at(4)->setGeometry(kMargin, y, inner, kCaption);
-    y += kCaption + 4;
+    const int caption = kit::Fonts::scaled(kCaption);
+    m_captions.at(4)->setGeometry(kMargin, y, inner, caption);
+    y += caption + 4;
     m_btnBarriers->setGeometry(kMargin, y, inner, kField);
     y += kField + 4;
     m_barrierIDsCollectionView->setGeometry(kMargin - kChipInset, y, inner + 2 * kChipInset, m_heightViewBarriers);
     y += m_heightViewBarriers + 10;
-    m_captions.at(5)->setGeometry(kMargin, y, inner, kCaption);
-    y += kCaption + 4;
+    m_captions.at(5)->setGeometry(kMargin, y, inner, caption);
+    y += caption + 4;
     m_viewComment->setGeometry(kMargin, y, inner, kField + 4);
     m_comment->setGeometry(10, 2, std::max(0, inner - 20), kField);
     y += kField + 4 + 24;

@@ -19,6 +19,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -129,7 +130,7 @@ void GuestDetailViewController::viewDidLoad()
     m_tableProfile->setDataSource(this);
     m_tableProfile->setDelegate(this);
     m_tableProfile->setBackgroundColor(kit::Colors::white());
-    m_tableProfile->setCollectionViewLayout(listLayout(ProfileViewCell::kHeight));
+    m_tableProfile->setCollectionViewLayout(listLayout(kit::Fonts::scaled(ProfileViewCell::kHeight)));
     kit::KeyboardAvoidance::endEditingOnTap(this, [this] {
         keepKeyboardFocus();
         collectValues();
@@ -139,7 +140,9 @@ void GuestDetailViewController::viewDidLoad()
     m_rulesCollectionView->setDataSource(this);
     m_rulesCollectionView->setDelegate(this);
     m_emptyData->show();
-    m_rulesCollectionView->setCollectionViewLayout(listLayout(GuestRuleViewCell::kHeight));
+    auto* rulesLayout = listLayout(kit::Fonts::scaled(GuestRuleViewCell::kHeight));
+    rulesLayout->setUsesCellSizes(true); // a rule whose texts need more room gets a taller row
+    m_rulesCollectionView->setCollectionViewLayout(rulesLayout);
     m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
     m_tableProfile->reloadData();
 }
@@ -371,7 +374,7 @@ void GuestDetailViewController::resizeEvent(QResizeEvent* event)
 void GuestDetailViewController::relayout()
 {
     const int w = width();
-    const int tableHeight = kRows * ProfileViewCell::kHeight;
+    const int tableHeight = kRows * kit::Fonts::scaled(ProfileViewCell::kHeight);
     m_tableProfile->setGeometry(0, 0, w, tableHeight);
     for (kit::CollectionView* list : {m_tableProfile, m_rulesCollectionView}) {
         if (auto* layout = qobject_cast<kit::FlowLayout*>(list->collectionViewLayout())) {

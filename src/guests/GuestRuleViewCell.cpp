@@ -11,6 +11,8 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
@@ -35,7 +37,7 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize)
     // Inside a list a label would draw in the palette's text colour; the colours set here are its own.
     l->setForegroundRole(QPalette::WindowText);
     QFont font = l->font();
-    font.setPixelSize(pixelSize);
+    kit::Fonts::setSize(font, pixelSize);
     l->setFont(font);
     return l;
 }
@@ -181,13 +183,17 @@ void GuestRuleViewCell::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void GuestRuleViewCell::relayout()
+int GuestRuleViewCell::arrange(int w, int h, bool apply) const
 {
-    const int w = width();
-    const int h = height();
     const QRect icon(w - kMargin - kIcon, 12, kIcon, kIcon);
-    m_iconDelete->setGeometry(icon);
-    const int valueLeft = kMargin + kCaption;
+    if (apply)
+        m_iconDelete->setGeometry(icon);
+    // The lines grow with the text, the caption column with its widest caption (and the gap after it).
+    const int line = kit::Fonts::scaled(kLine);
+    int caption = kCaption;
+    for (const QLabel* c : std::as_const(m_captions))
+        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + kit::Fonts::scaled(11));
+    const int valueLeft = kMargin + caption;
     // Values beside the delete button stop short of it, those below it use the whole width. Each day
     // has its time below it; a value too long for its width wraps and moves what follows down.
     const int besideIcon = std::max(0, icon.left() - 8 - valueLeft);
@@ -195,18 +201,41 @@ void GuestRuleViewCell::relayout()
     auto place = [&](QLabel* value, int y, int minHeight) {
         const int width = y < icon.bottom() + 1 ? besideIcon : fullWidth;
         const int height = std::max(minHeight, value->heightForWidth(width));
-        value->setGeometry(valueLeft, y, width, height);
+        if (apply)
+            value->setGeometry(valueLeft, y, width, height);
         return y + height;
     };
+    auto placeCaption = [&](int i, int y) {
+        if (apply)
+            m_captions.at(i)->setGeometry(kMargin, y, caption, line);
+    };
     int y = 14;
-    m_captions.at(0)->setGeometry(kMargin, y, kCaption, kLine);
-    y = place(m_timeFrom, place(m_dateFrom, y, kLine), kLine) + 8;
-    m_captions.at(1)->setGeometry(kMargin, y, kCaption, kLine);
-    y = place(m_timeTo, place(m_dateTo, y, kLine), kLine) + 10;
-    m_captions.at(2)->setGeometry(kMargin, y, kCaption, kLine);
-    y = place(m_barriers, y, 3 * kLine) + 6;
-    m_captions.at(3)->setGeometry(kMargin, y, kCaption, kLine);
-    m_comment->setGeometry(valueLeft, y, fullWidth, std::max(kLine, h - y - 10));
+    placeCaption(0, y);
+    y = place(m_timeFrom, place(m_dateFrom, y, line), line) + 8;
+    placeCaption(1, y);
+    y = place(m_timeTo, place(m_dateTo, y, line), line) + 10;
+    placeCaption(2, y);
+    y = place(m_barriers, y, 3 * line) + 6;
+    placeCaption(3, y);
+    // The comment takes the rest of the row; the row is as tall as its texts need.
+    const int needed = std::max(line, m_comment->heightForWidth(fullWidth));
+    if (apply)
+        m_comment->setGeometry(valueLeft, y, fullWidth, std::max(needed, h - y - 10));
+    return y + needed + 10;
+}
+
+QSize GuestRuleViewCell::sizeHint() const
+{
+    // The design's height, or more when the texts need it (larger text, values that wrap).
+    const int w = kit::Screen::mainWidth();
+    return QSize(w, std::max(kit::Fonts::scaled(kHeight), arrange(w, 0, false)));
+}
+
+void GuestRuleViewCell::relayout()
+{
+    arrange(width(), height(), true);
+    const int w = width();
+    const int h = height();
     // One point of light grey.
     m_line->setGeometry(0, h - 1, w, 1);
     m_line->raise();

@@ -49,6 +49,7 @@ public:
     void deleteGuestRule();
 
     void prepareForReuse() override;
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +57,8 @@ protected:
 private:
     void runDelete();
     void relayout();
+    // Places the row's parts for a width and height (or only measures); the height its texts need.
+    int arrange(int w, int h, bool apply) const;
 
     OverlaySlot m_aView;
     QLabel* m_dateFrom;

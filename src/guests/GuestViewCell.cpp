@@ -14,6 +14,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
@@ -40,7 +41,7 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = fals
     // Inside a list a label would draw in the palette's text colour; the colours set here are its own.
     l->setForegroundRole(QPalette::WindowText);
     QFont font = l->font();
-    font.setPixelSize(pixelSize);
+    kit::Fonts::setSize(font, pixelSize);
     font.setBold(bold);
     l->setFont(font);
     return l;
@@ -304,38 +305,52 @@ void GuestViewCell::relayout()
     m_iconEdit->setGeometry(iconsLeft, 14, kIcon, kIcon);
     m_iconDelete->setGeometry(iconsLeft + kIcon + 8, 14, kIcon, kIcon);
     const int textWidth = std::max(0, iconsLeft - kMargin - 8);
-    m_name->setGeometry(kMargin, 12, textWidth, 22);
-    m_carNumber->setGeometry(kMargin, 36, textWidth, 20);
+    // The lines grow with the text; a caption column and a day as wide as their texts.
+    const int line = kit::Fonts::scaled(kLine);
+    const int nameHeight = kit::Fonts::scaled(22);
+    const int carNumberHeight = kit::Fonts::scaled(20);
+    m_name->setGeometry(kMargin, 12, textWidth, nameHeight);
+    m_carNumber->setGeometry(kMargin, 14 + nameHeight, textWidth, carNumberHeight);
 
     // The rule block fills the space down to the add-rule button. A day and its time share a line; a
     // time too long for its column (the texts for a missing time) wraps there and moves the lines
     // below down. The barriers take what is left; the rule count stands under their caption.
-    const int buttonTop = h - 14 - 40;
-    const QRect block(kMargin, 68, std::max(0, w - 2 * kMargin), std::max(kLine, buttonTop - 6 - 68));
+    const int buttonHeight = kit::Fonts::scaled(40);
+    const int buttonTop = h - 14 - buttonHeight;
+    const int blockTop = 26 + nameHeight + carNumberHeight;
+    const QRect block(kMargin, blockTop, std::max(0, w - 2 * kMargin), std::max(line, buttonTop - 6 - blockTop));
     m_rules->setGeometry(block);
     m_emptyData->setGeometry(block);
     m_emptyText->setGeometry(0, 0, block.width(), block.height());
-    const int valueLeft = kCaption;
+    int caption = kCaption;
+    for (const QLabel* c : std::as_const(m_captions))
+        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + 4);
+    const int valueLeft = caption;
     const int valueWidth = std::max(0, block.width() - valueLeft);
-    // The days' column is as wide as the longer day (at most half); the times have the rest.
+    // The days' column is as wide as the longer day (at most half, or what a time leaves when the text
+    // is larger); the times have the rest.
     const QFontMetrics dayMetrics(m_dateFrom->font());
-    const int days = std::min(valueWidth / 2, 12 + std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()),
-                                                            dayMetrics.horizontalAdvance(m_dateTo->text())));
+    const int timeWidth = QFontMetrics(m_timeFrom->font()).horizontalAdvance(QStringLiteral("00:00")) + 4;
+    const int days = std::min(std::max(valueWidth / 2, valueWidth - timeWidth),
+                              12 + std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()),
+                                            dayMetrics.horizontalAdvance(m_dateTo->text())));
     int y = 0;
     const std::pair<QLabel*, QLabel*> lines[] = {{m_dateFrom, m_timeFrom}, {m_dateTo, m_timeTo}};
     for (int i = 0; i < 2; ++i) {
         const auto [day, time] = lines[i];
-        const int timeHeight = std::max(kLine, time->heightForWidth(valueWidth - days));
-        m_captions.at(i)->setGeometry(0, y, kCaption, kLine);
-        day->setGeometry(valueLeft, y, days, kLine);
+        const int timeHeight = std::max(line, time->heightForWidth(valueWidth - days));
+        m_captions.at(i)->setGeometry(0, y, caption, line);
+        day->setGeometry(valueLeft, y, days, line);
         time->setGeometry(valueLeft + days, y, valueWidth - days, timeHeight);
         y += timeHeight + 6;
     }
-    m_captions.at(2)->setGeometry(0, y, kCaption, kLine);
-    m_additionalRules->setGeometry(0, y + kLine + 2, kCaption - 8, kLine);
-    m_barriers->setGeometry(valueLeft, y, valueWidth, std::max(kLine, block.height() - y));
+    m_captions.at(2)->setGeometry(0, y, caption, line);
+    m_additionalRules->setGeometry(0, y + line + 2, caption - 8, line);
+    m_barriers->setGeometry(valueLeft, y, valueWidth, std::max(line, block.height() - y));
 
-    m_btnAddRule->setGeometry(kMargin, h - 14 - 40, std::max(0, w - 2 * kMargin), 40);
+    m_btnAddRule->setGeometry(kMargin, buttonTop, std::max(0, w - 2 * kMargin), buttonHeight);
+    for (QLabel* l : {m_name, m_carNumber})
+        kit::Fonts::fitText(l);
     // 0.5 points of light grey, at least one pixel.
     m_line->setGeometry(0, h - 1, w, 1);
     m_line->raise();

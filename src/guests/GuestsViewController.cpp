@@ -12,6 +12,7 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
@@ -71,7 +72,7 @@ void GuestsViewController::viewDidLoad()
     m_emptyData->hide();
     m_page = 0;
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kItemHeight));
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(kItemHeight)));
     layout->setSectionInset(QMarginsF(0, 0, 0, 0));
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
@@ -188,7 +189,7 @@ void GuestsViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
-        const QSizeF size(kit::Screen::mainWidth(), kItemHeight);
+        const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(kItemHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }

@@ -4,6 +4,7 @@
 #include "journal/StorageFilters.h"
 #include "journal/TriggerOnChangeValue.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Switch.h"
 
 #include <QLabel>
@@ -20,8 +21,9 @@ FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
     setBackgroundColor(Qt::white);
     m_txtDeviceName->setObjectName(QStringLiteral("txtDeviceName"));
     m_txtDeviceName->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_txtDeviceName->setWordWrap(true); // a long name takes a second line when the text is larger
     QFont font = m_txtDeviceName->font();
-    font.setPixelSize(15);
+    kit::Fonts::setSize(font, 15);
     m_txtDeviceName->setFont(font);
     m_switchDevice->setObjectName(QStringLiteral("switchDevice"));
     m_switchDevice->setFocusPolicy(Qt::StrongFocus);
@@ -36,6 +38,7 @@ void FilterDeviceViewCell::configure(const std::shared_ptr<Device>& device, bool
     const QString name = device ? device->name() : QString();
     m_txtDeviceName->setText(name.isEmpty() ? tr("Имя не указано") : name);
     m_switchDevice->setAccessibleName(m_txtDeviceName->text());
+    kit::Fonts::fitText(m_txtDeviceName);
     m_switchDevice->setOn(selected);
     setBackgroundColor(Qt::white);
 }
@@ -66,4 +69,5 @@ void FilterDeviceViewCell::resizeEvent(QResizeEvent* event)
     m_switchDevice->setGeometry(width() - 16 - knob.width(), (height() - knob.height()) / 2, knob.width(),
                                 knob.height());
     m_txtDeviceName->setGeometry(16, 0, std::max(0, width() - 48 - knob.width()), height());
+    kit::Fonts::fitText(m_txtDeviceName);
 }

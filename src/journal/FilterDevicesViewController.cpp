@@ -10,6 +10,7 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
@@ -64,7 +65,7 @@ void FilterDevicesViewController::viewWillAppear(bool animated)
     styleClearButton(filters->useFilters());
     m_btnShow->setVisible(!filters->useGuestRule());
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kItemHeight));
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(kItemHeight)));
     layout->setSectionInset(QMarginsF(0, 0, 0, 0));
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
@@ -137,7 +138,8 @@ void FilterDevicesViewController::resizeEvent(QResizeEvent* event)
 void FilterDevicesViewController::relayout()
 {
     const bool showButton = !m_btnShow->isHidden();
-    const int listHeight = showButton ? height() - kButtonArea : height();
+    const int buttonArea = kit::Fonts::scaled(kButtonArea);
+    const int listHeight = showButton ? height() - buttonArea : height();
     m_collectionView->setGeometry(0, 0, width(), std::max(0, listHeight));
-    m_btnShow->setGeometry(16, height() - kButtonArea + 12, std::max(0, width() - 32), 44);
+    m_btnShow->setGeometry(16, height() - buttonArea + 12, std::max(0, width() - 32), buttonArea - 24);
 }

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -25,7 +26,7 @@ FilterToolBarViewCell::FilterToolBarViewCell(QWidget* parent)
     m_txtFilterValue->setObjectName(QStringLiteral("txtFilterValue"));
     m_txtFilterValue->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_txtFilterValue->font();
-    font.setPixelSize(13);
+    kit::Fonts::setSize(font, 13);
     m_txtFilterValue->setFont(font);
     m_btnDeleteFilter->setObjectName(QStringLiteral("btnDeleteFilter"));
     m_btnDeleteFilter->setImage(QStringLiteral("ic_close"));

@@ -9,6 +9,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/EndEditing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Storyboard.h"
@@ -27,7 +28,7 @@ QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPixelSize(15);
+    kit::Fonts::setSize(font, 15);
     font.setBold(true);
     label->setFont(font);
     return label;

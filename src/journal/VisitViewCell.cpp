@@ -7,6 +7,7 @@
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/FocusChain.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
@@ -51,7 +52,7 @@ VisitViewCell::VisitViewCell(QWidget* parent)
         label->setObjectName(QString::fromLatin1(name));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont font = label->font();
-        font.setPixelSize(14);
+        kit::Fonts::setSize(font, 14);
         label->setFont(font);
     }
     QFont bold = m_txtDate->font();
@@ -108,6 +109,8 @@ void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewCon
     setAccessibleName(QStringList{m_txtDate->text(), m_txtDeviceName->text(), m_txtDirection->text(),
                                   m_txtCarNumber->text(), m_txtSource->text()}
                           .join(QStringLiteral(", ")));
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
+        kit::Fonts::fitText(label);
 
     // A photograph outside the service's origin is never fetched: the logo stays.
     const std::optional<QUrl> url = visit->photoExist() ? visit->photoUrl() : std::nullopt;
@@ -232,11 +235,13 @@ void VisitViewCell::relayout()
     if (m_magnifier)
         m_magnifier->setGeometry((side - kBadge) / 2, (side - kBadge) / 2, kBadge, kBadge);
     const int textWidth = std::max(0, width() - kTextLeft - kMargin);
-    const int top = (height() - 5 * kLineHeight) / 2;
+    const int lineHeight = kit::Fonts::scaled(kLineHeight);
+    const int top = (height() - 5 * lineHeight) / 2;
     int y = top;
     for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource}) {
-        label->setGeometry(kTextLeft, y, textWidth, kLineHeight);
-        y += kLineHeight;
+        label->setGeometry(kTextLeft, y, textWidth, lineHeight);
+        kit::Fonts::fitText(label);
+        y += lineHeight;
     }
     const QSize indicator = m_actIndicator->sizeHint();
     m_actIndicator->setGeometry(

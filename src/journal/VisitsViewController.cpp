@@ -14,6 +14,7 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
@@ -112,7 +113,7 @@ void VisitsViewController::reloadFromFirstPage()
 void VisitsViewController::installLayouts()
 {
     auto* list = new kit::FlowLayout;
-    list->setItemSize(QSizeF(kit::Screen::mainWidth(), kItemHeight));
+    list->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(kItemHeight)));
     list->setSectionInset(QMarginsF(0, 0, 0, 0));
     list->setMinimumLineSpacing(0);
     list->setMinimumInteritemSpacing(0);
@@ -273,7 +274,7 @@ void VisitsViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
-        const QSizeF size(kit::Screen::mainWidth(), kItemHeight);
+        const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(kItemHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }

@@ -3,6 +3,7 @@
 #include "exchange/Helper.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
@@ -59,7 +60,7 @@ CarNumberViewCell::CarNumberViewCell(QWidget* parent)
     m_txtNumber->setAccessibleName(tr("Номер авто"));
     m_txtNumber->setBorderStyle(kit::TextField::BorderStyle::none);
     QFont numberFont = m_txtNumber->font();
-    numberFont.setPixelSize(18);
+    kit::Fonts::setSize(numberFont, 18);
     m_txtNumber->setFont(numberFont);
     m_line->setObjectName(QStringLiteral("lineView"));
     m_line->setBackgroundColor(kit::Colors::black());
@@ -235,7 +236,8 @@ void CarNumberViewCell::relayout()
     const int w = width();
     const int h = height();
     const int buttonsLeft = w - kMargin - 2 * kButtonSize - kMargin;
-    m_txtNumber->setGeometry(16, (h - 36) / 2, qMax(0, buttonsLeft - 16 - kMargin), 36);
+    const int fieldHeight = kit::Fonts::scaled(36);
+    m_txtNumber->setGeometry(16, (h - fieldHeight) / 2, qMax(0, buttonsLeft - 16 - kMargin), fieldHeight);
     m_line->setGeometry(0, m_txtNumber->height() - 1, m_txtNumber->width(), 1);
     m_iconEdit->setGeometry(buttonsLeft, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
     m_iconDelete->setGeometry(buttonsLeft + kButtonSize + kMargin, (h - kButtonSize) / 2, kButtonSize, kButtonSize);

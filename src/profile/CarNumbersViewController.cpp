@@ -6,6 +6,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
@@ -58,7 +59,7 @@ void CarNumbersViewController::viewDidLoad()
     kit::KeyboardAvoidance::endEditingOnTap(this);
     new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), CarNumberViewCell::kHeight));
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(CarNumberViewCell::kHeight)));
     layout->setSectionInset(QMarginsF());
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
@@ -76,7 +77,7 @@ void CarNumbersViewController::relayout()
 {
     m_collectionView->setGeometry(rect());
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
-        const QSizeF size(kit::Screen::mainWidth(), CarNumberViewCell::kHeight);
+        const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(CarNumberViewCell::kHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/TextField.h"
 #include "profile/PasswordForm.h"
@@ -28,7 +29,7 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
     m_heading->setObjectName(QStringLiteral("heading"));
     m_heading->setText(tr("Смена пароля"));
     QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(22);
+    kit::Fonts::setSize(headingFont, 22);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
 
@@ -80,8 +81,9 @@ void ChangePasswordViewController::relayout()
 {
     const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
     int y = 32;
-    m_heading->setGeometry(PasswordForm::kSideMargin, y, w, 32);
-    y += 32 + 24;
+    const int headingHeight = kit::Fonts::scaled(32);
+    m_heading->setGeometry(PasswordForm::kSideMargin, y, w, headingHeight);
+    y += headingHeight + 24;
     for (kit::TextField* field : {m_txtPassword, m_txtPasswordNew, m_txtPasswordRepeat}) {
         field->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
         y += PasswordForm::kFieldHeight + PasswordForm::kSpacing;

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/TextField.h"
 
 QColor PasswordForm::accentColor()
@@ -19,7 +20,7 @@ void PasswordForm::styleField(kit::TextField* field)
     field->setTextMargins(14, 0, 14, 0);
     field->setTextColor(QColor(28, 28, 30));
     QFont f = field->font();
-    f.setPixelSize(17);
+    kit::Fonts::setSize(f, 17);
     field->setFont(f);
 }
 
@@ -30,7 +31,7 @@ void PasswordForm::styleButton(kit::Button* button)
     button->setCornerRadius(10);
     button->setFocusPolicy(Qt::TabFocus);
     QFont f = button->font();
-    f.setPixelSize(17);
+    kit::Fonts::setSize(f, 17);
     f.setBold(true);
     button->setFont(f);
 }

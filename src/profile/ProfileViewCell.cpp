@@ -1,6 +1,7 @@
 #include "profile/ProfileViewCell.h"
 
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
@@ -22,7 +23,7 @@ ProfileViewCell::ProfileViewCell(QWidget* parent)
     setBackgroundColor(kit::Colors::white());
     m_txtTitle->setObjectName(QStringLiteral("txtTitle"));
     QFont titleFont = m_txtTitle->font();
-    titleFont.setPixelSize(13);
+    kit::Fonts::setSize(titleFont, 13);
     m_txtTitle->setFont(titleFont);
     QPalette titlePalette = m_txtTitle->palette();
     titlePalette.setColor(QPalette::WindowText, kit::Colors::gray());
@@ -32,7 +33,7 @@ ProfileViewCell::ProfileViewCell(QWidget* parent)
     m_txtValue->setBorderStyle(kit::TextField::BorderStyle::none);
     m_txtValue->setTextColor(kit::Colors::black());
     QFont valueFont = m_txtValue->font();
-    valueFont.setPixelSize(17);
+    kit::Fonts::setSize(valueFont, 17);
     m_txtValue->setFont(valueFont);
 }
 
@@ -83,8 +84,9 @@ void ProfileViewCell::relayout()
 {
     const int w = width();
     const int inner = qMax(0, w - 2 * kSideMargin);
-    m_txtTitle->setGeometry(kSideMargin, 10, inner, 18);
-    m_txtValue->setGeometry(kSideMargin, 30, inner, 34);
+    const int titleHeight = kit::Fonts::scaled(18);
+    m_txtTitle->setGeometry(kSideMargin, 10, inner, titleHeight);
+    m_txtValue->setGeometry(kSideMargin, 12 + titleHeight, inner, kit::Fonts::scaled(34));
     for (const Line& line : std::as_const(m_lines)) {
         // A hairline still shows: at least one pixel.
         const int h = qMax(1, static_cast<int>(std::ceil(line.thickness)));

@@ -7,6 +7,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/EndEditing.h"
 #include "kit/ui/FlowLayout.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
@@ -59,7 +60,7 @@ ProfileViewController::ProfileViewController(QWidget* parent)
     m_btnSave->setCornerRadius(10);
     m_btnSave->setFocusPolicy(Qt::TabFocus);
     QFont buttonFont = m_btnSave->font();
-    buttonFont.setPixelSize(17);
+    kit::Fonts::setSize(buttonFont, 17);
     buttonFont.setBold(true);
     m_btnSave->setFont(buttonFont);
     setSaveActive(false);
@@ -73,7 +74,7 @@ void ProfileViewController::viewDidLoad()
     m_table->setDataSource(this);
     m_table->setBackgroundColor(kit::Colors::white());
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), ProfileViewCell::kHeight));
+    layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(ProfileViewCell::kHeight)));
     layout->setSectionInset(QMarginsF());
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
@@ -92,14 +93,15 @@ void ProfileViewController::resizeEvent(QResizeEvent* event)
 void ProfileViewController::relayout()
 {
     const int w = width();
-    const int tableHeight = kRows * ProfileViewCell::kHeight;
+    const int tableHeight = kRows * kit::Fonts::scaled(ProfileViewCell::kHeight);
     m_table->setGeometry(0, 8, w, tableHeight);
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_table->collectionViewLayout())) {
-        const QSizeF size(kit::Screen::mainWidth(), ProfileViewCell::kHeight);
+        const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(ProfileViewCell::kHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    m_btnSave->setGeometry(kSideMargin, 8 + tableHeight + 32, qMax(0, w - 2 * kSideMargin), kButtonHeight);
+    m_btnSave->setGeometry(kSideMargin, 8 + tableHeight + 32, qMax(0, w - 2 * kSideMargin),
+                           kit::Fonts::scaled(kButtonHeight));
     m_table->layoutIfNeeded();
     updateTabOrder();
 }

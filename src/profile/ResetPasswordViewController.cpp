@@ -3,6 +3,7 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
@@ -37,8 +38,9 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     m_heading->setObjectName(QStringLiteral("heading"));
     m_heading->setText(tr("Восстановление пароля"));
     m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->setWordWrap(true); // two lines when the text is larger
     QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(22);
+    kit::Fonts::setSize(headingFont, 22);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
 
@@ -92,7 +94,8 @@ void ResetPasswordViewController::relayout()
     const int h = height();
     const int fieldTop = qMax(200, h - 2 * PasswordForm::kFieldHeight - 150);
     m_icon->setGeometry((width() - kIconSize) / 2, qMax(24, fieldTop - 260), kIconSize, kIconSize);
-    m_heading->setGeometry(PasswordForm::kSideMargin, m_icon->geometry().bottom() + 16, w, 32);
+    m_heading->setGeometry(PasswordForm::kSideMargin, m_icon->geometry().bottom() + 16, w,
+                           std::max(kit::Fonts::scaled(32), m_heading->heightForWidth(w)));
     m_txtLogin->setGeometry(PasswordForm::kSideMargin, fieldTop, w, PasswordForm::kFieldHeight);
     m_btnResetPassword->setGeometry(PasswordForm::kSideMargin, fieldTop + PasswordForm::kFieldHeight + 20, w,
                                     PasswordForm::kFieldHeight);

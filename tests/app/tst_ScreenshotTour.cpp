@@ -2,6 +2,7 @@
 // shows and writes one picture of the window (KESTROVA_SCREENSHOT_DIR, else a temporary folder).
 #include "ScreenHarness.h"
 #include "StandInService.h"
+#include "TextFit.h"
 
 #include "barriers/AuthViewController.h"
 #include "barriers/Device.h"
@@ -80,15 +81,18 @@ private:
     QString m_password;
     std::unique_ptr<ScreenHarness> m_app;
 
-    // Writes the window as it is now; the picture must be the window's size and not blank.
+    // Writes the window as it is now; the picture must be the window's size times its pixel ratio
+    // and not blank, and every text on it must fit (tests/support/TextFit.h).
     void shoot(const QString& name)
     {
         QCoreApplication::processEvents();
         const QImage image = m_app->window()->grab().toImage();
-        QCOMPARE(image.size() / image.devicePixelRatio(), m_app->window()->size());
+        QCOMPARE(image.size(), m_app->window()->size() * m_app->window()->devicePixelRatio());
         const QString path = QDir(m_output).filePath(name + u".png"_s);
         QVERIFY2(image.save(path), qPrintable(path));
         QVERIFY(QFileInfo(path).size() > 1000);
+        const QStringList problems = textFitProblems(m_app->window());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     MainViewController* barrierScreen() const { return m_app->topAs<MainViewController>(); }

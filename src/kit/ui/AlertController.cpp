@@ -3,6 +3,7 @@
 #include "kit/ui/Accessibility.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/FocusChain.h"
+#include "kit/ui/Fonts.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -17,6 +18,12 @@ constexpr int kPadding = 16;
 constexpr int kTopPadding = 20;
 constexpr int kButtonHeight = 44;
 
+// The buttons and the box grow with the text; the box stays inside the window.
+int buttonHeight()
+{
+    return Fonts::scaled(kButtonHeight);
+}
+
 // An action button: system blue text, bold for the cancel action, red for destructive.
 class ActionButton : public QAbstractButton {
 public:
@@ -26,7 +33,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         QFont f = font();
-        f.setPixelSize(17);
+        Fonts::setSize(f, 17);
         f.setBold(m_style == AlertAction::Style::cancel);
         setFont(f);
     }
@@ -96,11 +103,11 @@ AlertController::AlertController(const QString& title, const QString& message, S
     m_titleLabel->setObjectName(QStringLiteral("alertTitle"));
     m_messageLabel->setObjectName(QStringLiteral("alertMessage"));
     QFont tf = m_titleLabel->font();
-    tf.setPixelSize(17);
+    Fonts::setSize(tf, 17);
     tf.setBold(true);
     m_titleLabel->setFont(tf);
     QFont mf = m_messageLabel->font();
-    mf.setPixelSize(13);
+    Fonts::setSize(mf, 13);
     m_messageLabel->setFont(mf);
     setTitle(title);
     connect(this, &ViewController::titleChanged, this, [this] { rebuild(); });
@@ -173,9 +180,23 @@ void AlertController::rebuild()
     layoutBox();
 }
 
+bool AlertController::buttonsSideBySide(int boxWidth) const
+{
+    // Two buttons share a line while both titles fit in half of it; otherwise they stand one below
+    // the other, as they do with more than two (larger text).
+    if (m_buttons.size() != 2)
+        return false;
+    for (const QAbstractButton* button : m_buttons)
+        if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * Fonts::scaled(8) > boxWidth / 2)
+            return false;
+    return true;
+}
+
 QSize AlertController::boxSize() const
 {
-    const int inner = kBoxWidth - 2 * kPadding;
+    const int boxWidth = testAttribute(Qt::WA_Resized) ? qMin(Fonts::scaled(kBoxWidth), qMax(0, width() - 2 * kPadding))
+                                                       : Fonts::scaled(kBoxWidth);
+    const int inner = boxWidth - 2 * kPadding;
     int h = kTopPadding;
     if (!title().isEmpty())
         h += m_titleLabel->heightForWidth(inner);
@@ -186,11 +207,11 @@ QSize AlertController::boxSize() const
     }
     h += kTopPadding;
     const qsizetype n = m_buttons.size();
-    if (n == 2)
-        h += kButtonHeight;
+    if (buttonsSideBySide(boxWidth))
+        h += buttonHeight();
     else
-        h += static_cast<int>(n) * kButtonHeight;
-    return QSize(kBoxWidth, h);
+        h += static_cast<int>(n) * buttonHeight();
+    return QSize(boxWidth, h);
 }
 
 void AlertController::layoutBox()
@@ -215,16 +236,16 @@ void AlertController::layoutBox()
     y += kTopPadding;
     auto* box = static_cast<AlertBox*>(m_box);
     box->lines.clear();
-    if (m_buttons.size() == 2) {
+    if (buttonsSideBySide(width)) {
         box->lines.append(QLine(0, y, width, y));
-        box->lines.append(QLine(width / 2, y, width / 2, y + kButtonHeight));
-        m_buttons.at(0)->setGeometry(0, y, width / 2, kButtonHeight);
-        m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, kButtonHeight);
+        box->lines.append(QLine(width / 2, y, width / 2, y + buttonHeight()));
+        m_buttons.at(0)->setGeometry(0, y, width / 2, buttonHeight());
+        m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, buttonHeight());
     } else {
         for (QAbstractButton* button : m_buttons) {
             box->lines.append(QLine(0, y, width, y));
-            button->setGeometry(0, y, width, kButtonHeight);
-            y += kButtonHeight;
+            button->setGeometry(0, y, width, buttonHeight());
+            y += buttonHeight();
         }
     }
     m_box->update();

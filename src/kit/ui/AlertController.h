@@ -40,6 +40,7 @@ public:
     // The box itself: its background and layer can be restyled.
     View* view() const { return m_box; }
 
+    bool buttonsSideBySide(int boxWidth) const;
     QSize boxSize() const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "kit/ui/BarButton.h"
 
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 
 namespace kit {
 
@@ -32,7 +33,7 @@ void BarButton::refresh()
         return;
     const QColor tint = m_item->tintColor().value_or(m_barTint);
     QFont f = font();
-    f.setPixelSize(17);
+    Fonts::setSize(f, 17);
     f.setBold(m_item->style() == BarButtonItem::Style::done);
     setFont(f);
     setTitle(m_item->title());

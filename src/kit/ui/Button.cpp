@@ -4,6 +4,7 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/FocusChain.h"
 #include "kit/ui/FocusRing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Images.h"
 
 #include <QEvent>
@@ -26,7 +27,7 @@ Button::Button(QWidget* parent) : QAbstractButton(parent)
     Layer::of(this)->setPaintedByView(true);
     m_titleColors.insert(State::normal, Colors::systemBlue());
     QFont f = font();
-    f.setPixelSize(16);
+    Fonts::setSize(f, 16);
     setFont(f);
 }
 
@@ -250,11 +251,7 @@ void Button::paintEvent(QPaintEvent*)
     const Image img = pick(m_images, state, Image());
     const QString t = pick(m_titles, state, QString());
     const QRect content = rect().marginsRemoved(m_insets);
-    QSize imageSize;
-    if (!img.isNull()) {
-        const QSizeF natural = m_imageSize.isValid() ? QSizeF(m_imageSize) : img.size();
-        imageSize = natural.scaled(QSizeF(content.size()).boundedTo(natural), Qt::KeepAspectRatio).toSize();
-    }
+    const QSize imageSize = drawnImageSize(img);
     const QFontMetrics fm(font());
     const int spacing = (!img.isNull() && !t.isEmpty()) ? kImageTitleSpacing : 0;
     const int available = content.width() - (imageSize.isValid() ? imageSize.width() : 0) - spacing;
@@ -275,6 +272,24 @@ void Button::paintEvent(QPaintEvent*)
     }
     p.restore();
     lay->paintBorder(p, bounds);
+}
+
+QSize Button::drawnImageSize(const Image& image) const
+{
+    if (image.isNull())
+        return QSize();
+    const QRect content = rect().marginsRemoved(m_insets);
+    const QSizeF natural = m_imageSize.isValid() ? QSizeF(m_imageSize) : image.size();
+    return natural.scaled(QSizeF(content.size()).boundedTo(natural), Qt::KeepAspectRatio).toSize();
+}
+
+int Button::titleRoom() const
+{
+    const State state = currentState();
+    const Image img = pick(m_images, state, Image());
+    const QSize imageSize = drawnImageSize(img);
+    const int spacing = (!img.isNull() && !pick(m_titles, state, QString()).isEmpty()) ? kImageTitleSpacing : 0;
+    return rect().marginsRemoved(m_insets).width() - (imageSize.isValid() ? imageSize.width() : 0) - spacing;
 }
 
 void Button::updateAccessibleName()

@@ -52,6 +52,9 @@ public:
     void setTintColor(const std::optional<QColor>& color);
     void setImageSize(const QSize& size); // default: the image's natural size, fitted
     void setContentInsets(const QMargins& insets);
+    QMargins contentInsets() const { return m_insets; }
+    // The width the current title may take beside the image; a longer title is cut with "…".
+    int titleRoom() const;
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -73,6 +76,7 @@ protected:
 
 private:
     void updateAccessibleName();
+    QSize drawnImageSize(const Image& image) const; // fitted into the content rect
     template <class T> static T pick(const QHash<State, T>& values, State state, const T& fallback);
     bool hasOwn(State state) const;
 

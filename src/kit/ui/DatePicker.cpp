@@ -2,6 +2,7 @@
 
 #include "kit/Clock.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/PickerWheel.h"
 
@@ -60,7 +61,7 @@ DatePicker::DatePicker(Mode mode, QWidget* parent)
     wheels->setSpacing(0);
     auto* colon = new QLabel(QStringLiteral(":"), m_time);
     QFont cf = colon->font();
-    cf.setPixelSize(22);
+    Fonts::setSize(cf, 22);
     cf.setBold(true);
     colon->setFont(cf);
     wheels->addWidget(m_hours);
@@ -106,7 +107,7 @@ void DatePicker::styleCalendar()
     if (auto* next = m_calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
         next->setIcon(chevron(true));
     QFont f = m_calendar->font();
-    f.setPixelSize(15);
+    Fonts::setSize(f, 15);
     m_calendar->setFont(f);
     QTextCharFormat header;
     header.setForeground(QColor(142, 142, 147));

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Colors.h"
 #include "kit/ui/FocusChain.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/View.h"
 
 #include <QApplication>
@@ -200,11 +201,13 @@ void DropDown::build(QWidget* window)
 {
     auto* overlay = new Overlay(window, this);
     m_overlay = overlay;
+    // The rows and the list grow with the text; the list stays inside the window.
+    const int cellHeight = Fonts::scaled(m_cellHeight);
     overlay->list = new ListView(
-        overlay, [this](int row) { selectRow(row); }, m_cellHeight);
+        overlay, [this](int row) { selectRow(row); }, cellHeight);
     const int rows = static_cast<int>(m_items.size());
-    const int w = qMin(m_width, window->width() - 2 * kMargin);
-    const int h = rows * m_cellHeight;
+    const int w = qMin(Fonts::scaled(m_width), window->width() - 2 * kMargin);
+    const int h = rows * cellHeight;
     for (int i = 0; i < rows; ++i) {
         DropDownCell* cell = m_factory ? m_factory() : new DropDownCell;
         cell->setParent(overlay->list);
@@ -212,7 +215,7 @@ void DropDown::build(QWidget* window)
         cell->setFocusPolicy(Qt::TabFocus);
         cell->setObjectName(QStringLiteral("dropDownCell%1").arg(i));
         cell->optionLabel()->setText(m_items.at(i));
-        cell->setGeometry(0, i * m_cellHeight, w, m_cellHeight);
+        cell->setGeometry(0, i * cellHeight, w, cellHeight);
         if (m_configure)
             m_configure(i, m_items.at(i), cell);
         overlay->cells.append(cell);

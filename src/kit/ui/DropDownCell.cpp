@@ -2,6 +2,7 @@
 
 #include "kit/ui/Accessibility.h"
 #include "kit/ui/FocusRing.h"
+#include "kit/ui/Fonts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +13,7 @@ DropDownCell::DropDownCell(QWidget* parent) : View(parent), m_optionLabel(new QL
 {
     m_optionLabel->setObjectName(QStringLiteral("optionLabel"));
     QFont f = m_optionLabel->font();
-    f.setPixelSize(16);
+    Fonts::setSize(f, 16);
     m_optionLabel->setFont(f);
     m_optionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     FocusRing::install();
@@ -34,6 +35,7 @@ void DropDownCell::resizeEvent(QResizeEvent* event)
 {
     View::resizeEvent(event);
     layoutContent();
+    Fonts::fitText(m_optionLabel);
 }
 
 void DropDownCell::paintEvent(QPaintEvent* event)

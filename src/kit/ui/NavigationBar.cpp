@@ -2,6 +2,7 @@
 
 #include "kit/ui/BarButton.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -35,7 +36,7 @@ NavigationBar::NavigationBar(QWidget* parent)
     setObjectName(QStringLiteral("navigationBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont f = m_title->font();
-    f.setPixelSize(17);
+    Fonts::setSize(f, 17);
     f.setBold(true);
     m_title->setFont(f);
     m_title->setAlignment(Qt::AlignCenter);
@@ -45,7 +46,7 @@ NavigationBar::NavigationBar(QWidget* parent)
     m_back->setImageSize(QSize(13, 22));
     m_back->setContentInsets(QMargins(4, 0, 4, 0));
     QFont bf = m_back->font();
-    bf.setPixelSize(17);
+    Fonts::setSize(bf, 17);
     m_back->setFont(bf);
     m_back->hide();
     connect(m_back, &QAbstractButton::clicked, this, &NavigationBar::backTapped);

@@ -1,5 +1,7 @@
 #include "kit/ui/PickerWheel.h"
 
+#include "kit/ui/Fonts.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,7 +60,7 @@ void PickerWheel::paintEvent(QPaintEvent*)
     p.setBrush(QColor(118, 118, 128, 31));
     p.drawRoundedRect(band, 8, 8);
     QFont f = font();
-    f.setPixelSize(22);
+    Fonts::setSize(f, 22);
     const int rowsEachSide = height() / kRowHeight / 2 + 1;
     for (int i = -rowsEachSide; i <= rowsEachSide; ++i) {
         const qreal y = centre + i * kRowHeight - m_dragOffset;

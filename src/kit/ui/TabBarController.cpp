@@ -1,6 +1,7 @@
 #include "kit/ui/TabBarController.h"
 
 #include "kit/ui/Colors.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Images.h"
 #include "kit/ui/TabBarItem.h"
 
@@ -11,6 +12,13 @@ namespace kit {
 
 namespace {
 const QColor kUnselected(153, 153, 153);
+constexpr int kTitleHeight = 14; // the title line under a tab's image
+
+// The bar grows with its titles' text.
+int barHeight()
+{
+    return TabBarController::kTabBarHeight - kTitleHeight + Fonts::scaled(kTitleHeight);
+}
 
 class TabBarBackground : public QWidget {
 public:
@@ -62,7 +70,7 @@ protected:
         const Image image = m_controller ? Images::named(m_controller->tabBarItem()->imageName()) : Image();
         QFont f = font();
         if (image.isNull()) {
-            f.setPixelSize(15);
+            Fonts::setSize(f, 15);
             f.setBold(isChecked());
             p.setFont(f);
             p.setPen(color);
@@ -70,10 +78,10 @@ protected:
             return;
         }
         image.draw(&p, QRectF((width() - 25) / 2.0, 6, 25, 25), color);
-        f.setPixelSize(10);
+        Fonts::setSize(f, 10);
         p.setFont(f);
         p.setPen(color);
-        p.drawText(QRect(0, 33, width(), 14), Qt::AlignHCenter | Qt::AlignTop, text());
+        p.drawText(QRect(0, 33, width(), Fonts::scaled(kTitleHeight)), Qt::AlignHCenter | Qt::AlignTop, text());
     }
 
 private:
@@ -195,7 +203,7 @@ void TabBarController::select(int index)
     if (old)
         old->hide();
     if (next) {
-        next->setGeometry(0, 0, width(), qMax(0, height() - kTabBarHeight));
+        next->setGeometry(0, 0, width(), qMax(0, height() - barHeight()));
         next->show();
     }
     if (visible) {
@@ -209,16 +217,16 @@ void TabBarController::select(int index)
 
 void TabBarController::layoutTabs()
 {
-    m_bar->setGeometry(0, height() - kTabBarHeight, width(), kTabBarHeight);
+    m_bar->setGeometry(0, height() - barHeight(), width(), barHeight());
     m_bar->raise();
     const int n = static_cast<int>(m_tabs.size());
     for (int i = 0; i < n; ++i) {
         const int x0 = width() * i / n;
         const int x1 = width() * (i + 1) / n;
-        m_tabs.at(i)->setGeometry(x0, 0, x1 - x0, kTabBarHeight);
+        m_tabs.at(i)->setGeometry(x0, 0, x1 - x0, barHeight());
     }
     if (ViewController* vc = selectedViewController())
-        vc->setGeometry(0, 0, width(), qMax(0, height() - kTabBarHeight));
+        vc->setGeometry(0, 0, width(), qMax(0, height() - barHeight()));
 }
 
 void TabBarController::resizeEvent(QResizeEvent* event)

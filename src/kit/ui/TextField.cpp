@@ -2,6 +2,7 @@
 
 #include "kit/ui/Accessibility.h"
 #include "kit/ui/FocusRing.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/InputPanel.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
     setAcceptDrops(false);
     setDragEnabled(false);
     QFont f = font();
-    f.setPixelSize(16);
+    Fonts::setSize(f, 16);
     setFont(f);
     setMinimumHeight(34);
     applyBorderStyle();

@@ -1,0 +1,91 @@
+#include "kit/ui/Fonts.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTextLayout>
+#include <QtMath>
+
+namespace kit {
+
+namespace {
+#ifdef Q_OS_MACOS
+constexpr qreal kBaseDpi = 72.0;
+#else
+constexpr qreal kBaseDpi = 96.0;
+#endif
+constexpr qreal kPointsPerInch = 72.0;
+constexpr char kWholeText[] = "kit_wholeText";
+constexpr char kShownText[] = "kit_shownText";
+// The text as it fits the label: whole, or cut with "…" after the lines its room holds.
+QString fitted(const QLabel* label, const QString& whole)
+{
+    const QFontMetrics fm = label->fontMetrics();
+    const QRect room =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    if (!label->wordWrap() || whole.isEmpty())
+        return fm.elidedText(whole, Qt::ElideRight, room.width());
+    // Broken into lines as QLabel breaks a word-wrapped text.
+    QTextLayout layout(whole, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    // The lines whose bottom, in whole pixels, is inside the room (at least the first).
+    QList<int> starts;
+    int fitting = 1;
+    qreal bottom = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        starts.append(line.textStart());
+        bottom += line.height();
+        if (qCeil(bottom) <= room.height())
+            fitting = static_cast<int>(starts.size());
+    }
+    layout.endLayout();
+    if (starts.size() <= fitting)
+        return whole;
+    const int last = starts.at(fitting - 1);
+    return whole.left(last) + fm.elidedText(whole.mid(last), Qt::ElideRight, room.width());
+}
+
+} // namespace
+
+qreal Fonts::scale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() / kBaseDpi : 1.0;
+}
+
+void Fonts::setSize(QFont& font, qreal designPixels)
+{
+    font.setPointSizeF(designPixels * kPointsPerInch / kBaseDpi);
+}
+
+int Fonts::scaled(int designPixels)
+{
+    const qreal s = scale();
+    return s <= 1.0 ? designPixels : qCeil(designPixels * s - 0.001);
+}
+
+void Fonts::fitText(QLabel* label)
+{
+    // A text other than the one shown last was set by the owner: it is the whole text now.
+    const QVariant shownBefore = label->property(kShownText);
+    const QString whole = (shownBefore.isValid() && shownBefore.toString() == label->text())
+                              ? label->property(kWholeText).toString()
+                              : label->text();
+    // At the design's own scale the owner's layout is the design: the text stays as it is.
+    const QString shown = (label->testAttribute(Qt::WA_Resized) && scale() > 1.0) ? fitted(label, whole) : whole;
+    const bool wasCut = shownBefore.isValid() && label->property(kWholeText).toString() != shownBefore.toString();
+    label->setProperty(kWholeText, whole);
+    label->setProperty(kShownText, shown);
+    if (label->text() != shown)
+        label->setText(shown);
+    if (shown != whole)
+        label->setToolTip(whole);
+    else if (wasCut)
+        label->setToolTip(QString());
+}
+
+} // namespace kit
