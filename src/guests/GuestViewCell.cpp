@@ -139,7 +139,6 @@ GuestViewCell::GuestViewCell(QWidget* parent)
 
     setTabOrder(m_iconEdit, m_iconDelete);
     setTabOrder(m_iconDelete, m_btnAddRule);
-    setFocusPolicy(Qt::NoFocus);
 }
 
 GuestViewCell::~GuestViewCell() = default;

@@ -96,7 +96,6 @@ void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewCon
     for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
         label->show();
     m_iconVisit->show();
-    setFocusPolicy(Qt::TabFocus);
     if (!visit)
         return;
 
@@ -142,7 +141,6 @@ void VisitViewCell::configureLoading()
     m_iconVisit->hide();
     setBackgroundColor(Qt::white);
     setAccessibleName(tr("Загрузка"));
-    setFocusPolicy(Qt::NoFocus);
     m_actIndicator->startAnimating();
     relayout();
 }

@@ -17,6 +17,7 @@
 #include "journal/FiltersViewController.h"
 #include "journal/VisitViewCell.h"
 #include "journal/VisitsViewController.h"
+#include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/DropDown.h"
 #include "kit/ui/FocusChain.h"
 #include "kit/ui/NavigationController.h"
@@ -146,11 +147,14 @@ class TestKeyboardWalk : public QObject {
         QVERIFY2(unnamed.isEmpty(), qPrintable(QString::fromLatin1(where) + u": "_s + unnamed.join(u", "_s)));
     }
 
-    // No loading overlay is shown on the screen on top.
+    // No loading overlay is shown on the screen on top, nor a list's row for the page on its way.
     bool loaded() const
     {
         for (QWidget* overlay : m_app->top()->findChildren<QWidget*>(u"loadingOverlay"_s))
             if (overlay->isVisible())
+                return false;
+        for (auto* row : m_app->top()->findChildren<kit::CollectionViewCell*>())
+            if (row->isVisible() && row->accessibleName() == u"Загрузка"_s && !row->visibleRegion().isEmpty())
                 return false;
         return true;
     }
