@@ -27,7 +27,6 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DatePicker.h"
-#include "kit/ui/InputPanel.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -207,16 +206,7 @@ private:
     GuestsViewController* list() const { return m_app->topAs<GuestsViewController>(); }
     GuestDetailViewController* detail() const { return m_app->topAs<GuestDetailViewController>(); }
 
-    QAbstractButton* pickerButton(const QString& title) const
-    {
-        kit::InputPanel* panel = kit::InputPanel::forWindow(m_app->window(), false);
-        if (!panel || !panel->isVisible())
-            return nullptr;
-        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-            if (b->text() == title && b->isVisible())
-                return b;
-        return nullptr;
-    }
+    QAbstractButton* pickerButton(const QString& title) const { return m_app->pickerButton(title); }
 
     // Back one screen with the navigation bar's back button.
     void back()

@@ -36,7 +36,6 @@
 #include "kit/ui/FocusRing.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
-#include "kit/ui/InputPanel.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PickerWheel.h"
@@ -114,12 +113,7 @@ private:
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(field->isFirstResponder());
         filters->datePicker()->setDate(QDateTime(day, QTime(12, 0)));
-        kit::InputPanel* panel = kit::InputPanel::forWindow(m_app->window(), false);
-        QVERIFY(panel);
-        QAbstractButton* ok = nullptr;
-        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-            if (b->text() == u"Ок"_s && b->isVisible())
-                ok = b;
+        QAbstractButton* ok = m_app->pickerButton(u"Ок"_s);
         QVERIFY(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
     }
@@ -201,17 +195,6 @@ private:
             if (auto* row = qobject_cast<GuestViewCell*>(cell); row && (!first || row->y() < first->y()))
                 first = row;
         return first;
-    }
-
-    QAbstractButton* guestPickerButton(const QString& title) const
-    {
-        kit::InputPanel* panel = kit::InputPanel::forWindow(m_app->window(), false);
-        if (!panel || !panel->isVisible())
-            return nullptr;
-        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-            if (b->text() == title && b->isVisible())
-                return b;
-        return nullptr;
     }
 
     static constexpr const char16_t* kNewPassword = u"Шлагбаум-2027";
@@ -866,9 +849,9 @@ private Q_SLOTS:
         QVERIFY(editor->timePicker()->hourWheel()->isVisible());
         for (int i = 0; i < 2; ++i)
             QTest::keyClick(editor->timePicker()->hourWheel(), Qt::Key_Down);
-        QVERIFY(guestPickerButton(u"Ок"_s) && guestPickerButton(u"Отмена"_s));
+        QVERIFY(m_app->pickerButton(u"Ок"_s) && m_app->pickerButton(u"Отмена"_s));
         shoot(u"34-guest-rule-time-wheel"_s);
-        QTest::mouseClick(guestPickerButton(u"Отмена"_s), Qt::LeftButton);
+        QTest::mouseClick(m_app->pickerButton(u"Отмена"_s), Qt::LeftButton);
         QCOMPARE(editor->timeFrom()->text(), u"08:00"_s);
     }
 

@@ -26,7 +26,6 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/DatePicker.h"
-#include "kit/ui/InputPanel.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -138,18 +137,6 @@ void shoot(QWidget* widget, const QString& name)
 QString message(KestrovaException::Case c)
 {
     return KestrovaException(c).message();
-}
-
-// The "Ок" or "Отмена" of the picker toolbar on screen.
-QAbstractButton* pickerButton(ScreenHarness& app, const QString& title)
-{
-    kit::InputPanel* panel = kit::InputPanel::forWindow(app.window(), false);
-    if (!panel || !panel->isVisible())
-        return nullptr;
-    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-        if (b->text() == title && b->isVisible())
-            return b;
-    return nullptr;
 }
 
 // The next widget Tab moves to from `from`.
@@ -1135,9 +1122,9 @@ private Q_SLOTS:
         QTest::mouseClick(editor->dateTo(), Qt::LeftButton);
         QVERIFY(editor->dateTo()->isFirstResponder());
         editor->datePicker()->setDate(QDateTime(day, QTime(12, 0)));
-        QVERIFY(pickerButton(app, u"Ок"_s));
+        QVERIFY(app.pickerButton(u"Ок"_s));
         shoot(editor, u"guest-rule-picker"_s);
-        QTest::mouseClick(pickerButton(app, u"Ок"_s), Qt::LeftButton);
+        QTest::mouseClick(app.pickerButton(u"Ок"_s), Qt::LeftButton);
         QCOMPARE(editor->dateTo()->text(), mediumDate(day));
         QCOMPARE(editor->rule()->dateTo(), u"2027-03-05"_s);
         QCOMPARE(editor->rule()->dateFrom(), kit::Clock::today().toString(u"yyyy-MM-dd"_s));
@@ -1145,7 +1132,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(editor->timeFrom(), Qt::LeftButton);
         editor->timePicker()->setDate(QDateTime(kit::Clock::today(), QTime(6, 45)));
-        QTest::mouseClick(pickerButton(app, u"Ок"_s), Qt::LeftButton);
+        QTest::mouseClick(app.pickerButton(u"Ок"_s), Qt::LeftButton);
         QCOMPARE(editor->timeFrom()->text(), u"06:45"_s);
         QCOMPARE(editor->rule()->timeFrom(), u"06:45"_s);
 
@@ -1153,7 +1140,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor->timeTo(), Qt::LeftButton);
         QCOMPARE(editor->timePicker()->date().time(), QTime(6, 45));
         editor->timePicker()->setDate(QDateTime(kit::Clock::today(), QTime(23, 10)));
-        QTest::mouseClick(pickerButton(app, u"Отмена"_s), Qt::LeftButton);
+        QTest::mouseClick(app.pickerButton(u"Отмена"_s), Qt::LeftButton);
         QCOMPARE(editor->timeTo()->text(), u"17:00"_s);
         QCOMPARE(editor->rule()->timeTo(), u"17:00"_s);
         QVERIFY(!editor->timeTo()->isFirstResponder());

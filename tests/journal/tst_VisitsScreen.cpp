@@ -24,7 +24,6 @@
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
-#include "kit/ui/InputPanel.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Switch.h"
@@ -575,14 +574,9 @@ private Q_SLOTS:
         QTest::keyClicks(filters->txtDateTo(), u"12"_s);
         QCOMPARE(filters->txtDateTo()->text(), shown);
         filters->datePicker()->setDate(kit::Clock::now().addDays(30));
-        kit::InputPanel* panel = kit::InputPanel::forWindow(app.window(), false);
-        QVERIFY(panel && panel->isVisible());
-        save(filters, u"journal-picker"_s);
-        QAbstractButton* ok = nullptr;
-        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-            if (b->text() == u"Ок"_s && b->isVisible())
-                ok = b;
+        QAbstractButton* ok = app.pickerButton(u"Ок"_s);
         QVERIFY(ok);
+        save(filters, u"journal-picker"_s);
         QTest::mouseClick(ok, Qt::LeftButton);
         const QDate today = kit::Clock::today();
         QCOMPARE(StorageFilters::shared().filters()->dateTo(), today.toString(u"yyyy-MM-dd"_s));
@@ -596,9 +590,8 @@ private Q_SLOTS:
         // A first day later than the last: sent swapped, then held swapped.
         QTest::mouseClick(filters->txtDateFrom(), Qt::LeftButton);
         filters->datePicker()->setDate(QDateTime(today.addDays(-3), QTime(9, 0)));
-        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-            if (b->text() == u"Ок"_s && b->isVisible())
-                ok = b;
+        ok = app.pickerButton(u"Ок"_s);
+        QVERIFY(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
         StorageFilters::shared().filters()->setDateTo(today.addDays(-10).toString(u"yyyy-MM-dd"_s));
         QTest::mouseClick(filters->btnShow(), Qt::LeftButton);

@@ -17,7 +17,9 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DropDown.h"
+#include "kit/ui/InputPanel.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
 #include <QAbstractButton>
@@ -272,4 +274,15 @@ QJsonObject profilePayload(const QList<BarrierRow>& barriers, const QString& nam
                        {QStringLiteral("email"), QStringLiteral("maria@example.org")},
                        {QStringLiteral("carNumbers"), QJsonArray()},
                        {QStringLiteral("barriers"), list}};
+}
+
+QAbstractButton* ScreenHarness::pickerButton(const QString& title) const
+{
+    kit::InputPanel* panel = kit::InputPanel::forWindow(window(), false);
+    if (!panel || !panel->isVisible())
+        return nullptr;
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+        if (b->text() == title && b->isVisible())
+            return b;
+    return nullptr;
 }

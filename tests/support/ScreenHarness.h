@@ -77,6 +77,8 @@ public:
     // The alert box on screen that has buttons (a confirmation), or nullptr.
     kit::ViewController* alert() const;
     QAbstractButton* alertButton(const QString& title) const;
+    // The "Ок" or "Отмена" of the picker toolbar on screen, or nullptr.
+    QAbstractButton* pickerButton(const QString& title) const;
 
     // Sets a stored session as a previous run would have left it.
     static void storeSession(const QString& name, const QString& uid);
