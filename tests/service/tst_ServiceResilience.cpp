@@ -175,7 +175,13 @@ public:
         return request(u"authorization"_s, ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
     }
 
-    void send(const QByteArray& bytes) { m_socket.write(bytes); }
+    // Returns once the bytes have left, so the service has them whatever this thread waits for next.
+    void send(const QByteArray& bytes)
+    {
+        m_socket.write(bytes);
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(answerBoundMs)) {
+        }
+    }
 
     // Waits for `count` more answers, or for the connection to end, or for the bound; the HTTP statuses.
     QList<int> answers(int count)
