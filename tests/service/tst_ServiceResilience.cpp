@@ -183,7 +183,8 @@ public:
         }
     }
 
-    // Waits for `count` more answers, or for the connection to end, or for the bound; the HTTP statuses.
+    // Waits for `count` more answers, or for the connection to end, or for the bound to pass without an
+    // answer; the HTTP statuses.
     QList<int> answers(int count)
     {
         QList<int> statuses;
@@ -192,6 +193,7 @@ public:
         while (int(statuses.size()) < count && clock.elapsed() < answerBoundMs) {
             if (std::optional<int> status = takeAnswer()) {
                 statuses.append(*status);
+                clock.restart();
                 continue;
             }
             if (m_socket.state() != QAbstractSocket::ConnectedState)
@@ -463,14 +465,14 @@ private Q_SLOTS:
     }
     void pipelinedRequestsAreBounded()
     {
-        // Sign-ins written at once on one connection: each one is a slow hash, so all of them are still
-        // waiting for their answers when the last is read.
+        // Sign-ins written at once on one connection: each one is a slow hash, three at a time, so all of
+        // them are still waiting for their answers when the last is read.
         QFETCH(int, sent);
         QFETCH(QList<int>, statuses);
         QFETCH(bool, staysOpen);
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
-        QVERIFY(startService(root, service, nullptr));
+        QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"4"_s}));
         const ServiceClient like(*service);
         RawConnection c(like, service->port(), u"127.0.0.1"_s);
         QVERIFY(c.open());
