@@ -226,6 +226,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv);
     setup = new Setup;
+    // libFuzzer ends with exit() and never destroys the setup: the folder goes here.
+    std::atexit([] { QDir(setup->dataDir).removeRecursively(); });
     return 0;
 }
 
