@@ -210,6 +210,13 @@ public:
         const QList<int> s = answers(1);
         return s.isEmpty() ? 0 : s.first();
     }
+    // Whether a whole answer has come, without waiting for one.
+    bool hasAnswer()
+    {
+        m_buffer += m_socket.readAll();
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        return end >= 0 && m_buffer.size() >= end + 4 + contentLength(m_buffer.left(end));
+    }
     bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
     QByteArray received() const { return m_received; }
 
@@ -220,14 +227,19 @@ private:
         if (end < 0)
             return std::nullopt;
         const QByteArray head = m_buffer.left(end);
-        const qsizetype at = head.toLower().indexOf("\r\ncontent-length: ");
-        const qsizetype from = at + 18;
-        const qint64 length = at < 0 ? 0 : head.mid(from, head.indexOf("\r\n", from) - from).toLongLong();
+        const qint64 length = contentLength(head);
         if (m_buffer.size() < end + 4 + length)
             return std::nullopt;
         m_received += m_buffer.left(end + 4 + length);
         m_buffer.remove(0, end + 4 + length);
         return head.mid(9, 3).toInt();
+    }
+
+    static qint64 contentLength(const QByteArray& head)
+    {
+        const qsizetype at = head.toLower().indexOf("\r\ncontent-length: ");
+        const qsizetype from = at + 18;
+        return at < 0 ? 0 : head.mid(from, head.indexOf("\r\n", from) - from).toLongLong();
     }
 
     QSslSocket m_socket;
@@ -422,14 +434,14 @@ private Q_SLOTS:
 
     void capsKeepConnectionsThatOweAnswers()
     {
-        // Both connections of the address wait for sign-ins (slow hashes on one slow-lane worker): the
-        // newcomer is the one refused, and every request already taken is answered.
+        // Both connections of the address wait for sign-ins (slow hashes, one at a time on the one
+        // slow-lane worker): the newcomer is the one refused, and every request already taken is answered.
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
         QVERIFY(
             startService(root, service, nullptr, {u"--workers"_s, u"2"_s, u"--max-connections-per-address"_s, u"2"_s}));
         const ServiceClient like(*service);
-        constexpr int signIns = 4;
+        constexpr int signIns = 6;
         std::vector<std::unique_ptr<RawConnection>> busy;
         for (int i = 0; i < 2; ++i) {
             busy.push_back(std::make_unique<RawConnection>(like, service->port(), u"127.0.0.1"_s));
@@ -437,8 +449,9 @@ private Q_SLOTS:
         }
         for (const auto& c : busy)
             c->send(RawConnection::signIn(u"alice@test"_s, alicePassword).repeated(signIns));
-        // The first answer on one: the other requests have all been taken by then.
-        QCOMPARE(busy[0]->answers(1), QList<int>{200});
+        // The first answer on either: every request has been taken by then, and both still wait for more
+        // (the hashes run one after another, in the order the requests came).
+        QTRY_VERIFY_WITH_TIMEOUT(busy[0]->hasAnswer() || busy[1]->hasAnswer(), answerBoundMs);
 
         RawConnection late(like, service->port(), u"127.0.0.1"_s);
         const bool encrypted = late.open();
@@ -446,8 +459,8 @@ private Q_SLOTS:
             late.send(RawConnection::quick());
         QTRY_VERIFY_WITH_TIMEOUT(late.closed(), answerBoundMs);
         QVERIFY2(late.answers(1).isEmpty(), "the newcomer was served past the cap");
-        QCOMPARE(busy[0]->answers(signIns - 1), QList<int>(signIns - 1, 200));
-        QCOMPARE(busy[1]->answers(signIns), QList<int>(signIns, 200));
+        for (const auto& c : busy)
+            QCOMPARE(c->answers(signIns), QList<int>(signIns, 200));
         QVERIFY(service->stop());
     }
 
