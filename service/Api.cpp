@@ -172,10 +172,11 @@ Reply methodNotAllowed()
 
 } // namespace
 
-Api::Api(Store& store, QString dataDir, Throttles* throttles)
+Api::Api(Store& store, QString dataDir, Throttles* throttles, int hashIterations)
     : m_store(store),
       m_dataDir(std::move(dataDir)),
-      m_throttles(throttles)
+      m_throttles(throttles),
+      m_hashIterations(hashIterations)
 {
 }
 
@@ -200,6 +201,15 @@ Reply Api::tooLarge()
     Reply r;
     r.http = 413;
     r.message = t("Слишком большой запрос");
+    return r;
+}
+
+Reply Api::tooManyRequests()
+{
+    Reply r;
+    r.http = 503;
+    r.message = t("Слишком много запросов в одном соединении");
+    r.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
     return r;
 }
 
@@ -366,7 +376,7 @@ Reply Api::authorization(const QJsonObject& params, const QString& client)
     const std::optional<UserRecord> user = m_store.userByLogin(login);
     if (!user) {
         // The same work as a real check, so the answer time does not tell which logins exist.
-        PasswordHash::burn(password);
+        PasswordHash::burn(password, m_hashIterations);
         recordFailure();
         refuse(401, wrong);
     }
@@ -402,13 +412,13 @@ Reply Api::resetPassword(const QJsonObject& params, const QString& client)
     if (user) {
         // The old password keeps working until the mailed one is first used or the grace time passes.
         const QString password = Random::password();
-        const PasswordHash hash = PasswordHash::make(password);
+        const PasswordHash hash = PasswordHash::make(password, m_hashIterations);
         m_store.transaction([&] {
             m_store.setPendingPassword(user->id, hash, QDateTime::currentSecsSinceEpoch() + resetGraceSecs);
             appendToOutbox(user->login, password);
         });
     } else {
-        PasswordHash::burn(login);
+        PasswordHash::burn(login, m_hashIterations);
     }
     // Counted when it came in, waited for from when it is done.
     if (m_throttles) {
@@ -503,7 +513,7 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params)
             refuse(400, t("Пароль должен состоять не менее, чем из 6 символов"));
         if (matchPassword(user, current) == PasswordMatch::None)
             refuse(403, t("Неверный текущий пароль"));
-        newHash = PasswordHash::make(password);
+        newHash = PasswordHash::make(password, m_hashIterations);
     }
     m_store.transaction([&] {
         m_store.setProfile(user.id, name, phone, email);

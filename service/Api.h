@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasswordHash.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -25,8 +27,10 @@ struct Reply {
 // answered exactly like one that does not exist.
 class Api {
 public:
-    // Sign-ins and resets are throttled when `throttles` is given (shared by every thread's Api).
-    Api(Store& store, QString dataDir, Throttles* throttles = nullptr);
+    // Sign-ins and resets are throttled when `throttles` is given (shared by every thread's Api). New
+    // passwords are hashed with `hashIterations` rounds (fewer only where the hash is not what is tested).
+    Api(Store& store, QString dataDir, Throttles* throttles = nullptr,
+        int hashIterations = PasswordHash::defaultIterations);
 
     // `way` is the path below the base path split at "/", `method` the HTTP method in capitals,
     // `client` the address the request came from.
@@ -38,6 +42,8 @@ public:
     static Reply malformed();
     static Reply unknownWay();
     static Reply tooLarge();
+    // Too many requests of one connection wait for their answers.
+    static Reply tooManyRequests();
 
 private:
     Reply route(const QString& method, const QStringList& way, const QByteArray& body, const QString& client);
@@ -64,4 +70,5 @@ private:
     Store& m_store;
     QString m_dataDir;
     Throttles* m_throttles;
+    int m_hashIterations;
 };

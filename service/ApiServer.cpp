@@ -1,7 +1,9 @@
 #include "ApiServer.h"
 
 #include "Api.h"
+#include "ConnectionLimits.h"
 #include "Credentials.h"
+#include "RequestHandler.h"
 #include "Store.h"
 #include "WorkerPool.h"
 
@@ -36,50 +38,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString basePath = u"/api/mobileVisitorApp/v1.0/"_s;
 constexpr int idleTimeoutMs = 120 * 1000;
 constexpr int rejectedIdleMs = 5 * 1000;
 constexpr qint64 drainLimit = 64LL * 1024 * 1024;
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 409:
-        return "Conflict";
-    case 413:
-        return "Payload Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Unknown";
-    }
-}
-
-QByteArray httpResponse(int status, const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& body)
-{
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
-    for (const auto& [name, value] : headers)
-        out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-    out += body;
-    return out;
-}
 
 // One connection after its handshake. It counts the bytes of the request being received: a request
 // whose head is over its limit or its deadline, or whose body is announced or grows over the limit, is
@@ -90,10 +51,11 @@ class Connection : public QObject {
 public:
     enum class After { KeepOpen, Close, IdleShort };
 
-    Connection(QTcpSocket* socket, std::function<QByteArray()> tooLarge)
+    Connection(QTcpSocket* socket, std::function<QByteArray()> tooLarge, ConnectionLimits& limits)
         : QObject(socket),
           m_socket(socket),
-          m_tooLarge(std::move(tooLarge))
+          m_tooLarge(std::move(tooLarge)),
+          m_limits(limits)
     {
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeoutMs);
@@ -106,7 +68,18 @@ public:
         m_headDeadline.start();
         // Connected before the HTTP layer connects its own reader, so this runs first on each read.
         connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+        // Eviction comes from whichever connection thread admits a newcomer; the closing runs here.
+        m_place = m_limits.admit(socket->peerAddress().toString(),
+                                 [this] { QMetaObject::invokeMethod(this, &Connection::cut, Qt::QueuedConnection); });
     }
+    ~Connection() override
+    {
+        if (m_place)
+            m_limits.leave(*m_place);
+    }
+
+    // False when the caps on open connections left no room for this one.
+    bool admitted() const { return m_place.has_value(); }
 
     static Connection* of(QTcpSocket* socket)
     {
@@ -131,7 +104,26 @@ public:
     quint64 reserve()
     {
         m_answers.emplace_back();
+        noteActivity();
         return m_firstAnswer + m_answers.size() - 1;
+    }
+
+    // Requests received whose answers have not left yet.
+    int owed() const { return int(m_answers.size()); }
+    bool refusing() const { return m_refusing; }
+
+    // One request too many waits on this connection: it is refused, the answers owed before it still
+    // leave, then the connection closes; nothing more is read.
+    void refuseBusy()
+    {
+        m_refusing = true;
+        m_state = State::Closing;
+        m_headDeadline.stop();
+        const QByteArray body = RequestHandler::envelope(Api::tooManyRequests(), {});
+        const QByteArray head = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                "Connection: close\r\nContent-Length: " +
+                                QByteArray::number(body.size()) + "\r\n\r\n";
+        fill(reserve(), head + body, After::Close);
     }
 
     void fill(quint64 place, QByteArray response, After after = After::KeepOpen)
@@ -145,6 +137,7 @@ public:
             ++m_firstAnswer;
             send(a);
         }
+        noteActivity();
     }
 
 private:
@@ -157,6 +150,12 @@ private:
     {
         m_socket->abort();
         m_socket->deleteLater();
+    }
+
+    void noteActivity()
+    {
+        if (m_place)
+            m_limits.activity(*m_place, owed());
     }
 
     void send(const Answer& a)
@@ -178,6 +177,7 @@ private:
     void onReadyRead()
     {
         m_idle.start();
+        noteActivity();
         if (m_state != State::Reading) {
             const qint64 n = m_socket->readAll().size();
             if (m_state == State::Draining) {
@@ -260,6 +260,9 @@ private:
 
     QTcpSocket* m_socket;
     std::function<QByteArray()> m_tooLarge;
+    ConnectionLimits& m_limits;
+    std::optional<ConnectionLimits::Handle> m_place;
+    bool m_refusing = false;
     QByteArray m_head;
     bool m_headDone = false;
     qint64 m_headSize = 0;
@@ -297,23 +300,10 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
-// What a worker needs of a request; the request object itself stays with the connection thread.
-struct Task {
-    QString method;
-    QString path;
-    QByteArray body;
-    QString client;
-};
-
 // The ways that hash a password go to the slow lane.
-WorkerPool::Lane laneOf(const Task& task)
+WorkerPool::Lane laneOf(const Request& request)
 {
-    const QString way = task.path.mid(basePath.size());
-    if (!task.path.startsWith(basePath))
-        return WorkerPool::Lane::Quick;
-    if (way == u"authorization"_s || way == u"resetPassword"_s || (way == u"profile"_s && task.method == u"PATCH"_s))
-        return WorkerPool::Lane::Slow;
-    return WorkerPool::Lane::Quick;
+    return RequestHandler::hashesPassword(request) ? WorkerPool::Lane::Slow : WorkerPool::Lane::Quick;
 }
 
 class Worker : public WorkerState {
@@ -322,90 +312,25 @@ public:
         : store(databasePath),
           api(store, dataDir, &throttles),
           signer(credentials),
-          photoDir(QDir(dataDir).filePath(u"photos"_s))
+          handler(store, api, QDir(dataDir).filePath(u"photos"_s),
+                  [this](const QByteArray& message) { return signer.sign(message); })
     {
     }
 
     Store store;
     Api api;
     Credentials::Signer signer;
-    QString photoDir;
+    RequestHandler handler;
 };
-
-Reply unavailable()
-{
-    Reply r;
-    r.http = 503;
-    r.message = QCoreApplication::translate("kestrova-service", "Сервис временно недоступен");
-    r.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
-    return r;
-}
-
-QByteArray apiAnswer(Worker* worker, const Task& task)
-{
-    Reply reply;
-    if (!worker) {
-        reply = unavailable();
-    } else {
-        try {
-            reply = worker->api.handle(task.method, task.path.mid(basePath.size()).split(u'/'), task.body, task.client);
-        } catch (const StoreError& e) {
-            qWarning("kestrova-service: database failure: %s", e.what());
-            reply = unavailable();
-        }
-    }
-    QByteArray body;
-    try {
-        std::function<QByteArray(const QByteArray&)> sign;
-        if (worker)
-            sign = [worker](const QByteArray& m) { return worker->signer.sign(m); };
-        body = ApiServer::envelope(reply, sign);
-    } catch (const std::exception& e) {
-        qWarning("kestrova-service: cannot sign an answer: %s", e.what());
-        Reply failure;
-        failure.http = 500;
-        failure.message = QCoreApplication::translate("kestrova-service", "Сервис временно недоступен");
-        failure.errorCode = u"TEMPORARY_UNAVAILABLE"_s;
-        body = ApiServer::envelope(failure, {});
-    }
-    return httpResponse(reply.http, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}}, body);
-}
-
-std::optional<QByteArray> photo(Worker* worker, const Task& task)
-{
-    static const QRegularExpression photoPath(u"^/photos/([0-9a-f]{32}\\.jpg)$"_s);
-    const QRegularExpressionMatch m = photoPath.match(task.path);
-    if (!worker || task.method != u"GET"_s || !m.hasMatch())
-        return std::nullopt;
-    // The name is checked against its pattern and against the database before it touches the disk.
-    const QString name = m.captured(1);
-    QFile file(QDir(worker->photoDir).filePath(name));
-    try {
-        if (!worker->store.photoKnown(name) || !file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-    } catch (const StoreError& e) {
-        qWarning("kestrova-service: database failure: %s", e.what());
-        return std::nullopt;
-    }
-    return httpResponse(200, {{"Content-Type", "image/jpeg"}, {"Cache-Control", "private, max-age=86400"}},
-                        file.readAll());
-}
-
-QByteArray respond(Worker* worker, const Task& task)
-{
-    if (task.path.startsWith(basePath))
-        return apiAnswer(worker, task);
-    if (std::optional<QByteArray> picture = photo(worker, task))
-        return *picture;
-    return httpResponse(404, {{"Content-Type", "text/plain"}}, "Not found\n");
-}
 
 } // namespace
 
-TlsListener::TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, QObject* parent)
+TlsListener::TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, ConnectionLimits& limits,
+                         QObject* parent)
     : QTcpServer(parent),
       m_tls(std::move(tls)),
-      m_tooLargeAnswer(std::move(tooLargeAnswer))
+      m_tooLargeAnswer(std::move(tooLargeAnswer)),
+      m_limits(limits)
 {
     // Encrypted connections are taken by the HTTP layer as soon as they are added, so this is never
     // reached in practice; connections still shaking hands are not counted here.
@@ -439,7 +364,12 @@ void TlsListener::incomingConnection(qintptr descriptor)
         forget(socket);
         delete deadline;
         socket->disconnect(this);
-        new Connection(socket, m_tooLargeAnswer);
+        const Connection* connection = new Connection(socket, m_tooLargeAnswer, m_limits);
+        if (!connection->admitted()) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
         addPendingConnection(socket);
     });
     auto drop = [this, socket] {
@@ -458,17 +388,18 @@ void TlsListener::forget(QSslSocket* socket)
     m_handshaking.remove(socket);
 }
 
-ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent)
+ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, ConnectionLimits& limits, QObject* parent)
     : QAbstractHttpServer(parent),
       m_tls(tls),
-      m_pool(pool)
+      m_pool(pool),
+      m_limits(limits)
 {
 }
 
 bool ApiServer::serve(qintptr descriptor, QString* error)
 {
     auto* server = new TlsListener(
-        m_tls, [] { return envelope(Api::tooLarge(), {}); }, this);
+        m_tls, [] { return RequestHandler::envelope(Api::tooLarge(), {}); }, m_limits, this);
     if (!server->setSocketDescriptor(descriptor)) {
         if (error)
             *error = server->errorString();
@@ -534,9 +465,11 @@ quint16 portOf(int fd)
 
 } // namespace
 
-ServiceFront::ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers)
+ServiceFront::ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers,
+                           ConnectionLimits::Caps caps)
     : m_credentials(credentials),
-      m_dataDir(std::move(dataDir))
+      m_dataDir(std::move(dataDir)),
+      m_limits(std::make_unique<ConnectionLimits>(caps))
 {
     m_pool = std::make_unique<WorkerPool>(workers, [this, databasePath] {
         return std::make_unique<Worker>(m_credentials, m_dataDir, databasePath, m_throttles);
@@ -586,7 +519,7 @@ quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* 
         QMetaObject::invokeMethod(
             front->context,
             [&] {
-                front->server = new ApiServer(tls, *m_pool);
+                front->server = new ApiServer(tls, *m_pool, *m_limits);
                 served = front->server->serve(fd, error);
             },
             Qt::BlockingQueuedConnection);
@@ -599,25 +532,6 @@ quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* 
     return port;
 }
 
-QByteArray ApiServer::envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign)
-{
-    const qint64 timestamp = QDateTime::currentSecsSinceEpoch();
-    QJsonObject e{{u"status"_s, reply.status}, {u"message"_s, reply.message}, {u"timestamp"_s, timestamp}};
-    if (!reply.errorCode.isEmpty())
-        e.insert(u"error_code"_s, reply.errorCode);
-    if (reply.payload) {
-        if (!sign)
-            throw std::runtime_error("no signing key for a payload");
-        const QJsonDocument doc = reply.payload->isArray() ? QJsonDocument(reply.payload->toArray())
-                                                           : QJsonDocument(reply.payload->toObject());
-        const QByteArray text = doc.toJson(QJsonDocument::Compact);
-        const QByteArray signature = sign(text + ';' + QByteArray::number(timestamp));
-        e.insert(u"data"_s, QString::fromLatin1(text.toBase64()));
-        e.insert(u"signature"_s, QString::fromLatin1(signature.toBase64()));
-    }
-    return QJsonDocument(e).toJson(QJsonDocument::Compact);
-}
-
 bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     Connection* connection = Connection::of(socket);
@@ -626,13 +540,20 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         return true;
     }
     connection->requestDone();
-    Task task{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.body(),
-              socket->peerAddress().toString()};
+    if (connection->refusing())
+        return true;
+    if (connection->owed() >= pipelineLimit) {
+        connection->refuseBusy();
+        return true;
+    }
+    Request task{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.body(),
+                 socket->peerAddress().toString()};
     const WorkerPool::Lane lane = laneOf(task);
     const quint64 place = connection->reserve();
     QPointer<Connection> target(connection);
     m_pool.submit(lane, [this, task = std::move(task), target, place](WorkerState* state) {
-        QByteArray response = respond(static_cast<Worker*>(state), task);
+        auto* worker = static_cast<Worker*>(state);
+        QByteArray response = worker ? worker->handler.respond(task) : RequestHandler::unavailable();
         QMetaObject::invokeMethod(
             this,
             [target, place, response = std::move(response)]() mutable {

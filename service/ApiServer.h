@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionLimits.h"
 #include "Throttle.h"
 
 #include <QAbstractHttpServer>
@@ -26,7 +27,8 @@ public:
     static constexpr int handshakeDeadlineMs = 10 * 1000;
     static constexpr int maxHandshakes = 256;
 
-    TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, QObject* parent = nullptr);
+    TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, ConnectionLimits& limits,
+                QObject* parent = nullptr);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -36,6 +38,7 @@ private:
 
     QSslConfiguration m_tls;
     std::function<QByteArray()> m_tooLargeAnswer;
+    ConnectionLimits& m_limits;
     std::list<QSslSocket*> m_handshaking; // oldest first
 };
 
@@ -48,14 +51,13 @@ public:
     static constexpr qint64 bodyLimit = 1024 * 1024; // request body; larger ones get 413
     static constexpr qint64 headLimit = 64 * 1024;   // request line and headers
     static constexpr int headDeadlineMs = 10 * 1000; // from a request's first byte to the end of its head
+    // Requests of one connection waiting for their answers; one more is refused and the connection closes.
+    static constexpr int pipelineLimit = 16;
 
-    ApiServer(const QSslConfiguration& tls, WorkerPool& pool, QObject* parent = nullptr);
+    ApiServer(const QSslConfiguration& tls, WorkerPool& pool, ConnectionLimits& limits, QObject* parent = nullptr);
 
     // Serves connections of `descriptor`, a listening socket. False on failure (with `error` set).
     bool serve(qintptr descriptor, QString* error);
-
-    // The envelope of `reply`, signed with `sign` when it carries a payload.
-    static QByteArray envelope(const Reply& reply, const std::function<QByteArray(const QByteArray&)>& sign);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -64,14 +66,17 @@ protected:
 private:
     QSslConfiguration m_tls;
     WorkerPool& m_pool;
+    ConnectionLimits& m_limits;
 };
 
 // The service's network side: a few connection threads, each accepting on its own socket bound to the
 // same address (the kernel spreads new connections among them), and one worker pool shared by all.
 class ServiceFront {
 public:
-    // `workers` threads, each with its own connection to the database at `databasePath`.
-    ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers);
+    // `workers` threads, each with its own connection to the database at `databasePath`; open
+    // connections within `caps`.
+    ServiceFront(const Credentials& credentials, QString dataDir, QString databasePath, int workers,
+                 ConnectionLimits::Caps caps);
     ~ServiceFront();
     ServiceFront(const ServiceFront&) = delete;
     ServiceFront& operator=(const ServiceFront&) = delete;
@@ -88,6 +93,7 @@ private:
     const Credentials& m_credentials;
     QString m_dataDir;
     Throttles m_throttles;
+    std::unique_ptr<ConnectionLimits> m_limits;
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<std::unique_ptr<Front>> m_threads;
 };

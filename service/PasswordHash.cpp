@@ -42,8 +42,8 @@ bool PasswordHash::matches(const QString& password) const
     return CRYPTO_memcmp(candidate.constData(), hash.constData(), static_cast<size_t>(hash.size())) == 0;
 }
 
-void PasswordHash::burn(const QString& password)
+void PasswordHash::burn(const QString& password, int iterations)
 {
     static const QByteArray salt = Random::bytes(16);
-    (void)derive(password, salt, defaultIterations);
+    (void)derive(password, salt, iterations);
 }

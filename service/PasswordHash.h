@@ -14,6 +14,6 @@ struct PasswordHash {
 
     static PasswordHash make(const QString& password, int iterations = defaultIterations);
     bool matches(const QString& password) const;
-    // Spends the same time as a real check; used when the login is unknown.
-    static void burn(const QString& password);
+    // Spends the same time as a real check of `iterations` rounds; used when the login is unknown.
+    static void burn(const QString& password, int iterations = defaultIterations);
 };

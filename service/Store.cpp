@@ -63,6 +63,7 @@ public:
     }
     QString connection() const { return m_connection; }
     void clear() { m_cache.clear(); }
+    int size() const { return int(m_cache.size()); }
 
 private:
     QString m_connection;
@@ -301,6 +302,11 @@ Store::Store(const QString& path)
             throw StoreError("the database does not run in WAL mode");
     }
     migrate();
+}
+
+int Store::preparedStatements() const
+{
+    return m_statements->size();
 }
 
 Store::~Store()
@@ -731,7 +737,9 @@ qint64 Store::addVisit(const NewVisit& v)
 
 Page Store::visits(qint64 userId, const VisitQuery& f) const
 {
-    // The conditions are fixed fragments; only the number of device placeholders follows the request.
+    // The conditions are fixed fragments, and the devices travel as one JSON list: the statement's text
+    // never follows the number of devices asked for, so the statements kept per connection stay a small
+    // fixed set whatever the requests.
     QStringList where{u"v.user_id = ?"_s};
     QVariantList values{userId};
     if (f.fromSecs) {
@@ -746,12 +754,11 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const
         if (f.deviceIds->isEmpty()) {
             where << u"0"_s;
         } else {
-            QStringList marks;
-            for (qint64 id : *f.deviceIds) {
-                marks << u"?"_s;
-                values << id;
-            }
-            where << u"v.device_id IN ("_s + marks.join(u", "_s) + u")"_s;
+            QJsonArray ids;
+            for (qint64 id : *f.deviceIds)
+                ids.append(id);
+            where << u"v.device_id IN (SELECT value FROM json_each(?))"_s;
+            values << QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
         }
     }
     if (f.directionOut) {

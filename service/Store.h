@@ -151,6 +151,9 @@ public:
 
     static QJsonObject deviceJson(const DeviceRecord& d);
 
+    // Statements this connection keeps prepared.
+    int preparedStatements() const;
+
     class Statements;
 
 private:

@@ -123,7 +123,17 @@ int main(int argc, char** argv)
         u"workers"_s,
         u"Worker threads for the database, password hashing and signing (default: one per core, at least 2)."_s,
         u"N"_s);
-    cli.addOptions({data, listen, seed, clientConfig, addUser, workers});
+    const QCommandLineOption maxConnections(
+        u"max-connections"_s,
+        u"Open connections in all (default %1); past it the longest idle one is closed."_s.arg(
+            ConnectionLimits::defaultTotal),
+        u"N"_s);
+    const QCommandLineOption maxPerAddress(
+        u"max-connections-per-address"_s,
+        u"Open connections of one client address (default %1); past it its longest idle one is closed."_s.arg(
+            ConnectionLimits::defaultPerAddress),
+        u"N"_s);
+    cli.addOptions({data, listen, seed, clientConfig, addUser, workers, maxConnections, maxPerAddress});
     cli.process(app);
 
     if (!cli.isSet(data))
@@ -143,6 +153,17 @@ int main(int argc, char** argv)
         if (!ok || workerCount < 2 || workerCount > 256)
             die(u"--workers expects a number from 2 to 256"_s);
     }
+    ConnectionLimits::Caps caps{ConnectionLimits::defaultTotal, ConnectionLimits::defaultPerAddress};
+    auto cap = [&](const QCommandLineOption& option, int& value) {
+        if (!cli.isSet(option))
+            return;
+        bool ok = false;
+        value = cli.value(option).toInt(&ok);
+        if (!ok || value < 1 || value > 100000)
+            die(u"--"_s + option.names().constFirst() + u" expects a number from 1 to 100000"_s);
+    };
+    cap(maxConnections, caps.total);
+    cap(maxPerAddress, caps.perAddress);
     raiseFileLimit();
 
     const QString dataDir = QFileInfo(cli.value(data)).absoluteFilePath();
@@ -167,7 +188,7 @@ int main(int argc, char** argv)
         if (cli.isSet(seed))
             demo = seedDemo(store, dataDir);
 
-        ServiceFront server(credentials, dataDir, databasePath, workerCount);
+        ServiceFront server(credentials, dataDir, databasePath, workerCount, caps);
         QString error;
         const quint16 actualPort = server.start(address, port, &error);
         if (actualPort == 0)

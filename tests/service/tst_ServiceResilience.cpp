@@ -1,8 +1,10 @@
 // The service under hostile or heavy use: connections that never finish their handshake or their request
-// head, sign-ins that keep the password hash busy, password guessing and repeated resets. Each case runs
+// head, more open connections than the caps allow, requests piled up on one connection, sign-ins that
+// keep the password hash busy, password guessing and repeated resets. Each case runs
 // its own service, so the throttling state of one does not reach another. Every wait here is bounded;
 // the latencies are printed, and only generous bounds are asserted (exact figures: bench/service_load).
 
+#include "ApiServer.h"
 #include "ServiceHarness.h"
 
 #include <QDir>
@@ -142,6 +144,111 @@ private:
     int m_answered = 0;
 };
 
+// One HTTPS connection from a chosen loopback address, with requests written by hand, so that which
+// connection the service keeps open is seen connection by connection.
+class RawConnection {
+public:
+    RawConnection(const ServiceClient& like, quint16 port, const QString& from) : m_port(port), m_from(from)
+    {
+        m_socket.setSslConfiguration(like.tls());
+    }
+
+    bool open()
+    {
+        if (!m_socket.bind(QHostAddress(m_from)))
+            return false;
+        m_socket.connectToHostEncrypted(u"127.0.0.1"_s, m_port);
+        return m_socket.waitForEncrypted(answerBoundMs);
+    }
+
+    static QByteArray request(const QString& way, const QJsonObject& body)
+    {
+        const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return "POST /api/mobileVisitorApp/v1.0/" + way.toLatin1() +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(json.size()) + "\r\n\r\n" + json;
+    }
+    // A request the service answers at once (a profile without a session: 401).
+    static QByteArray quick() { return request(u"profile"_s, {}); }
+    static QByteArray signIn(const QString& login, const QString& password)
+    {
+        return request(u"authorization"_s, ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+    }
+
+    // Returns once the bytes have left, so the service has them whatever this thread waits for next.
+    void send(const QByteArray& bytes)
+    {
+        m_socket.write(bytes);
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(answerBoundMs)) {
+        }
+    }
+
+    // Waits for `count` more answers, or for the connection to end, or for the bound to pass without an
+    // answer; the HTTP statuses.
+    QList<int> answers(int count)
+    {
+        QList<int> statuses;
+        QElapsedTimer clock;
+        clock.start();
+        while (int(statuses.size()) < count && clock.elapsed() < answerBoundMs) {
+            if (std::optional<int> status = takeAnswer()) {
+                statuses.append(*status);
+                clock.restart();
+                continue;
+            }
+            if (m_socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            m_socket.waitForReadyRead(100);
+            m_buffer += m_socket.readAll();
+        }
+        return statuses;
+    }
+    // The status of one quick request, or 0 when the connection is gone.
+    int exchange()
+    {
+        send(quick());
+        const QList<int> s = answers(1);
+        return s.isEmpty() ? 0 : s.first();
+    }
+    // Whether a whole answer has come, without waiting for one.
+    bool hasAnswer()
+    {
+        m_buffer += m_socket.readAll();
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        return end >= 0 && m_buffer.size() >= end + 4 + contentLength(m_buffer.left(end));
+    }
+    bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
+    QByteArray received() const { return m_received; }
+
+private:
+    std::optional<int> takeAnswer()
+    {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        const QByteArray head = m_buffer.left(end);
+        const qint64 length = contentLength(head);
+        if (m_buffer.size() < end + 4 + length)
+            return std::nullopt;
+        m_received += m_buffer.left(end + 4 + length);
+        m_buffer.remove(0, end + 4 + length);
+        return head.mid(9, 3).toInt();
+    }
+
+    static qint64 contentLength(const QByteArray& head)
+    {
+        const qsizetype at = head.toLower().indexOf("\r\ncontent-length: ");
+        const qsizetype from = at + 18;
+        return at < 0 ? 0 : head.mid(from, head.indexOf("\r\n", from) - from).toLongLong();
+    }
+
+    QSslSocket m_socket;
+    quint16 m_port;
+    QString m_from;
+    QByteArray m_buffer;
+    QByteArray m_received;
+};
+
 } // namespace
 
 class ServiceResilienceTest : public QObject {
@@ -270,6 +377,129 @@ private Q_SLOTS:
               clock.elapsed(), during);
         drip.stop();
         QVERIFY(probe(*service, uid) >= 0);
+        QVERIFY(service->stop());
+    }
+
+    // --- caps on open connections ----------------------------------------------------------------
+
+    void capsCloseTheLongestIdle_data()
+    {
+        // Connections are opened in order, each answering one request; `touched` then send one more (they
+        // are no longer the idlest); then `newcomer` connects. Caps: 4 per address, 8 in all.
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QList<int>>("touched");
+        QTest::addColumn<QString>("newcomer");
+        QTest::addColumn<int>("closed"); // which of `open` the service closes, -1 none
+        const QStringList one{u"127.0.0.1"_s, u"127.0.0.1"_s, u"127.0.0.1"_s, u"127.0.0.1"_s};
+        const QStringList mixed{u"127.0.0.2"_s, u"127.0.0.1"_s, u"127.0.0.1"_s, u"127.0.0.1"_s,
+                                u"127.0.0.3"_s, u"127.0.0.3"_s, u"127.0.0.3"_s, u"127.0.0.3"_s};
+        QTest::newRow("per address: the first opened, idle longest") << one << QList<int>{} << u"127.0.0.1"_s << 0;
+        QTest::newRow("per address: idle time, not age") << one << QList<int>{0} << u"127.0.0.1"_s << 1;
+        QTest::newRow("per address: another address is not held back") << one << QList<int>{} << u"127.0.0.2"_s << -1;
+        QTest::newRow("in all: the idlest of any address") << mixed << QList<int>{} << u"127.0.0.4"_s << 0;
+        QTest::newRow("in all: idle time, not age") << mixed << QList<int>{0, 1} << u"127.0.0.4"_s << 2;
+    }
+    void capsCloseTheLongestIdle()
+    {
+        QFETCH(QStringList, open);
+        QFETCH(QList<int>, touched);
+        QFETCH(QString, newcomer);
+        QFETCH(int, closed);
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr,
+                             {u"--max-connections"_s, u"8"_s, u"--max-connections-per-address"_s, u"4"_s}));
+        const ServiceClient like(*service);
+        std::vector<std::unique_ptr<RawConnection>> connections;
+        for (const QString& from : open) {
+            connections.push_back(std::make_unique<RawConnection>(like, service->port(), from));
+            QVERIFY(connections.back()->open());
+            QCOMPARE(connections.back()->exchange(), 401);
+        }
+        for (int i : touched)
+            QCOMPARE(connections[size_t(i)]->exchange(), 401);
+
+        RawConnection late(like, service->port(), newcomer);
+        QVERIFY(late.open());
+        QCOMPARE(late.exchange(), 401);
+        if (closed >= 0)
+            QTRY_VERIFY_WITH_TIMEOUT(connections[size_t(closed)]->closed(), answerBoundMs);
+        // Every other one is still served.
+        for (int i = 0; i < int(connections.size()); ++i) {
+            if (i != closed)
+                QCOMPARE(connections[size_t(i)]->exchange(), 401);
+        }
+        QVERIFY(service->stop());
+    }
+
+    void capsKeepConnectionsThatOweAnswers()
+    {
+        // Both connections of the address wait for sign-ins (slow hashes, one at a time on the one
+        // slow-lane worker): the newcomer is the one refused, and every request already taken is answered.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(
+            startService(root, service, nullptr, {u"--workers"_s, u"2"_s, u"--max-connections-per-address"_s, u"2"_s}));
+        const ServiceClient like(*service);
+        constexpr int signIns = 6;
+        std::vector<std::unique_ptr<RawConnection>> busy;
+        for (int i = 0; i < 2; ++i) {
+            busy.push_back(std::make_unique<RawConnection>(like, service->port(), u"127.0.0.1"_s));
+            QVERIFY(busy.back()->open());
+        }
+        for (const auto& c : busy)
+            c->send(RawConnection::signIn(u"alice@test"_s, alicePassword).repeated(signIns));
+        // The first answer on either: every request has been taken by then, and both still wait for more
+        // (the hashes run one after another, in the order the requests came).
+        QTRY_VERIFY_WITH_TIMEOUT(busy[0]->hasAnswer() || busy[1]->hasAnswer(), answerBoundMs);
+
+        RawConnection late(like, service->port(), u"127.0.0.1"_s);
+        const bool encrypted = late.open();
+        if (encrypted)
+            late.send(RawConnection::quick());
+        QTRY_VERIFY_WITH_TIMEOUT(late.closed(), answerBoundMs);
+        QVERIFY2(late.answers(1).isEmpty(), "the newcomer was served past the cap");
+        for (const auto& c : busy)
+            QCOMPARE(c->answers(signIns), QList<int>(signIns, 200));
+        QVERIFY(service->stop());
+    }
+
+    // --- requests piled up on one connection ------------------------------------------------------
+
+    void pipelinedRequestsAreBounded_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("staysOpen");
+        const int limit = ApiServer::pipelineLimit;
+        QTest::newRow("up to the limit: all answered") << limit << QList<int>(limit, 200) << true;
+        QTest::newRow("past the limit: the next refused, then closed")
+            << limit + 8 << QList<int>(limit, 200) + QList<int>{503} << false;
+    }
+    void pipelinedRequestsAreBounded()
+    {
+        // Sign-ins written at once on one connection: each one is a slow hash, three at a time, so all of
+        // them are still waiting for their answers when the last is read.
+        QFETCH(int, sent);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, staysOpen);
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"4"_s}));
+        const ServiceClient like(*service);
+        RawConnection c(like, service->port(), u"127.0.0.1"_s);
+        QVERIFY(c.open());
+        c.send(RawConnection::signIn(u"alice@test"_s, alicePassword).repeated(sent));
+        QCOMPARE(c.answers(sent), statuses);
+        if (staysOpen) {
+            QCOMPARE(c.exchange(), 401);
+        } else {
+            const QByteArray last = c.received().mid(c.received().lastIndexOf("HTTP/1.1 "));
+            QVERIFY2(last.contains("\r\nConnection: close\r\n") &&
+                         last.contains("\"error_code\":\"TEMPORARY_UNAVAILABLE\""),
+                     last.constData());
+            QTRY_VERIFY_WITH_TIMEOUT(c.closed(), answerBoundMs);
+        }
         QVERIFY(service->stop());
     }
 
