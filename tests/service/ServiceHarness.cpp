@@ -174,9 +174,15 @@ bool ServiceProcess::stop()
     if (!m_process->waitForFinished(60000)) {
         m_process->kill();
         m_process->waitForFinished(5000);
+        qWarning().noquote() << "the service did not end within 60 s of SIGTERM:" << errorOutput().right(4000);
         return false;
     }
-    return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    const bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    if (!clean)
+        qWarning().noquote() << "the service ended with" << m_process->exitCode()
+                             << (m_process->exitStatus() == QProcess::NormalExit ? "" : "(crashed)") << ":"
+                             << errorOutput().right(4000);
+    return clean;
 }
 
 ServiceClient::ServiceClient(const ServiceProcess& service)
