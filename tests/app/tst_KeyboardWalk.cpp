@@ -280,7 +280,7 @@ private Q_SLOTS:
         escapeBackTo<GuestDetailViewController>();
         escapeBackTo<GuestsViewController>();
 
-        QVERIFY(tabTo(u"Добавить"_s));
+        QVERIFY(tabTo(u"Добавить гостя"_s));
         press(Qt::Key_Return);
         QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
         checkScreen("new guest");
