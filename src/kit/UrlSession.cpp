@@ -10,6 +10,7 @@
 #include <QThread>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace kit {
 
@@ -159,6 +160,26 @@ QNetworkAccessManager* UrlSession::manager()
     return m_manager;
 }
 
+void UrlSession::shutdown()
+{
+    QThread* thread = nullptr;
+    QNetworkAccessManager* manager = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = std::exchange(m_thread, nullptr);
+        manager = std::exchange(m_manager, nullptr);
+        m_shutDown = true;
+    }
+    if (!thread)
+        return;
+    // The manager goes on its own thread; its destructor waits for Qt's HTTP thread.
+    QMetaObject::invokeMethod(
+        manager, [manager] { delete manager; }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
 void UrlSession::setExtraCaCertificates(const QList<QSslCertificate>& cas)
 {
     std::lock_guard lock(m_mutex);
@@ -173,6 +194,16 @@ QList<QSslCertificate> UrlSession::extraCaCertificates() const
 
 void UrlSession::dataTask(const UrlRequest& request, Completion completion)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_shutDown) {
+            if (completion)
+                completion(
+                    std::nullopt, std::nullopt,
+                    TransportError{QNetworkReply::OperationCanceledError, QStringLiteral("the session has ended")});
+            return;
+        }
+    }
     QMetaObject::invokeMethod(
         manager(),
         [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
