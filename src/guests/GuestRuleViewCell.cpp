@@ -126,14 +126,11 @@ void GuestRuleViewCell::deleteGuestRule()
         ScreenHelper::showToast(tr("Нельзя удалить правило созданное администратором"), screen);
         return;
     }
-    auto* alert = new kit::AlertController(tr("Подтверждение"), tr("Вы точно хотите удалить правило ?"));
     QPointer<GuestRuleViewCell> self(this);
-    alert->addAction(kit::AlertAction(tr("Подтвердить"), kit::AlertAction::Style::defaultStyle, [self] {
+    ScreenHelper::confirm(tr("Вы точно хотите удалить правило ?"), screen, [self] {
         if (self)
             self->runDelete();
-    }));
-    alert->addAction(kit::AlertAction(tr("Отмена"), kit::AlertAction::Style::cancel));
-    screen->present(alert, true);
+    });
 }
 
 // The rule asked about leaves the held guest's rules wherever it now stands (another deletion may

@@ -19,6 +19,7 @@
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
 #include "screens/ScreenExchange.h"
+#include "screens/ScreenHelper.h"
 
 #include <QLabel>
 
@@ -225,14 +226,11 @@ void GuestViewCell::deleteGuest()
         return;
     const QString name = m_guest ? m_guest->name() : QString();
     const QString shown = name.isEmpty() && m_guest ? m_guest->carNumber() : name;
-    auto* alert = new kit::AlertController(tr("Подтверждение"), tr("Вы точно хотите удалить ") + shown + u'?');
     QPointer<GuestViewCell> self(this);
-    alert->addAction(kit::AlertAction(tr("Подтвердить"), kit::AlertAction::Style::defaultStyle, [self] {
+    ScreenHelper::confirm(tr("Вы точно хотите удалить ") + shown + u'?', screen, [self] {
         if (self)
             self->runDelete();
-    }));
-    alert->addAction(kit::AlertAction(tr("Отмена"), kit::AlertAction::Style::cancel));
-    screen->present(alert, true);
+    });
 }
 
 // The row may have moved (another deletion ended first) or been reused for another guest by the time

@@ -80,3 +80,13 @@ void ScreenHelper::showToast(const QString& message, kit::ViewController* screen
             presentToast(target, message, seconds);
     });
 }
+
+void ScreenHelper::confirm(const QString& message, kit::ViewController* screen, std::function<void()> confirmed)
+{
+    auto* alert = new kit::AlertController(QCoreApplication::translate("ScreenHelper", "Подтверждение"), message);
+    alert->addAction(kit::AlertAction(QCoreApplication::translate("ScreenHelper", "Подтвердить"),
+                                      kit::AlertAction::Style::defaultStyle, std::move(confirmed)));
+    alert->addAction(
+        kit::AlertAction(QCoreApplication::translate("ScreenHelper", "Отмена"), kit::AlertAction::Style::cancel));
+    screen->present(alert, true);
+}

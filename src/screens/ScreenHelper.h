@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kit {
 class ViewController;
 }
 
-// The on-screen helpers of the screens: the transient message box.
+// The on-screen helpers of the screens: the transient message box and the delete confirmation.
 class ScreenHelper {
 public:
     ScreenHelper() = delete;
@@ -15,4 +17,8 @@ public:
     // thread the screen is watched from the call on; a caller on another thread keeps the screen alive
     // until the box is shown.
     static void showToast(const QString& message, kit::ViewController* screen, double seconds = 2.0);
+
+    // Asks "Подтверждение" with the message over the screen; "Подтвердить" runs `confirmed`, "Отмена"
+    // nothing. Main thread.
+    static void confirm(const QString& message, kit::ViewController* screen, std::function<void()> confirmed);
 };
