@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QStyle>
 #include <QtMath>
 
 namespace {
@@ -193,6 +194,9 @@ void CreateGuestRuleViewController::viewDidLoad()
     m_dateTo->setInputView(m_datePicker);
     m_timeFrom->setInputView(m_timePicker);
     m_timeTo->setInputView(m_timePicker);
+    // A day from the calendar shows whole in its half of the row, also at a large text size.
+    for (kit::TextField* field : {m_dateFrom, m_dateTo, m_timeFrom, m_timeTo})
+        field->setAdjustsFontSizeToFitWidth(true);
     m_dateFrom->setInputAccessoryView(
         kit::Toolbar::doneCancel([this] { donePressedDateFrom(); }, [this] { cancelPressed(); }, this));
     m_timeFrom->setInputAccessoryView(
@@ -458,39 +462,51 @@ void CreateGuestRuleViewController::relayout()
     const int inner = std::max(0, w - 2 * kMargin);
     const int half = (inner - 12) / 2;
     int y = 16;
+    const int field = kit::Fonts::grown(kField, kCaption);
     // Days on the left, times on the right.
     for (int row = 0; row < 2; ++row) {
         kit::TextField* day = row == 0 ? m_dateFrom : m_dateTo;
         kit::TextField* time = row == 0 ? m_timeFrom : m_timeTo;
         // A day wider than half the row (larger text) takes room from the time.
-        const QMargins dayMargins = day->textMargins();
         int dayText = 0;
         for (int month = 1; month <= 12; ++month)
             dayText = std::max(dayText, day->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
                                             QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
-        dayText += dayMargins.left() + dayMargins.right() + 8;
-        const int dayWidth = std::max(half, std::min(dayText, inner - 12 - kit::Fonts::scaled(80)));
+        // What a field needs around its text: its text margins, its frame and QLineEdit's own pixels.
+        const auto around = [](const kit::TextField* field) {
+            const QMargins margins = field->textMargins();
+            const int frame = field->hasFrame() ? 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+            return margins.left() + margins.right() + frame + 8;
+        };
+        dayText += around(day);
+        const int timeText = time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + around(time);
+        const int dayWidth = std::max(half, std::min(dayText, inner - 12 - timeText));
         const int timeWidth = inner - dayWidth - 12;
+        // A caption word wider than its column (large text) makes that caption's font smaller.
+        m_captions.at(row * 2)->resize(dayWidth, m_captions.at(row * 2)->height());
+        m_captions.at(row * 2 + 1)->resize(timeWidth, m_captions.at(row * 2 + 1)->height());
+        kit::Fonts::shrinkToFit(m_captions.at(row * 2));
+        kit::Fonts::shrinkToFit(m_captions.at(row * 2 + 1));
         const int caption = std::max({kit::Fonts::scaled(kCaption), m_captions.at(row * 2)->heightForWidth(dayWidth),
                                       m_captions.at(row * 2 + 1)->heightForWidth(timeWidth)});
         m_captions.at(row * 2)->setGeometry(kMargin, y, dayWidth, caption);
         m_captions.at(row * 2 + 1)->setGeometry(kMargin + dayWidth + 12, y, timeWidth, caption);
         y += caption + 4;
-        day->setGeometry(kMargin, y, dayWidth, kField);
-        time->setGeometry(kMargin + dayWidth + 12, y, timeWidth, kField);
-        y += kField + 14;
+        day->setGeometry(kMargin, y, dayWidth, field);
+        time->setGeometry(kMargin + dayWidth + 12, y, timeWidth, field);
+        y += field + 14;
     }
     const int caption = kit::Fonts::scaled(kCaption);
     m_captions.at(4)->setGeometry(kMargin, y, inner, caption);
     y += caption + 4;
-    m_btnBarriers->setGeometry(kMargin, y, inner, kField);
-    y += kField + 4;
+    m_btnBarriers->setGeometry(kMargin, y, inner, field);
+    y += field + 4;
     m_barrierIDsCollectionView->setGeometry(kMargin - kChipInset, y, inner + 2 * kChipInset, m_heightViewBarriers);
     y += m_heightViewBarriers + 10;
     m_captions.at(5)->setGeometry(kMargin, y, inner, caption);
     y += caption + 4;
-    m_viewComment->setGeometry(kMargin, y, inner, kField + 4);
-    m_comment->setGeometry(10, 2, std::max(0, inner - 20), kField);
-    y += kField + 4 + 24;
-    m_btnSave->setGeometry(kMargin, y, inner, 50);
+    m_viewComment->setGeometry(kMargin, y, inner, field + 4);
+    m_comment->setGeometry(10, 2, std::max(0, inner - 20), field);
+    y += field + 4 + 24;
+    m_btnSave->setGeometry(kMargin, y, inner, kit::Fonts::grown(50, kCaption));
 }

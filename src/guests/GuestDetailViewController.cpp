@@ -384,11 +384,12 @@ void GuestDetailViewController::relayout()
         }
     }
     int y = tableHeight + 12;
-    m_btnAddRule->setGeometry(kMargin, y, std::max(0, w - 2 * kMargin), kButtonHeight);
+    const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
+    m_btnAddRule->setGeometry(kMargin, y, std::max(0, w - 2 * kMargin), buttonHeight);
     if (!m_btnAddRule->isHidden())
-        y += kButtonHeight + 12;
+        y += buttonHeight + 12;
     m_rulesCollectionView->setGeometry(0, y, w, std::max(0, height() - y));
-    m_emptyData->setGeometry(20, y + 30, std::max(0, w - 40), 60);
+    m_emptyData->setGeometry(20, y + 30, std::max(0, w - 40), kit::Fonts::scaled(60));
     m_emptyData->raise();
     m_tableProfile->layoutIfNeeded();
     updateTabOrder();

@@ -190,7 +190,10 @@ int GuestRuleViewCell::arrange(int w, int h, bool apply) const
     int caption = kCaption;
     for (const QLabel* c : std::as_const(m_captions))
         caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + kit::Fonts::scaled(11));
-    const int valueLeft = kMargin + caption;
+    // When the captions would take close to half the row (a large text size), each caption stands
+    // on its own line above its values, which then have the row's whole width.
+    const bool stacked = caption > (w - 2 * kMargin) * 45 / 100;
+    const int valueLeft = stacked ? kMargin : kMargin + caption;
     // Values beside the delete button stop short of it, those below it use the whole width. Each day
     // has its time below it; a value too long for its width wraps and moves what follows down.
     const int besideIcon = std::max(0, icon.left() - 8 - valueLeft);
@@ -202,18 +205,17 @@ int GuestRuleViewCell::arrange(int w, int h, bool apply) const
             value->setGeometry(valueLeft, y, width, height);
         return y + height;
     };
+    // A caption's line; stacked, the values start below it.
     auto placeCaption = [&](int i, int y) {
         if (apply)
-            m_captions.at(i)->setGeometry(kMargin, y, caption, line);
+            m_captions.at(i)->setGeometry(kMargin, y, stacked && y < icon.bottom() + 1 ? besideIcon : caption, line);
+        return stacked ? y + line + 2 : y;
     };
     int y = 14;
-    placeCaption(0, y);
-    y = place(m_timeFrom, place(m_dateFrom, y, line), line) + 8;
-    placeCaption(1, y);
-    y = place(m_timeTo, place(m_dateTo, y, line), line) + 10;
-    placeCaption(2, y);
-    y = place(m_barriers, y, 3 * line) + 6;
-    placeCaption(3, y);
+    y = place(m_timeFrom, place(m_dateFrom, placeCaption(0, y), line), line) + 8;
+    y = place(m_timeTo, place(m_dateTo, placeCaption(1, y), line), line) + 10;
+    y = place(m_barriers, placeCaption(2, y), stacked ? line : 3 * line) + 6;
+    y = placeCaption(3, y);
     // The comment takes the rest of the row; the row is as tall as its texts need.
     const int needed = std::max(line, m_comment->heightForWidth(fullWidth));
     if (apply)

@@ -322,7 +322,10 @@ void GuestViewCell::relayout()
     int caption = kCaption;
     for (const QLabel* c : std::as_const(m_captions))
         caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + 4);
-    const int valueLeft = caption;
+    // When the captions would take close to half the row (a large text size), each caption stands
+    // on its own line above its values, and the rule count beside the barriers' caption.
+    const bool stacked = caption > block.width() * 45 / 100;
+    const int valueLeft = stacked ? 0 : caption;
     const int valueWidth = std::max(0, block.width() - valueLeft);
     // The days' column is as wide as the longer day (at most half, or what a time leaves when the text
     // is larger); the times have the rest.
@@ -335,15 +338,26 @@ void GuestViewCell::relayout()
     const std::pair<QLabel*, QLabel*> lines[] = {{m_dateFrom, m_timeFrom}, {m_dateTo, m_timeTo}};
     for (int i = 0; i < 2; ++i) {
         const auto [day, time] = lines[i];
+        m_captions.at(i)->setGeometry(0, y, stacked ? block.width() : caption, line);
+        if (stacked)
+            y += line + 2;
         const int timeHeight = std::max(line, time->heightForWidth(valueWidth - days));
-        m_captions.at(i)->setGeometry(0, y, caption, line);
         day->setGeometry(valueLeft, y, days, line);
         time->setGeometry(valueLeft + days, y, valueWidth - days, timeHeight);
         y += timeHeight + 6;
     }
-    m_captions.at(2)->setGeometry(0, y, caption, line);
-    m_additionalRules->setGeometry(0, y + line + 2, caption - 8, line);
+    QLabel* barriersCaption = m_captions.at(2);
+    if (stacked) {
+        const int captionWidth = barriersCaption->fontMetrics().horizontalAdvance(barriersCaption->text()) + 4;
+        barriersCaption->setGeometry(0, y, captionWidth, line);
+        m_additionalRules->setGeometry(captionWidth + 12, y, std::max(0, block.width() - captionWidth - 12), line);
+        y += line + 2;
+    } else {
+        barriersCaption->setGeometry(0, y, caption, line);
+        m_additionalRules->setGeometry(0, y + line + 2, caption - 8, line);
+    }
     m_barriers->setGeometry(valueLeft, y, valueWidth, std::max(line, block.height() - y));
+    kit::Fonts::fitText(m_barriers);
 
     m_btnAddRule->setGeometry(kMargin, buttonTop, std::max(0, w - 2 * kMargin), buttonHeight);
     for (QLabel* l : {m_name, m_carNumber})

@@ -28,6 +28,7 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
 
     m_heading->setObjectName(QStringLiteral("heading"));
     m_heading->setText(tr("Смена пароля"));
+    m_heading->setWordWrap(true); // two lines when the text is larger
     QFont headingFont = m_heading->font();
     kit::Fonts::setSize(headingFont, 22);
     headingFont.setBold(true);
@@ -81,7 +82,7 @@ void ChangePasswordViewController::relayout()
 {
     const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
     int y = 32;
-    const int headingHeight = kit::Fonts::scaled(32);
+    const int headingHeight = qMax(kit::Fonts::scaled(32), m_heading->heightForWidth(w));
     m_heading->setGeometry(PasswordForm::kSideMargin, y, w, headingHeight);
     y += headingHeight + 24;
     for (kit::TextField* field : {m_txtPassword, m_txtPasswordNew, m_txtPasswordRepeat}) {

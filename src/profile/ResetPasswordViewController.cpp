@@ -94,11 +94,15 @@ void ResetPasswordViewController::relayout()
     const int h = height();
     const int fieldTop = qMax(200, h - 2 * PasswordForm::kFieldHeight - 150);
     m_icon->setGeometry((width() - kIconSize) / 2, qMax(24, fieldTop - 260), kIconSize, kIconSize);
+    // A heading word wider than the screen (large text) makes the heading's font smaller; the
+    // button's title goes onto two lines.
+    m_heading->setGeometry(PasswordForm::kSideMargin, m_icon->geometry().bottom() + 16, w, m_heading->height());
+    kit::Fonts::shrinkToFit(m_heading);
     m_heading->setGeometry(PasswordForm::kSideMargin, m_icon->geometry().bottom() + 16, w,
                            std::max(kit::Fonts::scaled(32), m_heading->heightForWidth(w)));
     m_txtLogin->setGeometry(PasswordForm::kSideMargin, fieldTop, w, PasswordForm::kFieldHeight);
     m_btnResetPassword->setGeometry(PasswordForm::kSideMargin, fieldTop + PasswordForm::kFieldHeight + 20, w,
-                                    PasswordForm::kFieldHeight);
+                                    std::max(PasswordForm::kFieldHeight, m_btnResetPassword->heightForTitle(w)));
 }
 
 void ResetPasswordViewController::textFieldDidBeginEditing(kit::TextField*)

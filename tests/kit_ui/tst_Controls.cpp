@@ -126,6 +126,50 @@ private Q_SLOTS:
         QCOMPARE(plain.cornerRadius(), 3.0);
     }
 
+    // A title wider than the button is cut with "…" in a button of one line's height and drawn in
+    // lines in a button as tall as heightForTitle asks; a button with an image keeps one line.
+    void buttonTitleWrapsWhenTheButtonHoldsTheLines_data()
+    {
+        QTest::addColumn<bool>("tall");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("one line's height: cut") << false << false << false;
+        QTest::newRow("tall enough: in lines") << true << false << true;
+        QTest::newRow("with an image: cut") << true << true << false;
+    }
+    void buttonTitleWrapsWhenTheButtonHoldsTheLines()
+    {
+        QFETCH(bool, tall);
+        QFETCH(bool, image);
+        QFETCH(bool, lines);
+        Button button(u"Восстановить пароль"_s);
+        button.setTitleColor(Qt::black);
+        if (image)
+            button.setImage(u"ic_lock_reset"_s);
+        const QFontMetrics fm(button.font());
+        const int width = fm.horizontalAdvance(u"Восстановить"_s) + 20;
+        QVERIFY(button.heightForTitle(width) >= 2 * fm.height());
+        QVERIFY(button.heightForTitle(1000) < 2 * fm.height());
+        button.resize(width, tall ? button.heightForTitle(width) : fm.height() + 4);
+        QCOMPARE(button.wrapsTitle(), lines);
+        // The rows with ink: two lines of text reach over more than one line's height.
+        const QImage picture = button.grab().toImage();
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 100 && qAlpha(picture.pixel(x, y)) > 128) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        QVERIFY(top >= 0);
+        if (lines)
+            QVERIFY2(bottom - top > fm.height(), qPrintable(u"ink %1 to %2"_s.arg(top).arg(bottom)));
+        else
+            QVERIFY2(bottom - top < fm.height(), qPrintable(u"ink %1 to %2"_s.arg(top).arg(bottom)));
+    }
+
     void buttonClicksOnlyWhenEnabled()
     {
         Button button(u"Войти"_s);

@@ -1,5 +1,7 @@
 #include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
@@ -8,6 +10,7 @@
 #include "kit/ui/Window.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -173,6 +176,54 @@ private Q_SLOTS:
         QCOMPARE(s.nav->navigationBar()->title(), u"A"_s);
         // A screen that has left the stack is gone once the event loop has run.
         QTRY_VERIFY(popped.isNull());
+    }
+
+    // A title too long for the bar's centre moves off it, then takes the back button's text (the
+    // button keeps its chevron and its name), then bar buttons with an image show it alone; a title
+    // still too long is cut with "…" and reads whole in its tool tip and accessible name.
+    void aLongTitleTakesRoomFromTheButtons_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short: centred, all texts") << u"Гость"_s << false;
+        QTest::newRow("too long for any room") << u"Правило доступа гостя на все барьеры и на все дни года"_s << true;
+    }
+    void aLongTitleTakesRoomFromTheButtons()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        Stack s;
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        Screen* screen = s.make(title);
+        auto* save = kit::BarButtonItem::withImage(u"ic_save"_s, [] {});
+        save->setTitle(u"Сохранить"_s);
+        screen->navigationItem()->setRightBarButtonItem(save);
+        s.nav->pushViewController(screen, false);
+        kit::NavigationBar* bar = s.nav->navigationBar();
+        auto* back = qobject_cast<kit::Button*>(bar->backButton());
+        auto* label = bar->findChild<QLabel*>(u"navigationTitle"_s);
+        QVERIFY(back && back->isVisible() && label);
+        auto* saveButton = qobject_cast<kit::Button*>(save->view());
+        QVERIFY(saveButton);
+        QCOMPARE(back->accessibleName(), u"A"_s);
+        QCOMPARE(saveButton->accessibleName(), u"Сохранить"_s);
+        QCOMPARE(back->title().isEmpty(), cut);
+        QCOMPARE(saveButton->title().isEmpty(), cut);
+        QVERIFY2(label->text().endsWith(u"…"_s) == cut, qPrintable(label->text()));
+        QCOMPARE(label->toolTip(), cut ? title : QString());
+        if (cut)
+            QCOMPARE(label->accessibleName(), title);
+        else
+            QCOMPARE(label->text(), title);
+        const QRect inked(label->x() + (label->width() - label->fontMetrics().horizontalAdvance(label->text())) / 2, 0,
+                          label->fontMetrics().horizontalAdvance(label->text()), bar->height());
+        QVERIFY(!inked.intersects(back->geometry()));
+        QVERIFY(!inked.intersects(saveButton->geometry()));
+        // A short title again: every text is back.
+        screen->setTitle(u"Гость"_s);
+        QCOMPARE(back->title(), u"A"_s);
+        QCOMPARE(saveButton->title(), u"Сохранить"_s);
+        QCOMPARE(label->text(), u"Гость"_s);
     }
 
     void hidingTheBackButtonLaterUpdatesTheBar()

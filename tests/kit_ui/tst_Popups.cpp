@@ -99,6 +99,46 @@ private Q_SLOTS:
         QVERIFY(!m.menu.isShown());
     }
 
+    // An option too long for a line of a narrow menu wraps, its row grows to hold it, and a tap
+    // anywhere on a row, also below where a row of the usual height would end, chooses that row.
+    void aLongOptionWrapsItsRowAndTapsFindTheirRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<qreal>("where"); // how far down the row, as a fraction of its height
+        QTest::newRow("the tall row, low") << 3 << 0.9;
+        QTest::newRow("the tall row, high") << 3 << 0.1;
+        QTest::newRow("the row after it, low") << 4 << 0.9;
+        QTest::newRow("the last row, low") << 5 << 0.9;
+    }
+    void aLongOptionWrapsItsRowAndTapsFindTheirRow()
+    {
+        QFETCH(int, row);
+        QFETCH(qreal, where);
+        MenuScreen m;
+        QStringList items = kMenu;
+        items[3] = u"Смена отображения барьеров на главном экране"_s;
+        m.menu.setDataSource(items);
+        m.menu.setWidth(200);
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window));
+        m.open();
+        const QList<kit::DropDownCell*> cells = m.menu.cells();
+        QCOMPARE(cells.size(), 6);
+        QLabel* label = cells.at(3)->optionLabel();
+        QCOMPARE(label->text(), items.at(3));
+        QVERIFY2(
+            cells.at(3)->height() >= cells.at(2)->height() + 2 * label->fontMetrics().lineSpacing(),
+            qPrintable(u"row %1 px, a one-line row %2 px"_s.arg(cells.at(3)->height()).arg(cells.at(2)->height())));
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        for (int i = 1; i < cells.size(); ++i)
+            QCOMPARE(cells.at(i)->y(), cells.at(i - 1)->geometry().bottom() + 1);
+        QCOMPARE(m.menu.listView()->height(), cells.last()->geometry().bottom() + 1);
+
+        const QRect r = cells.at(row)->geometry();
+        QTest::mouseClick(m.menu.listView(), Qt::LeftButton, {},
+                          QPoint(r.center().x(), r.top() + int(r.height() * where)));
+        QCOMPARE(m.chosen, (QList<QPair<int, QString>>{{row, items.at(row)}}));
+    }
+
     void aTapOutsideClosesTheMenuWithoutAChoice()
     {
         MenuScreen m;

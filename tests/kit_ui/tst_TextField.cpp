@@ -287,6 +287,41 @@ private Q_SLOTS:
         QVERIFY(!form.other->becomeFirstResponder());
     }
 
+    // A text too long for the field, set in code while nobody edits it, shows from its start; editing
+    // that then begins in code goes on at the end, a click puts the cursor where it lands.
+    // A text that fits keeps the cursor at its end.
+    void aLongTextAtRestShowsItsStart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fromStart");
+        QTest::addColumn<bool>("click");
+        const QString name = u"Алексеев Сергей Николаевич, Главный въезд, корпус 3"_s;
+        QTest::newRow("long, then editing from code") << name << true << false;
+        QTest::newRow("long, then a click") << name << true << true;
+        QTest::newRow("short, then editing from code") << u"Гость"_s << false << false;
+    }
+    void aLongTextAtRestShowsItsStart()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fromStart);
+        QFETCH(bool, click);
+        Form form;
+        form.other->setFocus();
+        form.field->resize(120, 36);
+        form.field->setText(text);
+        QCOMPARE(form.field->cursorPosition(), fromStart ? 0 : int(text.size()));
+        if (click) {
+            QTest::mouseClick(form.field, Qt::LeftButton, {}, QPoint(20, 18));
+            QVERIFY(form.field->hasFocus());
+            QVERIFY(form.field->cursorPosition() < 5);
+            return;
+        }
+        // Made first responder in code (an edit button): typing goes on at the end.
+        QVERIFY(form.field->becomeFirstResponder());
+        type(form.field, u"!"_s);
+        QCOMPARE(form.field->text(), text + u"!"_s);
+    }
+
     void placeholderAndColours()
     {
         Form form;

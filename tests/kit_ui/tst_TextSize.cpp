@@ -1,10 +1,13 @@
 // Text size: the design's pixel sizes at the base DPI and above it, and labels fitted to their room.
 #include "kit/ui/Fonts.h"
+#include "kit/ui/TextField.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QtMath>
 #include <QtTest>
 
@@ -126,6 +129,90 @@ private Q_SLOTS:
         kit::Fonts::fitText(&label);
         QCOMPARE(label.text(), text);
         QVERIFY(label.toolTip().isEmpty());
+    }
+
+    void shrinking_data()
+    {
+        QTest::addColumn<bool>("field"); // a kit text field that fits its font, else a label
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("needsLess"); // at 1.5 the text needs a smaller font to fit
+        // Widths from the text's own advance at 15 design pixels, so they hold on any font.
+        QTest::newRow("label: a heading that fits") << false << true << u"Смена пароля"_s << 0 << false;
+        QTest::newRow("label: one word wider than the label")
+            << false << true << u"Восстановление пароля"_s << 120 << true;
+        QTest::newRow("label: one line wider than the label") << false << false << u"Время окончания"_s << 120 << true;
+        QTest::newRow("label: too narrow even at the design size")
+            << false << true << u"Восстановление"_s << 50 << false;
+        QTest::newRow("field: a day that fits") << true << false << u"20 дек. 2026"_s << 0 << false;
+        QTest::newRow("field: a day wider than the field") << true << false << u"20 дек. 2026"_s << 120 << true;
+    }
+
+    // A word (a field: its text) wider than its room makes the font smaller, never below the design's
+    // size, and only as far as needed; at the design's scale nothing changes. A width in percent of the
+    // text's advance at the design size: 0 is room enough at any scale.
+    void shrinking()
+    {
+        QFETCH(bool, field);
+        QFETCH(bool, wrap);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, needsLess);
+        QFont full;
+        kit::Fonts::setSize(full, 15);
+        full.setBold(true);
+        QFont design;
+        design.setPixelSize(15);
+        design.setBold(true);
+        const QImage base = deviceAt(96);
+        static const QRegularExpression space(u"\\s+"_s);
+        const QStringList words = wrap ? text.split(space) : QStringList{text};
+        int designWidest = 0;
+        for (const QString& word : words)
+            designWidest = qMax(designWidest, QFontMetrics(design, &base).horizontalAdvance(word));
+        const int room = width == 0 ? 100000 : designWidest * width / 100;
+
+        QFont shown;
+        int widest = 0;
+        if (field) {
+            kit::TextField f;
+            f.setFont(full);
+            f.setText(text);
+            f.setAdjustsFontSizeToFitWidth(true);
+            // The room QLineEdit gives the text: inside its margins and frame, two pixels each side.
+            const int frame = f.hasFrame() ? 2 * f.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+            const int around = f.textMargins().left() + f.textMargins().right() + frame + 4;
+            f.resize((width == 0 ? 2000 : room) + around, 40);
+            f.show(); // a field's size arrives with its resize event
+            shown = f.font();
+            widest = QFontMetrics(shown, &f).horizontalAdvance(text);
+        } else {
+            QLabel label;
+            label.setFont(full);
+            label.setWordWrap(wrap);
+            label.setText(text);
+            label.resize(width == 0 ? 2000 : room, 200);
+            kit::Fonts::shrinkToFit(&label);
+            shown = label.font();
+            for (const QString& word : words)
+                widest = qMax(widest, QFontMetrics(shown, &label).horizontalAdvance(word));
+            // Called again with more room, the label starts from its full font.
+            label.resize(2000, 200);
+            kit::Fonts::shrinkToFit(&label);
+            QCOMPARE(label.font().pointSizeF(), full.pointSizeF());
+        }
+        const qreal scale = expectedScale();
+        QVERIFY(shown.pointSizeF() <= full.pointSizeF());
+        QVERIFY(shown.pointSizeF() >= full.pointSizeF() / scale - 0.01);
+        if (width == 0 || scale <= 1.0) {
+            QCOMPARE(shown.pointSizeF(), full.pointSizeF());
+            return;
+        }
+        if (!needsLess)
+            return;
+        QVERIFY2(shown.pointSizeF() < full.pointSizeF(), "the font was not made smaller");
+        QVERIFY2(widest <= room, qPrintable(u"%1 px in %2"_s.arg(widest).arg(room)));
     }
 
     // A text the owner sets after a cut is the whole text from then on.

@@ -85,6 +85,9 @@ QRect aligned(const QWidget* w, Qt::Alignment alignment, const QSize& size, cons
 void checkLabel(QLabel* label, QStringList& problems, QList<Text>& texts)
 {
     const QString text = label->text();
+    // A text cut on purpose keeps some of itself.
+    if (!label->toolTip().isEmpty() && (text.isEmpty() || text == u"…"_s || text == u"..."_s))
+        problems << describe(label) + u": «"_s + label->toolTip().left(40) + u"» is cut to nothing"_s;
     if (text.isEmpty() || label->textFormat() == Qt::RichText ||
         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         return;
@@ -142,8 +145,15 @@ void checkButton(QAbstractButton* button, QStringList& problems, QList<Text>& te
         widthRoom = kitButton->titleRoom();
     }
     const int width = fm.horizontalAdvance(text);
-    if (width > widthRoom + kSlack)
-        problems << where + u": %1 px wide, the button has %2 px"_s.arg(width).arg(widthRoom);
+    if (width > widthRoom + kSlack) {
+        // A kit button without an image draws a long title in more lines when its height holds them.
+        const QRect lines =
+            fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignCenter | Qt::TextWordWrap, text);
+        const bool inLines = kitButton && kitButton->currentImageName().isEmpty() && lines.width() <= room.width() &&
+                             lines.height() <= room.height() + kSlack;
+        if (!inLines)
+            problems << where + u": %1 px wide, the button has %2 px"_s.arg(width).arg(widthRoom);
+    }
     if (fm.height() > room.height() + kSlack)
         problems << where + u": %1 px high, the button has %2 px"_s.arg(fm.height()).arg(room.height());
     texts.append({button, button->rect()});

@@ -27,6 +27,19 @@ void BarButton::setBarTint(const QColor& tint)
     refresh();
 }
 
+bool BarButton::canBeCompact() const
+{
+    return m_item && !m_item->imageName().isEmpty() && !m_item->title().isEmpty();
+}
+
+void BarButton::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    refresh();
+}
+
 void BarButton::refresh()
 {
     if (!m_item)
@@ -36,8 +49,11 @@ void BarButton::refresh()
     Fonts::setSize(f, 17);
     f.setBold(m_item->style() == BarButtonItem::Style::done);
     setFont(f);
-    setTitle(m_item->title());
+    const bool compact = m_compact && canBeCompact();
+    setTitle(compact ? QString() : m_item->title());
     setImage(m_item->imageName());
+    if (compact)
+        setAccessibleName(m_item->title());
     setTitleColor(tint);
     setTintColor(tint);
     setEnabled(m_item->isEnabled());

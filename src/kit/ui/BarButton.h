@@ -16,12 +16,18 @@ public:
 
     BarButtonItem* item() const { return m_item; }
     void setBarTint(const QColor& tint);
+    // Compact, an item with an image shows the image alone (its title stays its accessible name),
+    // for a bar whose title would otherwise be cut.
+    bool isCompact() const { return m_compact; }
+    void setCompact(bool compact);
+    bool canBeCompact() const;
 
 private:
     void refresh();
 
     QPointer<BarButtonItem> m_item;
     QColor m_barTint;
+    bool m_compact = false;
 };
 
 } // namespace kit

@@ -255,6 +255,14 @@ void Button::paintEvent(QPaintEvent*)
     const QFontMetrics fm(font());
     const int spacing = (!img.isNull() && !t.isEmpty()) ? kImageTitleSpacing : 0;
     const int available = content.width() - (imageSize.isValid() ? imageSize.width() : 0) - spacing;
+    if (wrapsTitle()) {
+        p.setPen(pick(m_titleColors, state, Colors::systemBlue()));
+        p.setFont(font());
+        p.drawText(content, Qt::AlignCenter | Qt::TextWordWrap, t);
+        p.restore();
+        lay->paintBorder(p, bounds);
+        return;
+    }
     const QString shown = t.isEmpty() ? t : fm.elidedText(t, Qt::ElideRight, qMax(0, available));
     const int titleWidth = shown.isEmpty() ? 0 : fm.horizontalAdvance(shown);
     const int total = (imageSize.isValid() ? imageSize.width() : 0) + spacing + titleWidth;
@@ -290,6 +298,31 @@ int Button::titleRoom() const
     const QSize imageSize = drawnImageSize(img);
     const int spacing = (!img.isNull() && !pick(m_titles, state, QString()).isEmpty()) ? kImageTitleSpacing : 0;
     return rect().marginsRemoved(m_insets).width() - (imageSize.isValid() ? imageSize.width() : 0) - spacing;
+}
+
+bool Button::wrapsTitle() const
+{
+    const State state = currentState();
+    const QString t = pick(m_titles, state, QString());
+    if (t.isEmpty() || !pick(m_images, state, Image()).isNull())
+        return false;
+    const QFontMetrics fm(font());
+    const QRect content = rect().marginsRemoved(m_insets);
+    if (fm.horizontalAdvance(t) <= content.width())
+        return false;
+    const QRect needed = fm.boundingRect(QRect(0, 0, content.width(), 100000), Qt::AlignCenter | Qt::TextWordWrap, t);
+    return needed.width() <= content.width() && needed.height() <= content.height();
+}
+
+int Button::heightForTitle(int width) const
+{
+    const QString t = pick(m_titles, State::normal, QString());
+    const QFontMetrics fm(font());
+    const int room = qMax(0, width - m_insets.left() - m_insets.right());
+    const int lines = t.isEmpty()
+                          ? fm.height()
+                          : fm.boundingRect(QRect(0, 0, room, 100000), Qt::AlignCenter | Qt::TextWordWrap, t).height();
+    return qMax(lines, fm.height()) + m_insets.top() + m_insets.bottom();
 }
 
 void Button::updateAccessibleName()

@@ -53,8 +53,13 @@ public:
     void setImageSize(const QSize& size); // default: the image's natural size, fitted
     void setContentInsets(const QMargins& insets);
     QMargins contentInsets() const { return m_insets; }
-    // The width the current title may take beside the image; a longer title is cut with "…".
+    // The width the current title may take beside the image; a longer title is cut with "…",
+    // unless the button is tall enough to hold it in more lines (a larger text size).
     int titleRoom() const;
+    // Whether the current title is drawn in more than one line, and the height a button of this
+    // width needs for its title to show whole that way (at least one line and the insets).
+    bool wrapsTitle() const;
+    int heightForTitle(int width) const;
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

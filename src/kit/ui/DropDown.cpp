@@ -20,10 +20,7 @@ constexpr int kMargin = 8;
 // The list itself: rows stacked, a hairline between them.
 class ListView : public View {
 public:
-    ListView(QWidget* parent, std::function<void(int)> tapped, int rowHeight)
-        : View(parent),
-          m_tapped(std::move(tapped)),
-          m_rowHeight(rowHeight)
+    ListView(QWidget* parent, std::function<void(int)> tapped) : View(parent), m_tapped(std::move(tapped))
     {
         setObjectName(QStringLiteral("dropDownList"));
         setBackgroundColor(Qt::white);
@@ -40,13 +37,21 @@ protected:
     {
         event->accept();
         const QPoint p = event->position().toPoint();
-        if (rect().contains(p) && m_rowHeight > 0)
-            m_tapped(p.y() / m_rowHeight);
+        if (!rect().contains(p))
+            return;
+        // Rows may differ in height (a long option wraps), so the row is the one under the point.
+        for (int i = 0; i < rowBottoms.size(); ++i)
+            if (p.y() < rowBottoms.at(i)) {
+                m_tapped(i);
+                return;
+            }
     }
+
+public:
+    QList<int> rowBottoms;
 
 private:
     std::function<void(int)> m_tapped;
-    int m_rowHeight;
 };
 } // namespace
 
@@ -201,13 +206,13 @@ void DropDown::build(QWidget* window)
 {
     auto* overlay = new Overlay(window, this);
     m_overlay = overlay;
-    // The rows and the list grow with the text; the list stays inside the window.
+    // The rows and the list grow with the text; the list stays inside the window, and an option
+    // too long for a line there wraps onto the next and makes its row taller.
     const int cellHeight = Fonts::scaled(m_cellHeight);
-    overlay->list = new ListView(
-        overlay, [this](int row) { selectRow(row); }, cellHeight);
+    overlay->list = new ListView(overlay, [this](int row) { selectRow(row); });
     const int rows = static_cast<int>(m_items.size());
     const int w = qMin(Fonts::scaled(m_width), window->width() - 2 * kMargin);
-    const int h = rows * cellHeight;
+    int h = 0;
     for (int i = 0; i < rows; ++i) {
         DropDownCell* cell = m_factory ? m_factory() : new DropDownCell;
         cell->setParent(overlay->list);
@@ -215,9 +220,14 @@ void DropDown::build(QWidget* window)
         cell->setFocusPolicy(Qt::TabFocus);
         cell->setObjectName(QStringLiteral("dropDownCell%1").arg(i));
         cell->optionLabel()->setText(m_items.at(i));
-        cell->setGeometry(0, i * cellHeight, w, cellHeight);
+        cell->setGeometry(0, h, w, cellHeight);
         if (m_configure)
             m_configure(i, m_items.at(i), cell);
+        const int needed = cell->heightForText();
+        if (needed > cellHeight)
+            cell->setGeometry(0, h, w, needed);
+        h += cell->height();
+        overlay->list->rowBottoms.append(h);
         overlay->cells.append(cell);
     }
     // Under the anchor, kept inside the window.

@@ -16,6 +16,7 @@ DropDownCell::DropDownCell(QWidget* parent) : View(parent), m_optionLabel(new QL
     Fonts::setSize(f, 16);
     m_optionLabel->setFont(f);
     m_optionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_optionLabel->setWordWrap(true);
     FocusRing::install();
     Accessibility::install();
 }
@@ -24,6 +25,16 @@ void DropDownCell::setSelected(bool selected)
 {
     m_selected = selected;
     update();
+}
+
+int DropDownCell::heightForText()
+{
+    layoutContent(); // a row not yet shown has not had its resize event
+    const int lineHeight = m_optionLabel->fontMetrics().lineSpacing();
+    const int textHeight = m_optionLabel->heightForWidth(m_optionLabel->width());
+    // The design's row holds one line with the room above and below it that this keeps.
+    const int padding = qMax(0, height() - lineHeight);
+    return qMax(height(), textHeight + padding);
 }
 
 void DropDownCell::layoutContent()

@@ -16,6 +16,9 @@ public:
     QLabel* optionLabel() const { return m_optionLabel; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    // The height the row needs for its option's text at its width, when the text wraps onto
+    // more lines than the row holds (a larger desktop text size); otherwise its height.
+    int heightForText();
 
 protected:
     // Where the label goes; subclasses override to make room for their views.

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextLayout>
 #include <QtMath>
@@ -17,6 +18,7 @@ constexpr qreal kBaseDpi = 96.0;
 constexpr qreal kPointsPerInch = 72.0;
 constexpr char kWholeText[] = "kit_wholeText";
 constexpr char kShownText[] = "kit_shownText";
+constexpr char kFullFont[] = "kit_fullFont";
 // The text as it fits the label: whole, or cut with "…" after the lines its room holds.
 QString fitted(const QLabel* label, const QString& whole)
 {
@@ -68,6 +70,11 @@ int Fonts::scaled(int designPixels)
     return s <= 1.0 ? designPixels : qCeil(designPixels * s - 0.001);
 }
 
+int Fonts::grown(int designBox, int designLine)
+{
+    return designBox + scaled(designLine) - designLine;
+}
+
 void Fonts::fitText(QLabel* label)
 {
     // A text other than the one shown last was set by the owner: it is the whole text now.
@@ -86,6 +93,31 @@ void Fonts::fitText(QLabel* label)
         label->setToolTip(whole);
     else if (wasCut)
         label->setToolTip(QString());
+}
+
+void Fonts::shrinkToFit(QLabel* label)
+{
+    const QVariant stored = label->property(kFullFont);
+    const QFont full = stored.isValid() ? stored.value<QFont>() : label->font();
+    if (!stored.isValid())
+        label->setProperty(kFullFont, full);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QStringList words =
+        label->wordWrap() ? label->text().split(space, Qt::SkipEmptyParts) : QStringList{label->text()};
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    const auto widest = [&](const QFont& font) {
+        const QFontMetrics fm(font, label);
+        int width = 0;
+        for (const QString& word : words)
+            width = qMax(width, fm.horizontalAdvance(word));
+        return width;
+    };
+    // The design's size is the full font's at a scale of 1.
+    const qreal smallest = full.pointSizeF() / qMax<qreal>(1.0, scale());
+    QFont font = full;
+    while (room > 0 && widest(font) > room && font.pointSizeF() > smallest)
+        font.setPointSizeF(qMax(smallest, font.pointSizeF() * 0.96));
+    label->setFont(font);
 }
 
 } // namespace kit

@@ -27,12 +27,20 @@ public:
     // A design length that text must fit in (a row's height, a caption's width), grown with the
     // text; at a scale of 1 or below, the design's own value.
     static int scaled(int designPixels);
+    // A box around one line of text (a field, a button): the design's box grown by what its line
+    // of designLine pixels grows, so the room around the text stays as designed.
+    static int grown(int designBox, int designLine);
     // Fits a label's text to its room when the text is larger than the design's: a one-line text
     // wider than the label, or a word-wrapped text with more lines than its height holds, is cut
     // with "…" after what fits and shows whole in its tool tip (at a scale of 1 the text is left as
     // it is). What the owner set last with setText stays the whole text; call after setting the
     // text and after a change of size.
     static void fitText(QLabel* label);
+    // Makes the label's font smaller when a word of its text (a one-line label: the whole text) is
+    // wider than the label, as a long heading or caption at a large text size; never smaller than
+    // the design's size. The font the label had at the first call is where each call starts from;
+    // call after setting the text and after a change of size.
+    static void shrinkToFit(QLabel* label);
 };
 
 } // namespace kit

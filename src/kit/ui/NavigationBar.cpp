@@ -160,12 +160,41 @@ void NavigationBar::rebuild()
     const QFontMetrics fm(m_back->font());
     if (back.isEmpty() || fm.horizontalAdvance(back) > kMaxBackTitleWidth)
         back = QCoreApplication::translate("kit::NavigationBar", "Назад");
-    m_back->setTitle(back);
+    m_backShownTitle = back;
     m_back->setVisible(showBack);
     relayout();
 }
 
 void NavigationBar::relayout()
+{
+    // A title that would be cut (a large desktop text size) leaves the bar's centre for the room
+    // between the buttons, then takes the back button's text (the back button keeps its chevron and
+    // its name for screen readers), then the bar buttons with an image show it alone.
+    m_back->setTitle(m_backShownTitle);
+    m_back->setAccessibleName(m_backShownTitle);
+    const QList<QPointer<BarButton>> barButtons = m_left + m_right;
+    for (const auto& b : barButtons)
+        if (b)
+            b->setCompact(false);
+    if (layOut(true) || layOut(false))
+        return;
+    if (!m_back->isHidden() && !m_backShownTitle.isEmpty()) {
+        m_back->setTitle(QString());
+        m_back->setAccessibleName(m_backShownTitle);
+        if (layOut(true) || layOut(false))
+            return;
+    }
+    bool compacted = false;
+    for (const auto& b : barButtons)
+        if (b && b->canBeCompact()) {
+            b->setCompact(true);
+            compacted = true;
+        }
+    if (compacted && !layOut(true))
+        layOut(false);
+}
+
+bool NavigationBar::layOut(bool centred)
 {
     const int h = height();
     int left = kSideMargin;
@@ -185,12 +214,19 @@ void NavigationBar::relayout()
         right -= w;
         b->setGeometry(right, 0, w, h);
     }
-    // The title is centred on the bar, narrowed symmetrically when the sides need room.
+    // The title is centred on the bar, narrowed symmetrically when the sides need room; or centred
+    // in the room between the sides.
     const int side = qMax(left, width() - right) + 4;
-    const int titleWidth = qMax(0, width() - 2 * side);
+    const int titleLeft = centred ? side : left + 4;
+    const int titleWidth = qMax(0, centred ? width() - 2 * side : right - left - 8);
     const QFontMetrics fm(m_title->font());
-    m_title->setText(fm.elidedText(title(), Qt::ElideRight, titleWidth));
-    m_title->setGeometry(side, 0, titleWidth, h);
+    const QString whole = title();
+    const QString shown = fm.elidedText(whole, Qt::ElideRight, titleWidth);
+    m_title->setText(shown);
+    m_title->setToolTip(shown == whole ? QString() : whole);
+    m_title->setAccessibleName(shown == whole ? QString() : whole);
+    m_title->setGeometry(titleLeft, 0, titleWidth, h);
+    return shown == whole;
 }
 
 void NavigationBar::resizeEvent(QResizeEvent* event)

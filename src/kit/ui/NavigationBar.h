@@ -56,10 +56,14 @@ protected:
 private:
     void rebuild();
     void relayout();
+    // Places the buttons and the title, centred on the bar or in the room between the buttons;
+    // false when the title had to be cut.
+    bool layOut(bool centred);
 
     QPointer<NavigationItem> m_item;
     QString m_fallbackTitle;
     QString m_backTitle;
+    QString m_backShownTitle; // the back button's text when the title leaves room for it
     bool m_canGoBack = false;
     QLabel* m_title;
     Button* m_back;

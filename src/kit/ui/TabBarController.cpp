@@ -45,6 +45,7 @@ public:
         setAutoExclusive(false);
         connect(controller->tabBarItem(), &TabBarItem::changed, this, [this] { refresh(); });
         connect(controller, &ViewController::titleChanged, this, [this] { refresh(); });
+        connect(this, &QAbstractButton::toggled, this, [this] { refresh(); });
         refresh();
     }
 
@@ -54,6 +55,17 @@ public:
             return;
         const QString t = m_controller->tabBarItem()->title();
         setText(t.isEmpty() ? m_controller->title() : t);
+        // The tab's own font is the one its title is drawn in, so what measures the button
+        // measures the title as it is seen.
+        QFont f = font();
+        if (image().isNull()) {
+            Fonts::setSize(f, 15);
+            f.setBold(isChecked());
+        } else {
+            Fonts::setSize(f, 10);
+            f.setBold(false);
+        }
+        setFont(f);
         update();
     }
 
@@ -67,24 +79,20 @@ protected:
             p.setPen(QPen(Colors::systemBlue(), 1.5));
             p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
         }
-        const Image image = m_controller ? Images::named(m_controller->tabBarItem()->imageName()) : Image();
-        QFont f = font();
-        if (image.isNull()) {
-            Fonts::setSize(f, 15);
-            f.setBold(isChecked());
-            p.setFont(f);
-            p.setPen(color);
+        const Image tabImage = image();
+        p.setFont(font());
+        p.setPen(color);
+        if (tabImage.isNull()) {
             p.drawText(rect(), Qt::AlignCenter, text());
             return;
         }
-        image.draw(&p, QRectF((width() - 25) / 2.0, 6, 25, 25), color);
-        Fonts::setSize(f, 10);
-        p.setFont(f);
-        p.setPen(color);
+        tabImage.draw(&p, QRectF((width() - 25) / 2.0, 6, 25, 25), color);
         p.drawText(QRect(0, 33, width(), Fonts::scaled(kTitleHeight)), Qt::AlignHCenter | Qt::AlignTop, text());
     }
 
 private:
+    Image image() const { return m_controller ? Images::named(m_controller->tabBarItem()->imageName()) : Image(); }
+
     QPointer<ViewController> m_controller;
 };
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 
 namespace kit {
@@ -60,6 +61,16 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
     setFont(f);
     setMinimumHeight(34);
     applyBorderStyle();
+    // A text too long for the field, set in code while nobody edits it, shows from its start, as
+    // a field at rest does, not scrolled to its end where QLineEdit leaves the cursor.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        adjustFontSize();
+        restAtStart();
+    });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
+        if (!m_placingCursor)
+            m_restingAtStart = false;
+    });
 }
 
 TextField::~TextField()
@@ -117,6 +128,7 @@ void TextField::showEvent(QShowEvent* event)
 {
     QLineEdit::showEvent(event);
     updateAccessibleName();
+    restAtStart();
 }
 
 QColor TextField::textColor() const
@@ -273,6 +285,10 @@ void TextField::finishEditing()
 
 void TextField::focusInEvent(QFocusEvent* event)
 {
+    // Editing that begins other than with a click goes on at the end of a text shown from its start.
+    if (m_restingAtStart && event->reason() != Qt::MouseFocusReason)
+        setCursorPosition(static_cast<int>(text().size()));
+    m_restingAtStart = false;
     QLineEdit::focusInEvent(event);
     beginEditing();
 }
@@ -303,6 +319,56 @@ void TextField::changeEvent(QEvent* event)
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled() && m_editing)
         resignFirstResponder();
+}
+
+void TextField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    adjustFontSize();
+    restAtStart();
+}
+
+void TextField::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSize = adjusts;
+    if (!adjusts && m_fullFont) {
+        setFont(*m_fullFont);
+        m_fullFont.reset();
+    }
+    adjustFontSize();
+}
+
+void TextField::restAtStart()
+{
+    if (m_editing || hasFocus() || text().isEmpty() || fontMetrics().horizontalAdvance(displayText()) <= textRoom())
+        return;
+    m_placingCursor = true;
+    setCursorPosition(0);
+    m_placingCursor = false;
+    m_restingAtStart = true;
+}
+
+int TextField::textRoom() const
+{
+    // Inside the text margins and the frame, two pixels each side.
+    const QMargins margins = textMargins();
+    const int frame = hasFrame() ? 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    return contentsRect().width() - margins.left() - margins.right() - frame - 4;
+}
+
+void TextField::adjustFontSize()
+{
+    if (!m_adjustsFontSize)
+        return;
+    if (!m_fullFont)
+        m_fullFont = font();
+    const int room = textRoom();
+    const qreal smallest = m_fullFont->pointSizeF() / qMax<qreal>(1.0, Fonts::scale());
+    QFont f = *m_fullFont;
+    while (room > 0 && QFontMetrics(f, this).horizontalAdvance(displayText()) > room && f.pointSizeF() > smallest)
+        f.setPointSizeF(qMax(smallest, f.pointSizeF() * 0.96));
+    if (f != font())
+        setFont(f);
 }
 
 TextField::Caret TextField::caret() const

@@ -64,6 +64,11 @@ public:
     bool isSecureTextEntry() const { return echoMode() != QLineEdit::Normal; }
     void setSecureTextEntry(bool secure);
 
+    // The font grows smaller, never below the design's size, until the whole text fits the
+    // field's width (a day from a picker at a large text size); off by default.
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+
     BorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(BorderStyle style);
     Layer* layer() { return Layer::of(this); }
@@ -107,8 +112,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void adjustFontSize();
+    int textRoom() const; // the width QLineEdit gives the text
+    void restAtStart();   // a long text nobody edits: shown from its start
     struct Caret {
         int cursor;
         int selectionStart;
@@ -129,6 +138,10 @@ private:
     DelegatePointer<TextFieldDelegate> m_delegate;
     KeyboardType m_keyboardType = KeyboardType::defaultType;
     BorderStyle m_borderStyle = BorderStyle::roundedRect;
+    bool m_adjustsFontSize = false;
+    std::optional<QFont> m_fullFont; // the font before it was made smaller
+    bool m_restingAtStart = false;   // a long text set in code, shown from its start
+    bool m_placingCursor = false;
     QPointer<QWidget> m_inputView;
     QPointer<QWidget> m_accessoryView;
     bool m_editing = false;
