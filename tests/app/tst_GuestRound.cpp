@@ -255,7 +255,9 @@ private:
             QTRY_VERIFY((cell = qobject_cast<FilterDeviceViewCell*>(
                              devices->collectionView()->cellForItem(kit::IndexPath::forItem(row)))) != nullptr);
             QTest::mouseClick(cell->switchDevice(), Qt::LeftButton);
-            names.append(cell->txtDeviceName()->text());
+            // The name as it reads whole (a larger text cuts it on the row and shows it in the tool tip).
+            const QLabel* name = cell->txtDeviceName();
+            names.append(name->toolTip().isEmpty() ? name->text() : name->toolTip());
         }
         back();
         QTRY_COMPARE(m_app->top(), editor);

@@ -305,6 +305,39 @@ private Q_SLOTS:
         }
     }
 
+    // Coming into a list scrolled away from its ends, Tab goes to its first item and Shift+Tab (from
+    // the control before it, round the window's end) to its last, each brought into view.
+    void comingIntoAScrolledListStartsAtItsEnd_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("item");
+        QTest::newRow("Tab") << true << 0;
+        QTest::newRow("Shift+Tab") << false << 99;
+    }
+    void comingIntoAScrolledListStartsAtItsEnd()
+    {
+        QFETCH(bool, forward);
+        QFETCH(int, item);
+        GridScreen s(1);
+        auto* before = new kit::Button(u"Перед списком"_s, s.screen);
+        before->setObjectName(u"before"_s);
+        before->setGeometry(0, 0, 390, 50);
+        s.view->setGeometry(0, 50, 390, 550);
+        QVERIFY(activate(&s.window));
+        s.view->scrollToItem(kit::IndexPath::forItem(50), kit::CollectionView::ScrollPosition::top);
+        QVERIFY(s.wholeInView(50) && !s.wholeInView(0) && !s.wholeInView(99));
+        before->setFocus(Qt::TabFocusReason);
+        if (forward)
+            press(&s.window, Qt::Key_Tab);
+        else
+            press(&s.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedName(), u"item%1"_s.arg(item));
+        QVERIFY(s.wholeInView(item));
+        // And on from there, within the list.
+        press(&s.window, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(focusedName(), u"item%1"_s.arg(forward ? item + 1 : item - 1));
+    }
+
     // A reload (or a new page) makes every row anew; the focus stays on the same item's control
     // instead of jumping to the next control of the window, and Tab goes on from there.
     void theFocusStaysOnItsItemWhenTheListReloads_data()

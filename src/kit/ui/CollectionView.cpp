@@ -548,6 +548,25 @@ void CollectionView::revealItemNextTo(const QWidget* focused, bool next)
         scrollToVisibleItem(*other);
 }
 
+bool CollectionView::revealEdge(bool first)
+{
+    const int sections = numberOfSections();
+    if (first) {
+        for (int section = 0; section < sections; ++section)
+            if (numberOfItems(section) > 0) {
+                scrollToVisibleItem(IndexPath::forItem(0, section));
+                return true;
+            }
+    } else {
+        for (int section = sections - 1; section >= 0; --section)
+            if (const int items = numberOfItems(section); items > 0) {
+                scrollToVisibleItem(IndexPath::forItem(items - 1, section));
+                return true;
+            }
+    }
+    return false;
+}
+
 std::optional<IndexPath> CollectionView::step(const IndexPath& from, bool forward) const
 {
     IndexPath ip = from;

@@ -89,6 +89,9 @@ public:
     void scrollToVisible(const QWidget* descendant);
     // When `focused` is the last (first) stop of its cell, brings the next (previous) item into view.
     void revealItemNextTo(const QWidget* focused, bool next);
+    // Brings the first (or last) item into view, as the keyboard focus comes into the list from
+    // before (or after) it. False when the list has no items.
+    bool revealEdge(bool first);
     // The cell that holds `descendant`, or nullptr.
     CollectionViewCell* cellContaining(const QWidget* descendant) const;
 

@@ -157,7 +157,19 @@ bool FocusChain::move(QWidget* root, bool next)
         target = next ? 0 : stops.size() - 1;
     else
         target = (index + (next ? 1 : stops.size() - 1)) % stops.size();
-    focus(stops.at(target));
+    QWidget* to = stops.at(target);
+    // Coming into a list from outside, the focus goes to its first item (going back: its last one),
+    // not to whichever row is in view of a list scrolled away from it.
+    CollectionView* list = nullptr;
+    for (QWidget* w = to->parentWidget(); w && w != root; w = w->parentWidget())
+        if (auto* view = qobject_cast<CollectionView*>(w))
+            list = view;
+    if (list && !(current && list->isAncestorOf(current)) && list->revealEdge(next)) {
+        const QList<QWidget*> inside = order(list);
+        if (!inside.isEmpty())
+            to = next ? inside.first() : inside.last();
+    }
+    focus(to);
     return true;
 }
 
