@@ -360,13 +360,8 @@ void CreateGuestRuleViewController::openDevices()
     kit::NavigationController* nav = navigationController();
     if (!nav || nav->topViewController() != this)
         return;
-    kit::ViewController* devices =
-        kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController"));
-    // The way back to the editor is at once, not animated: the editor takes taps (its save button)
-    // as soon as it is there again.
-    if (devices)
-        devices->navigationItem()->setBackAnimated(false);
-    nav->pushViewController(devices, true);
+    nav->pushViewController(
+        kit::Storyboard::main().instantiateViewController(QStringLiteral("FilterDevicesViewController")), true);
 }
 
 // A chip that is removed no longer counts for the rule at once: what is sent is what is shown.

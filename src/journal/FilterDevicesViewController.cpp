@@ -53,6 +53,9 @@ FilterDevicesViewController::~FilterDevicesViewController() = default;
 
 void FilterDevicesViewController::viewDidLoad()
 {
+    // The way back (to the filters or the rule editor) is at once, not animated: the screen below
+    // takes taps (its show or save button) as soon as it is there again.
+    navigationItem()->setBackAnimated(false);
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
 }

@@ -18,12 +18,14 @@
 #include "journal/VisitsViewController.h"
 #include "kit/Clock.h"
 #include "kit/DispatchQueue.h"
+#include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ImageZoomView.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Switch.h"
@@ -509,6 +511,49 @@ private Q_SLOTS:
         QCOMPARE(params[u"offset"_s].toInteger(), 0);
         QVERIFY(StorageFilters::shared().filters()->deviceIDs().isEmpty());
         QCOMPARE(chipTexts(screen).mid(1), (QStringList{u"Выезд"_s, u"Приложение"_s}));
+    }
+
+    // Back from the device screen, the filters take a tap on "Показать" at once (the way back is not
+    // animated), by the back button and by Escape.
+    void showRightAfterTheDeviceScreen_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void showRightAfterTheDeviceScreen()
+    {
+        QFETCH(bool, escape);
+        m_journal.total = 3;
+        ScreenHarness app;
+        VisitsViewController* screen = openJournal(app);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FiltersViewController>());
+        auto* filters = app.topAs<FiltersViewController>();
+        QTest::mouseClick(filters->switchSourceApp(), Qt::LeftButton);
+        QTest::mouseClick(filters->btnDevices(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        QTRY_VERIFY(!app.navigation()->isTransitioning());
+
+        struct Animated {
+            Animated() { kit::Animations::setEnabled(true); }
+            ~Animated() { kit::Animations::setEnabled(false); }
+        } animated;
+        const qsizetype asked = app.requests(visitsWay).size();
+        if (escape)
+            QTest::keyClick(devices, Qt::Key_Escape);
+        else
+            QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(filters->isVisible());
+        // The tap goes through the window, where it meets whatever is on screen at that point.
+        const QPoint at = filters->btnShow()->mapTo(app.window(), filters->btnShow()->rect().center());
+        QTest::mouseClick(app.window()->windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(app.topAs<VisitsViewController>(), screen);
+        QTRY_COMPARE(app.requests(visitsWay).size(), asked + 1);
+        QCOMPARE(app.lastBody(visitsWay)[u"params"_s].toObject()[u"source"_s].toString(), u"app"_s);
     }
 
     void clearOnTheDeviceScreenReturnsWithTheDateChipOnly()
