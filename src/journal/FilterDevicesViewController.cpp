@@ -56,6 +56,9 @@ void FilterDevicesViewController::viewDidLoad()
     // The way back (to the filters or the rule editor) is at once, not animated: the screen below
     // takes taps (its show or save button) as soon as it is there again.
     navigationItem()->setBackAnimated(false);
+    // The barriers are the profile's: a profile that comes while the screen is open fills it.
+    connect(StorageVisitor::shared().changes(), &VisitorChanges::changed, this,
+            [this] { m_collectionView->reloadData(); });
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
 }

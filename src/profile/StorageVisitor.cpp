@@ -18,6 +18,9 @@ void StorageVisitor::setVisitor(std::shared_ptr<Visitor> visitor)
 {
     if (!visitor)
         visitor = std::make_shared<Visitor>();
-    QMutexLocker lock(&m_mutex);
-    m_visitor = std::move(visitor);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_visitor = std::move(visitor);
+    }
+    Q_EMIT m_changes.changed();
 }

@@ -2,6 +2,7 @@
 // offscreen against a local HTTPS service.
 #include "ScreenHarness.h"
 
+#include "barriers/Device.h"
 #include "barriers/MainViewController.h"
 #include "exchange/Connector.h"
 #include "exchange/Helper.h"
@@ -31,6 +32,8 @@
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "profile/StorageVisitor.h"
+#include "profile/Visitor.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -554,6 +557,40 @@ private Q_SLOTS:
         QTRY_COMPARE(app.topAs<VisitsViewController>(), screen);
         QTRY_COMPARE(app.requests(visitsWay).size(), asked + 1);
         QCOMPARE(app.lastBody(visitsWay)[u"params"_s].toObject()[u"source"_s].toString(), u"app"_s);
+    }
+
+    // The device screen lists the profile's barriers; a profile that comes while it is open fills it.
+    void theDeviceScreenFollowsTheProfile()
+    {
+        m_journal.total = 3;
+        ScreenHarness app;
+        VisitsViewController* screen = openJournal(app);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FiltersViewController>());
+        StorageVisitor::shared().setVisitor(nullptr); // as before the profile has come
+        QTest::mouseClick(app.topAs<FiltersViewController>()->btnDevices(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
+        auto* devices = app.topAs<FilterDevicesViewController>();
+        QTRY_VERIFY(!app.navigation()->isTransitioning());
+        QCoreApplication::processEvents();
+        QCOMPARE(devices->collectionView()->numberOfItems(0), 0);
+
+        auto visitor = std::make_shared<Visitor>();
+        QList<std::shared_ptr<Device>> barriers;
+        for (const QString& name : {u"Въезд Северный"_s, u"Выезд Южный"_s, u"Калитка"_s}) {
+            auto device = std::make_shared<Device>();
+            device->setID(barriers.size() + 1);
+            device->setName(name);
+            barriers.append(device);
+        }
+        visitor->setBarriers(barriers);
+        StorageVisitor::shared().setVisitor(visitor);
+        QTRY_COMPARE(devices->collectionView()->visibleCells().size(), 3);
+        auto* last =
+            qobject_cast<FilterDeviceViewCell*>(devices->collectionView()->cellForItem(kit::IndexPath::forItem(2)));
+        QVERIFY(last);
+        QCOMPARE(last->txtDeviceName()->text(), u"Калитка"_s);
     }
 
     void clearOnTheDeviceScreenReturnsWithTheDateChipOnly()
