@@ -15,6 +15,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -86,6 +88,11 @@ QString readPasswordFromStdin()
 
 int main(int argc, char** argv)
 {
+    // OpenSSL keeps its state to the very end instead of freeing it from an exit handler: the connection
+    // threads are ended just before main() returns, and QThread::wait() returns before a thread's own
+    // exit handlers have freed its OpenSSL state, which the library's teardown would pull away under
+    // them (under the leak checker the service then ended with 1 after "stopped").
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // Everything the service writes (keys, database, outbox, photographs) is for its owner only.
     ::umask(077);
     // Photographs are drawn with QPainter, which needs a GUI application; no display is used.

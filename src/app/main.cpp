@@ -5,6 +5,7 @@
 #include "core/AnswerTable.h"
 #include "exchange/Configuration.h"
 #include "exchange/Connector.h"
+#include "kit/UrlSession.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -89,5 +90,7 @@ int main(int argc, char** argv)
     delegate.setWindow(launcher.window());
     if (parser.isSet(options.quitWhenShown))
         launcher.quitWhenShown();
-    return app.exec();
+    const int status = app.exec();
+    kit::UrlSession::shared().shutdown(); // no network thread left running into the exit handlers
+    return status;
 }

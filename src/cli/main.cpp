@@ -1,4 +1,5 @@
 #include "cli/CommandRunner.h"
+#include "kit/UrlSession.h"
 
 #include <QCoreApplication>
 
@@ -6,5 +7,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-cli"));
-    return CommandRunner::main(QCoreApplication::arguments());
+    const int status = CommandRunner::main(QCoreApplication::arguments());
+    kit::UrlSession::shared().shutdown(); // no network thread left running into the exit handlers
+    return status;
 }

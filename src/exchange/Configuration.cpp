@@ -4,6 +4,7 @@
 #include "exchange/Helper.h"
 #include "kit/Log.h"
 #include "kit/SecKey.h"
+#include "kit/TlsLibrary.h"
 #include "kit/UrlSession.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,7 @@ bool Configuration::loadContent(const QByteArray& content, const QString& path, 
     if (o.contains(QStringLiteral("public_key_pem")))
         pem = o.value(QStringLiteral("public_key_pem")).toString();
     if (o.contains(QStringLiteral("ca_certificate_pem"))) {
+        kit::TlsLibrary::keepUntilExit(); // before Qt's TLS first sets OpenSSL up
         cas = QSslCertificate::fromData(o.value(QStringLiteral("ca_certificate_pem")).toString().toUtf8(), QSsl::Pem);
         if (cas.isEmpty())
             return fail(tr("в \"ca_certificate_pem\" нет сертификата"));

@@ -1,5 +1,7 @@
 #include "kit/SecKey.h"
 
+#include "kit/TlsLibrary.h"
+
 #include <QLibrary>
 
 #include <openssl/evp.h>
@@ -34,6 +36,7 @@ const Crypto& crypto()
 {
     static const Crypto functions = [] {
         Crypto c;
+        TlsLibrary::keepUntilExit();
         QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
         if (!library.load()) {
             qWarning("kit: libcrypto could not be loaded: %s", qPrintable(library.errorString()));

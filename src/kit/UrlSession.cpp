@@ -1,13 +1,18 @@
 #include "kit/UrlSession.h"
 
+#include "kit/TlsLibrary.h"
+
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace kit {
 
@@ -87,6 +92,42 @@ bool certificateNamesHost(const QSslCertificate& certificate, const QString& hos
     return false;
 }
 
+// A request body that can be read once. Qt sends a request again on a new connection when the first
+// one closes before any answer; with a body it cannot rewind, Qt reports the failure instead, so a
+// command such as opening a barrier reaches the service at most once. (Redirects are followed here,
+// as new requests, not by Qt, which would rewind the body.)
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+        if (n > 0) {
+            std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+            m_read += n;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 UrlSession& UrlSession::shared()
@@ -110,15 +151,36 @@ QNetworkAccessManager* UrlSession::manager()
     // The network thread starts with the first request, not when the session is first named.
     std::lock_guard lock(m_mutex);
     if (!m_manager) {
+        TlsLibrary::keepUntilExit(); // before Qt's TLS first sets OpenSSL up, should it not be yet
         m_thread = new QThread();
         m_thread->setObjectName(QStringLiteral("kit.url-session"));
         m_manager = new QNetworkAccessManager();
-        m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         m_manager->setStrictTransportSecurityEnabled(true);
         m_manager->moveToThread(m_thread);
         m_thread->start();
     }
     return m_manager;
+}
+
+void UrlSession::shutdown()
+{
+    QThread* thread = nullptr;
+    QNetworkAccessManager* manager = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = std::exchange(m_thread, nullptr);
+        manager = std::exchange(m_manager, nullptr);
+        m_shutDown = true;
+    }
+    if (!thread)
+        return;
+    // The manager goes on its own thread; its destructor waits for Qt's HTTP thread.
+    QMetaObject::invokeMethod(
+        manager, [manager] { delete manager; }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
 }
 
 void UrlSession::setExtraCaCertificates(const QList<QSslCertificate>& cas)
@@ -135,13 +197,23 @@ QList<QSslCertificate> UrlSession::extraCaCertificates() const
 
 void UrlSession::dataTask(const UrlRequest& request, Completion completion)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_shutDown) {
+            if (completion)
+                completion(
+                    std::nullopt, std::nullopt,
+                    TransportError{QNetworkReply::OperationCanceledError, QStringLiteral("the session has ended")});
+            return;
+        }
+    }
     QMetaObject::invokeMethod(
         manager(),
         [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
         Qt::QueuedConnection);
 }
 
-void UrlSession::start(const UrlRequest& request, Completion completion)
+void UrlSession::start(const UrlRequest& request, Completion completion, int redirectsLeft)
 {
     auto task = std::make_shared<Task>();
     task->completion = std::move(completion);
@@ -157,7 +229,7 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
     for (const auto& h : request.headers)
         req.setRawHeader(h.first, h.second);
     req.setTransferTimeout(static_cast<int>(request.timeoutSeconds * 1000.0));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -166,7 +238,17 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         tls.addCaCertificates(extra);
     req.setSslConfiguration(tls);
 
-    QNetworkReply* reply = manager()->sendCustomRequest(req, request.method, request.body);
+    QNetworkReply* reply = nullptr;
+    if (request.body.isEmpty()) {
+        reply = manager()->sendCustomRequest(req, request.method);
+    } else {
+        // Unbuffered, with its length known, so Qt streams the body from the one-shot device.
+        auto* body = new OneShotBody(request.body);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, qint64(request.body.size()));
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        reply = manager()->sendCustomRequest(req, request.method, body);
+        body->setParent(reply);
+    }
     const QUrl origin = request.url;
 
     // When the certificate names its hosts, only those names count, never its common name.
@@ -177,14 +259,6 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, task](const QUrl& target) {
-        if (sameOrigin(origin, target)) {
-            Q_EMIT reply->redirectAllowed();
-        } else {
-            task->forcedError = TransportError{-1, QStringLiteral("redirect to another origin refused")};
-            reply->abort();
-        }
-    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, task](qint64 received, qint64 total) {
         if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
             if (!task->forcedError)
@@ -192,7 +266,7 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, task]() {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, task, request, redirectsLeft]() {
         reply->deleteLater();
         if (task->forcedError) {
             task->finish(std::nullopt, std::nullopt, task->forcedError);
@@ -202,6 +276,30 @@ void UrlSession::start(const UrlRequest& request, Completion completion)
         if (!status.isValid()) {
             task->finish(std::nullopt, std::nullopt,
                          TransportError{static_cast<int>(reply->error()), reply->errorString()});
+            return;
+        }
+        // A redirect is followed as a new request, to the same origin only: 307 and 308 keep the
+        // method and the body, the others ask with GET and no body, as browsers do.
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirect(status.toInt()) && !location.isEmpty()) {
+            const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+            if (!target.isValid() || !sameOrigin(request.url, target)) {
+                task->finish(std::nullopt, std::nullopt,
+                             TransportError{-1, QStringLiteral("redirect to another origin refused")});
+                return;
+            }
+            if (redirectsLeft <= 0) {
+                task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("too many redirects")});
+                return;
+            }
+            UrlRequest next = request;
+            next.url = target;
+            if (status.toInt() != 307 && status.toInt() != 308 && next.method != "HEAD") {
+                next.method = "GET";
+                next.body.clear();
+            }
+            start(next, std::move(task->completion), redirectsLeft - 1);
+            task->done = true;
             return;
         }
         // After the headers: a body that ended early (connection closed before the announced length

@@ -53,17 +53,26 @@ public:
     // Starts the request and returns at once; completion is called exactly once.
     void dataTask(const UrlRequest& request, Completion completion);
 
+    // Ends the network before the process does: requests still running are dropped (their completions
+    // do not run), Qt's own HTTP thread is joined and the session's thread stopped. Without it a process
+    // that returns from main() while Qt still closes a connection can crash in its exit handlers.
+    // Later requests fail. Call from the main thread, once the answers that matter have come. The
+    // threads may still be in their own exit afterwards; TlsLibrary::keepUntilExit() is why that is safe.
+    void shutdown();
+
     ~UrlSession();
 
 private:
     UrlSession();
-    void start(const UrlRequest& request, Completion completion);
+    static constexpr int kMaxRedirects = 10;
+    void start(const UrlRequest& request, Completion completion, int redirectsLeft = kMaxRedirects);
     QNetworkAccessManager* manager();
 
     QThread* m_thread = nullptr;
     QNetworkAccessManager* m_manager = nullptr;
     mutable std::mutex m_mutex;
     QList<QSslCertificate> m_extraCas;
+    bool m_shutDown = false;
 };
 
 } // namespace kit

@@ -185,7 +185,7 @@ private Q_SLOTS:
         typeAndSignIn(screen, u"anna@example.org"_s, u"pw"_s);
         QTRY_COMPARE(app.toast(), message);
         QTRY_VERIFY(!screen->aView());
-        QVERIFY(!app.requests(authWay).isEmpty());
+        QCOMPARE(app.requests(authWay).size(), 1); // sent once, also when the connection closes unanswered
         QCOMPARE(app.top(), screen);
         QCOMPARE(StorageAuthentication::shared().authentication()->userUID(), QString());
         QCOMPARE(storedValue(StorageAuthentication::userUIDKey), QString());
@@ -205,7 +205,8 @@ private Q_SLOTS:
         AuthViewController* screen = signInScreen(app);
         QVERIFY(screen);
         typeAndSignIn(screen, u"anna@example.org"_s, u"pw"_s);
-        QTRY_VERIFY(screen->aView());
+        // A refused connection fails at once (it is not tried again), so the overlay may be gone before
+        // a check could see it; that it is posted and removed is the exchange path's own test.
         QTRY_COMPARE_WITH_TIMEOUT(app.toast(), u"Ошибка авторизации"_s, 15000);
         QTRY_VERIFY(!screen->aView());
         QCOMPARE(app.top(), screen);

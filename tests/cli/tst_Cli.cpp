@@ -21,6 +21,7 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -171,7 +172,21 @@ class TestCli : public QObject {
         r.out = process.readAllStandardOutput();
         if (m_channels != QProcess::MergedChannels)
             r.err = process.readAllStandardError();
+        failOnSanitizerReport(m_channels == QProcess::MergedChannels ? r.out : r.err);
         return r;
+    }
+
+    // A sanitizer's report in the program's output fails the test, with the report shown, also when
+    // the exit status alone would pass (the sanitizers exit 1, as a refused answer does).
+    static void failOnSanitizerReport(const QByteArray& output)
+    {
+        for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+            if (output.contains(mark)) {
+                qWarning("kestrova-cli wrote:\n%s", output.constData());
+                QTest::qFail("kestrova-cli reported a sanitizer error", __FILE__, __LINE__);
+                return;
+            }
+        }
     }
 
     static QJsonObject onlyObject(const QByteArray& out)
@@ -575,6 +590,11 @@ private Q_SLOTS:
             const TestHttpsServer::Request& sent = requests.last();
             QCOMPARE(sent.path, path);
             QCOMPARE(sent.method, method);
+            // Sent once, also when the connection is closed without an answer.
+            QCOMPARE(
+                std::count_if(requests.begin(), requests.end(),
+                              [&](const TestHttpsServer::Request& q) { return q.path == path && q.method == method; }),
+                1);
             QCOMPARE(sent.headers.value("user-agent"), QByteArray("AppPacFromKestrovaAdminPanel"));
             QCOMPARE(parseObject(sent.body), parseObject(body));
         }
@@ -1412,6 +1432,7 @@ private Q_SLOTS:
             echoed.append(buffer, n);
         QVERIFY2(!echoed.contains(kPassword), echoed.constData());
         const QByteArray err = process.readAllStandardError();
+        failOnSanitizerReport(err);
         QVERIFY(err.contains("Пароль: "));
         QVERIFY(!err.contains(kPassword));
         QVERIFY(!process.readAllStandardOutput().contains(kPassword));

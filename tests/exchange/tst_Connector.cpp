@@ -339,6 +339,33 @@ private Q_SLOTS:
         QVERIFY(m_received.first().answer->status());
         QCOMPARE(m_server->requests().size(), 2);
 
+        // A 307 the service answered: the same body again to the new way of the same origin.
+        m_server->clearRequests();
+        m_server->setHandler([this](const TestHttpsServer::Request& r) {
+            if (r.path.endsWith("ping"))
+                return TestHttpsServer::Response{307, {}, {{"Location", "/api/mobileVisitorApp/v1.0/moved"}}, 0, false};
+            return signedResponse(QJsonObject{{"moved", true}});
+        });
+        m_received.clear();
+        Connector::shared().send(std::make_shared<PingQuestion>(), collect());
+        QTRY_COMPARE(m_received.size(), 1);
+        QVERIFY(m_received.first().answer->status());
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->requests().at(1).method, QByteArray("POST"));
+        QCOMPARE(m_server->requests().at(1).body, m_server->requests().at(0).body);
+        QVERIFY(!m_server->requests().at(0).body.isEmpty());
+
+        // A way that redirects to itself: given up after ten redirects.
+        m_server->clearRequests();
+        m_server->setHandler([](const TestHttpsServer::Request&) {
+            return TestHttpsServer::Response{308, {}, {{"Location", "/api/mobileVisitorApp/v1.0/ping"}}, 0, false};
+        });
+        m_received.clear();
+        Connector::shared().send(std::make_shared<PingQuestion>(), collect());
+        QTRY_COMPARE(m_received.size(), 1);
+        QCOMPARE(m_received.first().answer->message(), QStringLiteral("Ошибка обработки ответа от сервера"));
+        QCOMPARE(m_server->requests().size(), 11);
+
         // Another origin: refused, nothing sent there.
         TestHttpsServer elsewhere(m_tls);
         QVERIFY(elsewhere.listen());

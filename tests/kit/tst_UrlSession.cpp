@@ -31,6 +31,23 @@ class TestUrlSession : public QObject {
         std::optional<kit::TransportError> error;
     };
 
+    // Starts the request; the result is filled in on this thread when the completion has run.
+    std::shared_ptr<Result> send(const kit::UrlRequest& request)
+    {
+        auto result = std::make_shared<Result>();
+        kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
+                                                                   std::optional<kit::HttpResponse> response,
+                                                                   std::optional<kit::TransportError> error) {
+            QMetaObject::invokeMethod(
+                this,
+                [=] {
+                    *result = Result{true, data, response, error};
+                },
+                Qt::QueuedConnection);
+        });
+        return result;
+    }
+
 private Q_SLOTS:
     void initTestCase() { kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca}); }
 
@@ -54,6 +71,11 @@ private Q_SLOTS:
                                    << 30.0 << true;
         QTest::newRow("whole 404") << head("404 Not Found", "Content-Length: 15\r\n") + kBody << Then::close << 30.0
                                    << true;
+
+        // Nothing at all: the request was sent, so it is not sent again on a new connection.
+        QTest::newRow("closed before any answer") << QByteArray() << Then::close << 30.0 << false;
+        QTest::newRow("dropped before any answer") << QByteArray() << Then::drop << 30.0 << false;
+        QTest::newRow("closed inside the status line") << QByteArray("HTTP/1.1 2") << Then::close << 30.0 << false;
 
         // Cut after the headers.
         QTest::newRow("closed before Content-Length")
@@ -90,17 +112,7 @@ private Q_SLOTS:
         request.body = "{}";
         request.timeoutSeconds = timeoutSeconds;
 
-        auto result = std::make_shared<Result>();
-        kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
-                                                                   std::optional<kit::HttpResponse> response,
-                                                                   std::optional<kit::TransportError> error) {
-            QMetaObject::invokeMethod(
-                this,
-                [=] {
-                    *result = Result{true, data, response, error};
-                },
-                Qt::QueuedConnection);
-        });
+        auto result = send(request);
         QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
         QCOMPARE(server.requestCount(), 1);
 
@@ -148,22 +160,97 @@ private Q_SLOTS:
         request.url = QUrl(QStringLiteral("https://%1:%2/ping").arg(host, server.hostAndPort().section(u':', 1)));
         request.method = "POST";
         request.body = "{\"password\":\"secret\"}";
-        auto result = std::make_shared<Result>();
-        kit::UrlSession::shared().dataTask(request, [this, result](std::optional<QByteArray> data,
-                                                                   std::optional<kit::HttpResponse> response,
-                                                                   std::optional<kit::TransportError> error) {
-            QMetaObject::invokeMethod(
-                this,
-                [=] {
-                    *result = Result{true, data, response, error};
-                },
-                Qt::QueuedConnection);
-        });
+        auto result = send(request);
         QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
         kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca});
         QCOMPARE(!result->error, trusted);
         // Nothing of the request reaches a host the certificate does not name.
         QCOMPARE(server.requestCount(), trusted ? 1 : 0);
+    }
+
+    // A redirect is followed with one new request that keeps the method and the body; when that one's
+    // connection closes without an answer, the failure is reported and nothing is sent a third time.
+    void redirectedRequestSentOnce_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("redirect");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<Then>("then");
+        QTest::addColumn<bool>("answered");
+
+        const QByteArray whole = head("200 OK", "Content-Length: 15\r\n") + kBody;
+        QTest::newRow("POST, 307, answered")
+            << QByteArray("POST") << QByteArray("307 Temporary Redirect") << whole << Then::close << true;
+        QTest::newRow("POST, 308, answered")
+            << QByteArray("POST") << QByteArray("308 Permanent Redirect") << whole << Then::close << true;
+        QTest::newRow("POST, 307, then closed unanswered")
+            << QByteArray("POST") << QByteArray("307 Temporary Redirect") << QByteArray() << Then::close << false;
+        QTest::newRow("POST, 308, then dropped unanswered")
+            << QByteArray("POST") << QByteArray("308 Permanent Redirect") << QByteArray() << Then::drop << false;
+        QTest::newRow("DELETE with a body, 308, then closed unanswered")
+            << QByteArray("DELETE") << QByteArray("308 Permanent Redirect") << QByteArray() << Then::close << false;
+        QTest::newRow("PATCH, 307, then closed inside the status line")
+            << QByteArray("PATCH") << QByteArray("307 Temporary Redirect") << QByteArray("HTTP/1.1 2") << Then::close
+            << false;
+    }
+    void redirectedRequestSentOnce()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, redirect);
+        QFETCH(QByteArray, reply);
+        QFETCH(Then, then);
+        QFETCH(bool, answered);
+
+        TestRawTlsServer server(m_tls);
+        QVERIFY(server.listen());
+        server.setReplies({{head(redirect, "Location: /moved\r\nContent-Length: 0\r\n"), Then::close}, {reply, then}});
+
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1/ping").arg(server.hostAndPort()));
+        request.method = method;
+        request.body = R"({"params":{"login":"anna@example.org","password":"pw"}})";
+        auto result = send(request);
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+
+        QCOMPARE(server.requestCount(), 2);
+        const QByteArray& first = server.requests().at(0);
+        const QByteArray& second = server.requests().at(1);
+        QVERIFY2(first.startsWith(method + " /ping "), first.constData());
+        QVERIFY2(second.startsWith(method + " /moved "), second.constData());
+        QVERIFY(first.endsWith("\r\n\r\n" + request.body));
+        QVERIFY(second.endsWith("\r\n\r\n" + request.body));
+        if (answered) {
+            QVERIFY2(!result->error, qPrintable(result->error ? result->error->description : QString()));
+            QCOMPARE(result->data, std::optional<QByteArray>(kBody));
+            QCOMPARE(result->response->url.path(), QStringLiteral("/moved"));
+        } else {
+            QVERIFY2(result->error, result->data ? result->data->constData() : "no data");
+            QVERIFY(!result->data);
+            QVERIFY(!result->response);
+        }
+    }
+
+    // A kept-alive connection the server closes while it is idle is not used again: the next request
+    // goes out on a new connection and is answered, once.
+    void keptAliveConnectionClosedWhileIdle()
+    {
+        TestRawTlsServer server(m_tls);
+        QVERIFY(server.listen());
+        server.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n" + kBody,
+                        Then::close);
+
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1/ping").arg(server.hostAndPort()));
+        request.method = "POST";
+        request.body = "{}";
+        for (int i = 1; i <= 3; ++i) {
+            auto result = send(request);
+            QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+            QVERIFY2(!result->error, qPrintable(result->error ? result->error->description : QString()));
+            QCOMPARE(result->data, std::optional<QByteArray>(kBody));
+            QCOMPARE(server.requestCount(), i);
+            QTest::qWait(200); // the close reaches the client before the next request
+        }
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
+
 TestRawTlsServer::TestRawTlsServer(const TestTls& tls, QObject* parent) : QObject(parent)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -32,8 +34,12 @@ QString TestRawTlsServer::hostAndPort() const
 
 void TestRawTlsServer::setReply(const QByteArray& bytes, Then then)
 {
-    m_reply = bytes;
-    m_then = then;
+    setReplies({Reply{bytes, then}});
+}
+
+void TestRawTlsServer::setReplies(const QList<Reply>& replies)
+{
+    m_replies = replies.isEmpty() ? QList<Reply>{Reply{}} : replies;
 }
 
 void TestRawTlsServer::onConnection()
@@ -68,11 +74,12 @@ void TestRawTlsServer::onReadable(QSslSocket* socket)
     if (headerEnd < 0 || buffer.size() < headerEnd + 4 + length)
         return;
     // One request per connection: whatever comes next is not read.
+    m_requests.append(buffer.left(headerEnd + 4 + length));
     m_buffers.remove(socket);
     disconnect(socket, &QSslSocket::readyRead, this, nullptr);
-    ++m_requests;
-    socket->write(m_reply);
-    switch (m_then) {
+    const Reply& reply = m_replies.at(std::min(m_requests.size(), m_replies.size()) - 1);
+    socket->write(reply.bytes);
+    switch (reply.then) {
     case Then::close:
         socket->disconnectFromHost();
         break;

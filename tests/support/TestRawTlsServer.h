@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSslServer>
 #include <QString>
@@ -28,18 +29,26 @@ public:
     bool listen();
     QString hostAndPort() const; // "127.0.0.1:PORT"
 
+    struct Reply {
+        QByteArray bytes;
+        Then then = Then::close;
+    };
+
     // What every later request gets: these bytes, then what happens to the connection.
     void setReply(const QByteArray& bytes, Then then);
+    // The first request gets the first reply, the second the second, and so on; the last one stays.
+    void setReplies(const QList<Reply>& replies);
 
-    int requestCount() const { return m_requests; }
+    int requestCount() const { return int(m_requests.size()); }
+    // Each request as it came, head and body.
+    const QList<QByteArray>& requests() const { return m_requests; }
 
 private:
     void onConnection();
     void onReadable(QSslSocket* socket);
 
     QSslServer m_server;
-    QByteArray m_reply;
-    Then m_then = Then::close;
-    int m_requests = 0;
+    QList<Reply> m_replies{Reply{}};
+    QList<QByteArray> m_requests;
     QHash<QSslSocket*, QByteArray> m_buffers;
 };
