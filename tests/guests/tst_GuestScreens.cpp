@@ -20,7 +20,6 @@
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/ui/AlertController.h"
-#include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
@@ -1040,10 +1039,7 @@ private Q_SLOTS:
                 ->switchDevice(),
             Qt::LeftButton);
 
-        struct Animated {
-            Animated() { kit::Animations::setEnabled(true); }
-            ~Animated() { kit::Animations::setEnabled(false); }
-        } animated;
+        const AnimationsOn animated;
         if (escape)
             QTest::keyClick(devices, Qt::Key_Escape);
         else

@@ -19,7 +19,6 @@
 #include "journal/VisitsViewController.h"
 #include "kit/Clock.h"
 #include "kit/DispatchQueue.h"
-#include "kit/ui/Animations.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
@@ -160,6 +159,23 @@ class TestVisitsScreen : public QObject {
     std::atomic<int> m_handled{0}; // journal answers parsed and handed on to the main thread
 
     // Signed in with two barriers; the journal opened from the menu and its first page loaded.
+    // From the journal through its filter screen to the device screen; `flip` is a switch of the
+    // filter screen turned on first (none: nothing), so that the filters are in use.
+    static FilterDevicesViewController* openDevices(ScreenHarness& app, VisitsViewController* screen,
+                                                    kit::Switch* (FiltersViewController::*flip)() const = nullptr)
+    {
+        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return app.topAs<FiltersViewController>() != nullptr; }))
+            return nullptr;
+        auto* filters = app.topAs<FiltersViewController>();
+        if (flip)
+            QTest::mouseClick((filters->*flip)(), Qt::LeftButton);
+        QTest::mouseClick(filters->btnDevices(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return app.topAs<FilterDevicesViewController>() != nullptr; }))
+            return nullptr;
+        return app.topAs<FilterDevicesViewController>();
+    }
+
     VisitsViewController* openJournal(ScreenHarness& app)
     {
         app.answer(profileWay, profilePayload({{u"Въезд Северный"_s, u"ул. Лесная, 1"_s, true, u"a"_s},
@@ -531,19 +547,13 @@ private Q_SLOTS:
         ScreenHarness app;
         VisitsViewController* screen = openJournal(app);
         QVERIFY(screen);
-        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
-        QTRY_VERIFY(app.topAs<FiltersViewController>());
-        auto* filters = app.topAs<FiltersViewController>();
-        QTest::mouseClick(filters->switchSourceApp(), Qt::LeftButton);
-        QTest::mouseClick(filters->btnDevices(), Qt::LeftButton);
-        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
-        auto* devices = app.topAs<FilterDevicesViewController>();
+        FilterDevicesViewController* devices = openDevices(app, screen, &FiltersViewController::switchSourceApp);
+        QVERIFY(devices);
+        auto* filters = qobject_cast<FiltersViewController*>(app.navigation()->viewControllers().at(3));
+        QVERIFY(filters);
         QTRY_VERIFY(!app.navigation()->isTransitioning());
 
-        struct Animated {
-            Animated() { kit::Animations::setEnabled(true); }
-            ~Animated() { kit::Animations::setEnabled(false); }
-        } animated;
+        const AnimationsOn animated;
         const qsizetype asked = app.requests(visitsWay).size();
         if (escape)
             QTest::keyClick(devices, Qt::Key_Escape);
@@ -566,12 +576,9 @@ private Q_SLOTS:
         ScreenHarness app;
         VisitsViewController* screen = openJournal(app);
         QVERIFY(screen);
-        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
-        QTRY_VERIFY(app.topAs<FiltersViewController>());
         StorageVisitor::shared().setVisitor(nullptr); // as before the profile has come
-        QTest::mouseClick(app.topAs<FiltersViewController>()->btnDevices(), Qt::LeftButton);
-        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
-        auto* devices = app.topAs<FilterDevicesViewController>();
+        FilterDevicesViewController* devices = openDevices(app, screen);
+        QVERIFY(devices);
         QTRY_VERIFY(!app.navigation()->isTransitioning());
         QCoreApplication::processEvents();
         QCOMPARE(devices->collectionView()->numberOfItems(0), 0);
@@ -599,13 +606,8 @@ private Q_SLOTS:
         ScreenHarness app;
         VisitsViewController* screen = openJournal(app);
         QVERIFY(screen);
-        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
-        QTRY_VERIFY(app.topAs<FiltersViewController>());
-        auto* filters = app.topAs<FiltersViewController>();
-        QTest::mouseClick(filters->switchSourceBarrier(), Qt::LeftButton);
-        QTest::mouseClick(filters->btnDevices(), Qt::LeftButton);
-        QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
-        auto* devices = app.topAs<FilterDevicesViewController>();
+        FilterDevicesViewController* devices = openDevices(app, screen, &FiltersViewController::switchSourceBarrier);
+        QVERIFY(devices);
         QVERIFY(devices->btnClearFilters()->isEnabled());
         QTRY_VERIFY(devices->collectionView()->cellForItem(kit::IndexPath::forItem(0)));
         QTest::mouseClick(

@@ -286,3 +286,13 @@ QAbstractButton* ScreenHarness::pickerButton(const QString& title) const
             return b;
     return nullptr;
 }
+
+AnimationsOn::AnimationsOn()
+{
+    kit::Animations::setEnabled(true);
+}
+
+AnimationsOn::~AnimationsOn()
+{
+    kit::Animations::setEnabled(false);
+}

@@ -33,6 +33,14 @@ class Window;
 // the answer table and the storyboard. Call first in initTestCase().
 void prepareScreenTests();
 
+// Animations on for as long as it lives (screen tests run with them off).
+struct AnimationsOn {
+    AnimationsOn();
+    ~AnimationsOn();
+    AnimationsOn(const AnimationsOn&) = delete;
+    AnimationsOn& operator=(const AnimationsOn&) = delete;
+};
+
 // The test key and certificates, made once per process.
 const TestSigningKey& testSigningKey();
 const TestTls& testTls();
