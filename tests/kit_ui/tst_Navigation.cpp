@@ -219,9 +219,11 @@ private Q_SLOTS:
                           label->fontMetrics().horizontalAdvance(label->text()), bar->height());
         QVERIFY(!inked.intersects(back->geometry()));
         QVERIFY(!inked.intersects(saveButton->geometry()));
-        // A short title again: every text is back.
+        // A short title again: every text is back (the bar makes its buttons anew).
         screen->setTitle(u"Гость"_s);
         QCOMPARE(back->title(), u"A"_s);
+        saveButton = qobject_cast<kit::Button*>(save->view());
+        QVERIFY(saveButton);
         QCOMPARE(saveButton->title(), u"Сохранить"_s);
         QCOMPARE(label->text(), u"Гость"_s);
     }
