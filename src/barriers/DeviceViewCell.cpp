@@ -186,6 +186,9 @@ void DeviceViewCell::relayout()
 
     auto place = [inner](kit::Label* label, int top, int room, int maxLines) {
         label->setNumberOfLines(maxLines);
+        // A word wider than the card (larger text) makes the font smaller rather than break inside.
+        label->resize(inner, label->height());
+        kit::Fonts::shrinkToFit(label);
         const int lineHeight = qMax(1, QFontMetrics(label->font()).lineSpacing());
         const int height = qMin(label->heightForWidth(inner), qMax(0, room) / lineHeight * lineHeight);
         label->setGeometry(kPadding, top, inner, height);

@@ -1,5 +1,6 @@
 // Text size: the design's pixel sizes at the base DPI and above it, and labels fitted to their room.
 #include "kit/ui/Fonts.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 
 #include <QFontInfo>
@@ -213,6 +214,33 @@ private Q_SLOTS:
             return;
         QVERIFY2(shown.pointSizeF() < full.pointSizeF(), "the font was not made smaller");
         QVERIFY2(widest <= room, qPrintable(u"%1 px in %2"_s.arg(widest).arg(room)));
+    }
+
+    // A kit label (its own lines, as a card's name) made smaller breaks its lines between words.
+    void aShrunkKitLabelBreaksBetweenWords()
+    {
+        const QString text = u"Шлагбаум у детской..."_s;
+        kit::Label label;
+        QFont full = label.font();
+        kit::Fonts::setSize(full, 22);
+        full.setBold(true);
+        label.setFont(full);
+        label.setNumberOfLines(2);
+        label.setText(text);
+        QFont design;
+        design.setPixelSize(22);
+        design.setBold(true);
+        const QImage base = deviceAt(96);
+        // Room for the longest word at the design's size and a little more.
+        const int room = QFontMetrics(design, &base).horizontalAdvance(u"детской..."_s) * 11 / 10;
+        label.resize(room, 300);
+        kit::Fonts::shrinkToFit(&label);
+        label.show();
+        const QStringList lines = label.visibleLines();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.first().startsWith(u"Шлагбаум"_s), qPrintable(lines.join(u" | "_s)));
+        for (const QString& line : lines)
+            QVERIFY2(QFontMetrics(label.font(), &label).horizontalAdvance(line) <= room, qPrintable(line));
     }
 
     // A text the owner sets after a cut is the whole text from then on.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -97,6 +98,19 @@ void checkLabel(QLabel* label, QStringList& problems, QList<Text>& texts)
     const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
     const QString where = describe(label) + u' ' + quoted(text);
 
+    // Lines break between words: a word wider than the label would be broken inside itself.
+    if (label->wordWrap()) {
+        static const QRegularExpression space(u"\\s+"_s);
+        // In fractions of a pixel, as the lines are broken.
+        const QFontMetricsF exact(label->font(), label);
+        for (const QString& word : text.split(space, Qt::SkipEmptyParts))
+            if (exact.horizontalAdvance(word) > room.width()) {
+                problems << where + u": the word «%1» is %2 px wide, the label %3 px"_s.arg(word)
+                                        .arg(exact.horizontalAdvance(word), 0, 'f', 1)
+                                        .arg(room.width());
+                break;
+            }
+    }
     if (auto* kitLabel = qobject_cast<kit::Label*>(label)) {
         const QStringList lines = kitLabel->visibleLines();
         const int limit = kitLabel->numberOfLines();

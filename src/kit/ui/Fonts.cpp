@@ -1,5 +1,6 @@
 #include "kit/ui/Fonts.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -105,9 +106,10 @@ void Fonts::shrinkToFit(QLabel* label)
     const QStringList words =
         label->wordWrap() ? label->text().split(space, Qt::SkipEmptyParts) : QStringList{label->text()};
     const int room = label->contentsRect().width() - 2 * label->margin();
+    // In fractions of a pixel, as the lines are broken: a word that needs 156.3 px is wider than 156.
     const auto widest = [&](const QFont& font) {
-        const QFontMetrics fm(font, label);
-        int width = 0;
+        const QFontMetricsF fm(font, label);
+        qreal width = 0;
         for (const QString& word : words)
             width = qMax(width, fm.horizontalAdvance(word));
         return width;
