@@ -24,6 +24,7 @@ struct Crypto {
     decltype(&EVP_PKEY_get_bits) pkeyBits = nullptr;
     decltype(&EVP_MD_CTX_new) mdCtxNew = nullptr;
     decltype(&EVP_MD_CTX_free) mdCtxFree = nullptr;
+    decltype(&EVP_MD_CTX_copy_ex) mdCtxCopy = nullptr;
     decltype(&EVP_sha1) sha1 = nullptr;
     decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
     decltype(&EVP_PKEY_CTX_set_rsa_padding) setRsaPadding = nullptr;
@@ -49,7 +50,8 @@ const Crypto& crypto()
         c.loaded = resolve(c.d2iPubkey, "d2i_PUBKEY") && resolve(c.pkeyFree, "EVP_PKEY_free") &&
                    resolve(c.pkeyBaseId, "EVP_PKEY_get_base_id") && resolve(c.pkeyBits, "EVP_PKEY_get_bits") &&
                    resolve(c.mdCtxNew, "EVP_MD_CTX_new") && resolve(c.mdCtxFree, "EVP_MD_CTX_free") &&
-                   resolve(c.sha1, "EVP_sha1") && resolve(c.verifyInit, "EVP_DigestVerifyInit") &&
+                   resolve(c.mdCtxCopy, "EVP_MD_CTX_copy_ex") && resolve(c.sha1, "EVP_sha1") &&
+                   resolve(c.verifyInit, "EVP_DigestVerifyInit") &&
                    resolve(c.setRsaPadding, "EVP_PKEY_CTX_set_rsa_padding") &&
                    resolve(c.verifyUpdate, "EVP_DigestVerifyUpdate") && resolve(c.verifyFinal, "EVP_DigestVerifyFinal");
         if (!c.loaded)
@@ -83,7 +85,33 @@ std::shared_ptr<const SecKey> SecKey::createWithData(const QByteArray& der)
 
 SecKey::~SecKey()
 {
+    if (m_prepared)
+        crypto().mdCtxFree(static_cast<EVP_MD_CTX*>(m_prepared));
     crypto().pkeyFree(static_cast<EVP_PKEY*>(m_pkey));
+}
+
+namespace {
+// Sets ctx up to verify a SHA-1 PKCS #1 v1.5 signature with pkey.
+bool setUp(const Crypto& c, EVP_MD_CTX* ctx, EVP_PKEY* pkey)
+{
+    EVP_PKEY_CTX* pctx = nullptr;
+    return c.verifyInit(ctx, &pctx, c.sha1(), nullptr, pkey) == 1 && c.setRsaPadding(pctx, RSA_PKCS1_PADDING) == 1;
+}
+} // namespace
+
+void* SecKey::prepared() const
+{
+    // Called with m_preparedMutex held.
+    if (!m_preparing) {
+        m_preparing = true;
+        const Crypto& c = crypto();
+        EVP_MD_CTX* ctx = c.mdCtxNew();
+        if (ctx && setUp(c, ctx, static_cast<EVP_PKEY*>(m_pkey)))
+            m_prepared = ctx;
+        else if (ctx)
+            c.mdCtxFree(ctx);
+    }
+    return m_prepared;
 }
 
 int SecKey::bits() const
@@ -105,9 +133,15 @@ bool SecKey::verifySignature(std::initializer_list<QByteArrayView> message, cons
     EVP_MD_CTX* ctx = c.mdCtxNew();
     if (!ctx)
         return false;
-    EVP_PKEY_CTX* pctx = nullptr;
-    bool ok = c.verifyInit(ctx, &pctx, c.sha1(), nullptr, static_cast<EVP_PKEY*>(m_pkey)) == 1 &&
-              c.setRsaPadding(pctx, RSA_PKCS1_PADDING) == 1;
+    bool ok = false;
+    {
+        // A copy of the prepared context; the prepared one itself is only read, under the lock.
+        QMutexLocker lock(&m_preparedMutex);
+        if (void* ready = prepared())
+            ok = c.mdCtxCopy(ctx, static_cast<const EVP_MD_CTX*>(ready)) == 1;
+    }
+    if (!ok)
+        ok = setUp(c, ctx, static_cast<EVP_PKEY*>(m_pkey));
     for (const QByteArrayView part : message)
         ok = ok && c.verifyUpdate(ctx, part.data(), static_cast<size_t>(part.size())) == 1;
     ok = ok && c.verifyFinal(ctx, reinterpret_cast<const unsigned char*>(signature.constData()),

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QMutex>
 #include <initializer_list>
 #include <memory>
 
@@ -25,7 +26,14 @@ public:
 
 private:
     explicit SecKey(void* pkey) : m_pkey(pkey) {}
+    // A verification context set up once for this key (SHA-1, PKCS #1 v1.5 padding), copied for each
+    // check: setting one up costs about a tenth of a verification. Null until the first check, or
+    // when it could not be set up (each check then sets up its own).
+    void* prepared() const;
     void* m_pkey; // EVP_PKEY*
+    mutable QMutex m_preparedMutex;
+    mutable void* m_prepared = nullptr; // EVP_MD_CTX*
+    mutable bool m_preparing = false;   // tried already
 };
 
 } // namespace kit

@@ -6,7 +6,10 @@
 #include "kit/SecKey.h"
 
 #include <QTest>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 class TestHelper : public QObject {
     Q_OBJECT
@@ -195,6 +198,46 @@ private Q_SLOTS:
         QVERIFY(loaded->verifySignature("m", key.sign("m")));
         QVERIFY(!loaded->verifySignature("n", key.sign("m")));
         QVERIFY(!loaded->verifySignature("m", QByteArray()));
+    }
+
+    // One key checks many signatures, one after another and from several threads at once: every
+    // check answers for its own message and signature only (good, tampered, in pieces).
+    void oneKeyChecksManySignatures()
+    {
+        TestSigningKey key;
+        const auto loaded = Helper::publicKeyFromPEM(key.publicKeyPEM());
+        QVERIFY(loaded);
+        QList<QByteArray> messages;
+        QList<QByteArray> signatures;
+        for (int i = 0; i < 24; ++i) {
+            messages.append("message " + QByteArray::number(i));
+            signatures.append(key.sign(messages.last()));
+        }
+        std::atomic<int> wrong{0};
+        const auto run = [&](int offset) {
+            for (int round = 0; round < 4; ++round)
+                for (int i = 0; i < messages.size(); ++i) {
+                    const int k = (i + offset) % int(messages.size());
+                    const QByteArray& m = messages.at(k);
+                    // Even rounds: the message's own signature; odd rounds: the next message's.
+                    const bool own = round % 2 == 0;
+                    const QByteArray& sig = signatures.at(own ? k : (k + 1) % int(signatures.size()));
+                    if (loaded->verifySignature(m, sig) != own)
+                        ++wrong;
+                    const QByteArrayView head(m.constData(), 4);
+                    const QByteArrayView tail(m.constData() + 4, m.size() - 4);
+                    if (loaded->verifySignature({head, tail}, sig) != own)
+                        ++wrong;
+                }
+        };
+        run(0);
+        QCOMPARE(wrong.load(), 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back(run, t * 5);
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void publicKeyFromBadPEM_data()
