@@ -225,6 +225,10 @@ private Q_SLOTS:
         saveButton = qobject_cast<kit::Button*>(save->view());
         QVERIFY(saveButton);
         QCOMPARE(saveButton->title(), u"Сохранить"_s);
+        // The names follow the texts.
+        save->setTitle(u"Готово"_s);
+        QCOMPARE(qobject_cast<kit::Button*>(save->view())->accessibleName(), u"Готово"_s);
+        QCOMPARE(back->accessibleName(), u"A"_s);
         QCOMPARE(label->text(), u"Гость"_s);
     }
 

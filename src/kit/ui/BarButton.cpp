@@ -50,10 +50,9 @@ void BarButton::refresh()
     f.setBold(m_item->style() == BarButtonItem::Style::done);
     setFont(f);
     const bool compact = m_compact && canBeCompact();
+    setUntitledName(m_item->title());
     setTitle(compact ? QString() : m_item->title());
     setImage(m_item->imageName());
-    if (compact)
-        setAccessibleName(m_item->title());
     setTitleColor(tint);
     setTintColor(tint);
     setEnabled(m_item->isEnabled());

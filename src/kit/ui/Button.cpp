@@ -325,12 +325,20 @@ int Button::heightForTitle(int width) const
     return qMax(lines, fm.height()) + m_insets.top() + m_insets.bottom();
 }
 
+void Button::setUntitledName(const QString& name)
+{
+    m_untitledName = name;
+    updateAccessibleName();
+}
+
 void Button::updateAccessibleName()
 {
     // A name set by the owner stays.
     if (accessibleName() != m_autoAccessibleName)
         return;
     QString name = pick(m_titles, State::normal, QString());
+    if (name.isEmpty())
+        name = m_untitledName;
     if (name.isEmpty())
         name = Accessibility::nameForImage(pick(m_images, State::normal, Image()).name());
     m_autoAccessibleName = name;

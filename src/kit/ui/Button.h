@@ -60,6 +60,9 @@ public:
     // width needs for its title to show whole that way (at least one line and the insets).
     bool wrapsTitle() const;
     int heightForTitle(int width) const;
+    // The accessible name while the button shows no title (its image alone, a bar button made
+    // compact); empty: what its image shows. A name the owner set stays.
+    void setUntitledName(const QString& name);
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -95,6 +98,7 @@ private:
     QMargins m_insets{6, 4, 6, 4};
     bool m_selected = false;
     QString m_autoAccessibleName;
+    QString m_untitledName;
 };
 
 } // namespace kit

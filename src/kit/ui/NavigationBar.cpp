@@ -170,8 +170,8 @@ void NavigationBar::relayout()
     // A title that would be cut (a large desktop text size) leaves the bar's centre for the room
     // between the buttons, then takes the back button's text (the back button keeps its chevron and
     // its name for screen readers), then the bar buttons with an image show it alone.
+    m_back->setUntitledName(m_backShownTitle);
     m_back->setTitle(m_backShownTitle);
-    m_back->setAccessibleName(m_backShownTitle);
     const QList<QPointer<BarButton>> barButtons = m_left + m_right;
     for (const auto& b : barButtons)
         if (b)
@@ -180,7 +180,6 @@ void NavigationBar::relayout()
         return;
     if (!m_back->isHidden() && !m_backShownTitle.isEmpty()) {
         m_back->setTitle(QString());
-        m_back->setAccessibleName(m_backShownTitle);
         if (layOut(true) || layOut(false))
             return;
     }
