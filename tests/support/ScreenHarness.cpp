@@ -11,6 +11,7 @@
 #include "exchange/Connector.h"
 #include "exchange/Constants.h"
 #include "exchange/StorageAuthentication.h"
+#include "kit/UrlSession.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Animations.h"
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 void prepareScreenTests()
@@ -42,6 +44,13 @@ void prepareScreenTests()
     kit::Animations::setEnabled(false);
     installAnswerTable(Connector::shared());
     MainStoryboard::registerScreens();
+    // As the app does before main returns: the network threads and the worker threads end while the
+    // application object is still there, not in the exit handlers (where the leak checker, stopping
+    // every thread, once met one still on its way out).
+    qAddPostRoutine([] {
+        kit::UrlSession::shared().shutdown();
+        QThreadPool::globalInstance()->waitForDone();
+    });
 }
 
 const TestSigningKey& testSigningKey()
