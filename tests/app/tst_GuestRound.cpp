@@ -4,6 +4,7 @@
 // a comment), a rule of the user's deleted and an administrator's rule refused. Then the service is
 // stopped and started again on the same data, and the app is run again (a new process of this
 // program, started with --child, with the stored session): the guest and its rule are there.
+#include "GuestTesting.h"
 #include "ScreenHarness.h"
 #include "StandInService.h"
 
@@ -59,26 +60,11 @@ namespace {
 const QString guestName = u"Аистова Вера Павловна"_s;
 const QString admin = u"Нельзя удалить правило созданное администратором"_s;
 
-bool idle(QWidget* screen)
-{
-    return !screen->findChild<kit::LoadingOverlay*>();
-}
-
 // Types key by key, as a keyboard would (any script).
 void type(QWidget* widget, const QString& text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-GuestViewCell* rowAt(GuestsViewController* list, int item)
-{
-    return qobject_cast<GuestViewCell*>(list->collectionView()->cellForItem(kit::IndexPath::forItem(item)));
-}
-
-GuestRuleViewCell* ruleAt(GuestDetailViewController* detail, int item)
-{
-    return qobject_cast<GuestRuleViewCell*>(detail->rulesCollectionView()->cellForItem(kit::IndexPath::forItem(item)));
 }
 
 // Scrolls the list page by page until the guest with `name` is loaded; its row, or -1.
@@ -103,14 +89,9 @@ int findGuest(GuestsViewController* list, const QString& name)
 // Opens the detail screen of the list's row `item` with its edit button; waits for its rules.
 GuestDetailViewController* openDetail(ScreenHarness& app, GuestsViewController* list, int item)
 {
-    list->collectionView()->scrollToItem(kit::IndexPath::forItem(item), kit::CollectionView::ScrollPosition::top);
-    GuestViewCell* row = rowAt(list, item);
-    if (!row)
+    GuestDetailViewController* detail = tapEdit(app, list, item);
+    if (!detail)
         return nullptr;
-    QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return app.topAs<GuestDetailViewController>() != nullptr; }))
-        return nullptr;
-    auto* detail = app.topAs<GuestDetailViewController>();
     // The rules load with the overlay on every appearance.
     [[maybe_unused]] const bool covered = QTest::qWaitFor([&] { return !idle(detail); }, 300);
     if (!QTest::qWaitFor([&] { return idle(detail); }, 15000))

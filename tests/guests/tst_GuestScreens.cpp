@@ -1,6 +1,7 @@
 // The guest list, the guest detail screen and the rule editor as a user meets them, offscreen
 // against a local HTTPS service that keeps its guests in memory.
 #include "GuestBook.h"
+#include "GuestTesting.h"
 #include "ScreenHarness.h"
 
 #include "barriers/MainViewController.h"
@@ -69,11 +70,6 @@ QList<qint64> pageOffsets(const ScreenHarness& app)
     return out;
 }
 
-GuestViewCell* rowAt(GuestsViewController* screen, int item)
-{
-    return qobject_cast<GuestViewCell*>(screen->collectionView()->cellForItem(kit::IndexPath::forItem(item)));
-}
-
 bool lastRowIsLoading(GuestsViewController* screen)
 {
     GuestViewCell* cell = rowAt(screen, int(screen->guests().size()) - 1);
@@ -86,11 +82,6 @@ QList<ProfileViewCell*> tableRows(GuestDetailViewController* screen)
     for (int i = 0; i < 2; ++i)
         rows.append(qobject_cast<ProfileViewCell*>(screen->tableProfile()->cellForItem(kit::IndexPath::forItem(i))));
     return rows;
-}
-
-GuestRuleViewCell* ruleAt(GuestDetailViewController* screen, int item)
-{
-    return qobject_cast<GuestRuleViewCell*>(screen->rulesCollectionView()->cellForItem(kit::IndexPath::forItem(item)));
 }
 
 QList<FilterToolBarViewCell*> chips(CreateGuestRuleViewController* screen)
@@ -119,11 +110,6 @@ void typeInto(kit::TextField* field, const QString& text)
     // Key by key, any script.
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-bool idle(QWidget* screen)
-{
-    return !screen->findChild<kit::LoadingOverlay*>();
 }
 
 void shoot(QWidget* widget, const QString& name)
@@ -281,14 +267,9 @@ class TestGuestScreens : public QObject {
     // The detail screen of the list's row `item`, its rules loaded.
     GuestDetailViewController* openDetail(ScreenHarness& app, GuestsViewController* list, int item)
     {
-        list->collectionView()->scrollToItem(kit::IndexPath::forItem(item), kit::CollectionView::ScrollPosition::top);
-        GuestViewCell* row = rowAt(list, item);
-        if (!row)
+        GuestDetailViewController* detail = tapEdit(app, list, item);
+        if (!detail)
             return nullptr;
-        QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return app.topAs<GuestDetailViewController>() != nullptr; }))
-            return nullptr;
-        auto* detail = app.topAs<GuestDetailViewController>();
         const QString rulesWay = u"guest/%1/rule"_s.arg(StorageGuest::shared().guest()->ID());
         if (!QTest::qWaitFor([&] { return !app.requests(rulesWay).isEmpty() && idle(detail); }))
             return nullptr;
