@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QStyle>
 #include <QtMath>
 
 namespace {
@@ -467,14 +466,10 @@ void CreateGuestRuleViewController::relayout()
         for (int month = 1; month <= 12; ++month)
             dayText = std::max(dayText, day->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
                                             QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
-        // What a field needs around its text: its text margins, its frame and QLineEdit's own pixels.
-        const auto around = [](const kit::TextField* field) {
-            const QMargins margins = field->textMargins();
-            const int frame = field->hasFrame() ? 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
-            return margins.left() + margins.right() + frame + 8;
-        };
-        dayText += around(day);
-        const int timeText = time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + around(time);
+        // What a field takes around its text, and a few pixels to spare.
+        dayText += day->widthAroundText() + 4;
+        const int timeText =
+            time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + time->widthAroundText() + 4;
         const int dayWidth = std::max(half, std::min(dayText, inner - 12 - timeText));
         const int timeWidth = inner - dayWidth - 12;
         // A caption word wider than its column (large text) makes that caption's font smaller.

@@ -350,7 +350,6 @@ void TextField::restAtStart()
 
 int TextField::textRoom() const
 {
-    // Inside the text margins and the frame, two pixels each side.
     const QMargins margins = textMargins();
     const int frame = hasFrame() ? 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
     return contentsRect().width() - margins.left() - margins.right() - frame - 4;

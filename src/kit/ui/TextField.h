@@ -68,6 +68,10 @@ public:
     // field's width (a day from a picker at a large text size); off by default.
     bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // The width QLineEdit gives the text: inside the text margins and the frame, two pixels each side;
+    // and what the field takes around it.
+    int textRoom() const;
+    int widthAroundText() const { return width() - textRoom(); }
 
     BorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(BorderStyle style);
@@ -116,8 +120,7 @@ protected:
 
 private:
     void adjustFontSize();
-    int textRoom() const; // the width QLineEdit gives the text
-    void restAtStart();   // a long text nobody edits: shown from its start
+    void restAtStart(); // a long text nobody edits: shown from its start
     struct Caret {
         int cursor;
         int selectionStart;
