@@ -10,6 +10,7 @@
 #include "barriers/StorageSetting.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/UserDefaults.h"
+#include "profile/StorageVisitor.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -537,6 +538,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         QVERIFY(chooseMenuRow(screen, 3)); // the column layout, stored
         QVERIFY(freshDefaults().boolValue(StorageSetting::isViewWithCatalogKey));
+        QCOMPARE(StorageVisitor::shared().visitor()->barriers().size(), 1);
 
         QVERIFY(chooseMenuRow(screen, 5));
         QTRY_VERIFY(app.topAs<AuthViewController>());
@@ -554,6 +556,9 @@ private Q_SLOTS:
         QVERIFY(StorageSetting::shared().isViewWithCatalog());
         // The session in memory is over too: the next sign-in is sent without the old identifier.
         QCOMPARE(StorageAuthentication::shared().authentication()->userUID(), QString());
+        // And so is the profile: the next account sees nothing of this one's while its own is on the way.
+        QVERIFY(StorageVisitor::shared().visitor()->barriers().isEmpty());
+        QCOMPARE(StorageVisitor::shared().visitor()->email(), QString());
         app.answer(authWay, QJsonObject{{u"user_name"_s, u"Пётр"_s}, {u"user_uid"_s, u"uid-2"_s}});
         QTest::keyClicks(signIn->txtLogin(), u"petr@example.org"_s);
         QTest::keyClicks(signIn->txtPassword(), u"pw"_s);

@@ -191,8 +191,12 @@ class TestVisitsScreen : public QObject {
         ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
         if (!app.launch())
             return nullptr;
-        if (!QTest::qWaitFor(
-                [&] { return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView(); }))
+        // The overlay comes a turn after the screen: wait for the barriers themselves, so that the profile
+        // is stored before the journal opens and no late answer replaces what a test puts there.
+        if (!QTest::qWaitFor([&] {
+                return app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView() &&
+                       app.topAs<MainViewController>()->devices().size() == 2;
+            }))
             return nullptr;
         if (!chooseMenuRow(app.topAs<MainViewController>(), 2))
             return nullptr;

@@ -11,6 +11,7 @@
 #include "exchange/Connector.h"
 #include "exchange/Constants.h"
 #include "exchange/StorageAuthentication.h"
+#include "profile/StorageVisitor.h"
 #include "kit/UrlSession.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
@@ -231,6 +232,7 @@ void ScreenHarness::storeSession(const QString& name, const QString& uid)
 void ScreenHarness::resetStoredState()
 {
     StorageAuthentication::shared().signOut();
+    StorageVisitor::shared().setVisitor(nullptr);
     StorageSetting::shared().setIsViewWithCatalog(false);
     StorageSetting::shared().store(false);
     kit::UserDefaults::standard().setString(AppLauncher::windowGeometryKey, QString());
