@@ -10,7 +10,6 @@
 #include "barriers/StorageSetting.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/UserDefaults.h"
-#include "profile/StorageVisitor.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -21,6 +20,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "profile/StorageVisitor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

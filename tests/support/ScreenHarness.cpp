@@ -11,7 +11,6 @@
 #include "exchange/Connector.h"
 #include "exchange/Constants.h"
 #include "exchange/StorageAuthentication.h"
-#include "profile/StorageVisitor.h"
 #include "kit/UrlSession.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
@@ -23,6 +22,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "profile/StorageVisitor.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
