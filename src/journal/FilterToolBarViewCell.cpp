@@ -28,6 +28,7 @@ FilterToolBarViewCell::FilterToolBarViewCell(QWidget* parent)
     QFont font = m_txtFilterValue->font();
     kit::Fonts::setSize(font, 13);
     m_txtFilterValue->setFont(font);
+    m_font = font;
     m_btnDeleteFilter->setObjectName(QStringLiteral("btnDeleteFilter"));
     m_btnDeleteFilter->setImage(QStringLiteral("ic_close"));
     m_btnDeleteFilter->setImageSize(QSize(14, 14));
@@ -56,7 +57,8 @@ void FilterToolBarViewCell::clearFilter()
 
 QSize FilterToolBarViewCell::sizeHint() const
 {
-    const int text = QFontMetrics(m_txtFilterValue->font()).horizontalAdvance(m_filter ? m_filter->value : QString());
+    // Measured in the chip's own font: the label's may have been made smaller to fit a narrower chip.
+    const int text = QFontMetrics(m_font).horizontalAdvance(m_filter ? m_filter->value : QString());
     // A little room over the measured advance, which is rounded down.
     return QSize(std::min(m_maxWidth, kPadding + text + 3 + 4 + kButton + 4), kHeight);
 }
@@ -80,6 +82,13 @@ void FilterToolBarViewCell::relayout()
     m_btnDeleteFilter->setGeometry(buttonX, (height() - kButton) / 2, kButton, kButton);
     const int textWidth = std::max(0, buttonX - 4 - kPadding);
     m_txtFilterValue->setGeometry(kPadding, 0, textWidth, height());
-    const QFontMetrics metrics(m_txtFilterValue->font());
-    m_txtFilterValue->setText(metrics.elidedText(m_filter ? m_filter->value : QString(), Qt::ElideRight, textWidth));
+    // At a large text size a value wider than the chip can take takes a smaller font first (never
+    // below the design's size), so a period keeps its end; what still does not fit is cut and reads
+    // whole in the chip's tool tip.
+    const QString value = m_filter ? m_filter->value : QString();
+    m_txtFilterValue->setText(value);
+    kit::Fonts::shrinkToFit(m_txtFilterValue);
+    const QString shown = QFontMetrics(m_txtFilterValue->font()).elidedText(value, Qt::ElideRight, textWidth);
+    m_txtFilterValue->setText(shown);
+    setToolTip(shown == value ? QString() : value);
 }

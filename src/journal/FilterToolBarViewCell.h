@@ -4,6 +4,7 @@
 #include "journal/Filter.h"
 #include "kit/ui/CollectionViewCell.h"
 
+#include <QFont>
 #include <optional>
 
 class QLabel;
@@ -46,4 +47,5 @@ private:
     ClearFilterProtocol* m_delegate = nullptr;
     std::optional<Filter> m_filter;
     int m_maxWidth = 10000;
+    QFont m_font;
 };

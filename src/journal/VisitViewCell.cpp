@@ -108,8 +108,7 @@ void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewCon
     setAccessibleName(QStringList{m_txtDate->text(), m_txtDeviceName->text(), m_txtDirection->text(),
                                   m_txtCarNumber->text(), m_txtSource->text()}
                           .join(QStringLiteral(", ")));
-    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
-        kit::Fonts::fitText(label);
+    fitLabels();
 
     // A photograph outside the service's origin is never fetched: the logo stays.
     const std::optional<QUrl> url = visit->photoExist() ? visit->photoUrl() : std::nullopt;
@@ -143,6 +142,15 @@ void VisitViewCell::configureLoading()
     setAccessibleName(tr("Загрузка"));
     m_actIndicator->startAnimating();
     relayout();
+}
+
+void VisitViewCell::fitLabels()
+{
+    // At a large text size the date and time would be cut at the time, which is what the row is read
+    // for: they take a smaller font first (the same in every row). The other lines are cut.
+    kit::Fonts::shrinkToFit(m_txtDate);
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource})
+        kit::Fonts::fitText(label);
 }
 
 void VisitViewCell::showLogo()
@@ -238,9 +246,9 @@ void VisitViewCell::relayout()
     int y = top;
     for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource}) {
         label->setGeometry(kTextLeft, y, textWidth, lineHeight);
-        kit::Fonts::fitText(label);
         y += lineHeight;
     }
+    fitLabels();
     const QSize indicator = m_actIndicator->sizeHint();
     m_actIndicator->setGeometry(
         QRect(QPoint((width() - indicator.width()) / 2, (height() - indicator.height()) / 2), indicator));

@@ -67,6 +67,7 @@ private:
     void showLogo();
     void showPhoto(const QImage& image);
     void relayout();
+    void fitLabels();
 
     std::shared_ptr<Visit> m_visit;
     kit::ImageView* m_iconVisit;

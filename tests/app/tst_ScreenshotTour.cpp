@@ -10,6 +10,7 @@
 #include "barriers/MainViewController.h"
 #include "barriers/MyCell.h"
 #include "exchange/Configuration.h"
+#include "exchange/Helper.h"
 #include "guests/CreateGuestRuleViewController.h"
 #include "guests/Guest.h"
 #include "guests/GuestDetailViewController.h"
@@ -407,6 +408,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(photoRows().size() >= 2, 15000);
         QCOMPARE(journal()->activeFilters().size(), 1);
         QVERIFY(journal()->txtEmptyData()->isHidden());
+        // Whatever the text size, a row's date is read with its time: the other lines may be cut.
+        for (kit::CollectionViewCell* c : journal()->collectionView()->visibleCells())
+            if (auto* row = qobject_cast<VisitViewCell*>(c); row && row->visit())
+                QCOMPARE(row->txtDate()->text(), Helper::formatTimestamp(row->visit()->date()));
+        // And so is the period of its chip, with its end.
+        const QList<kit::CollectionViewCell*> chips = journal()->collectionViewFilters()->visibleCells();
+        QCOMPARE(chips.size(), 1);
+        auto* period = qobject_cast<FilterToolBarViewCell*>(chips.first());
+        QVERIFY(period && period->filter());
+        QCOMPARE(period->txtFilterValue()->text(), period->filter()->value);
         shoot(u"12-journal"_s);
     }
 

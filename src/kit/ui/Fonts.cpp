@@ -76,13 +76,23 @@ int Fonts::grown(int designBox, int designLine)
     return designBox + scaled(designLine) - designLine;
 }
 
+namespace {
+
+// The owner's text of a label that fitText may have cut: a text other than the one shown last was set
+// by the owner, and is the whole text now.
+QString wholeText(const QLabel* label)
+{
+    const QVariant shownBefore = label->property(kShownText);
+    return (shownBefore.isValid() && shownBefore.toString() == label->text()) ? label->property(kWholeText).toString()
+                                                                              : label->text();
+}
+
+} // namespace
+
 void Fonts::fitText(QLabel* label)
 {
-    // A text other than the one shown last was set by the owner: it is the whole text now.
     const QVariant shownBefore = label->property(kShownText);
-    const QString whole = (shownBefore.isValid() && shownBefore.toString() == label->text())
-                              ? label->property(kWholeText).toString()
-                              : label->text();
+    const QString whole = wholeText(label);
     // At the design's own scale the owner's layout is the design: the text stays as it is.
     const QString shown = (label->testAttribute(Qt::WA_Resized) && scale() > 1.0) ? fitted(label, whole) : whole;
     const bool wasCut = shownBefore.isValid() && label->property(kWholeText).toString() != shownBefore.toString();
@@ -104,7 +114,7 @@ void Fonts::shrinkToFit(QLabel* label)
         label->setProperty(kFullFont, full);
     static const QRegularExpression space(QStringLiteral("\\s+"));
     const QStringList words =
-        label->wordWrap() ? label->text().split(space, Qt::SkipEmptyParts) : QStringList{label->text()};
+        label->wordWrap() ? wholeText(label).split(space, Qt::SkipEmptyParts) : QStringList{wholeText(label)};
     const int room = label->contentsRect().width() - 2 * label->margin();
     // In fractions of a pixel, as the lines are broken: a word that needs 156.3 px is wider than 156.
     const auto widest = [&](const QFont& font) {

@@ -39,7 +39,8 @@ public:
     // Makes the label's font smaller when a word of its text (a one-line label: the whole text) is
     // wider than the label, as a long heading or caption at a large text size; never smaller than
     // the design's size. The font the label had at the first call is where each call starts from;
-    // call after setting the text and after a change of size.
+    // call after setting the text and after a change of size. A text cut by fitText counts whole, so
+    // the two can follow each other: first the font, then the cut of what is still too wide.
     static void shrinkToFit(QLabel* label);
 };
 
