@@ -36,7 +36,9 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     : kit::ViewController(parent),
       m_collectionViewFilters(new kit::CollectionView(this)),
       m_collectionView(new kit::CollectionView(this)),
-      m_txtEmptyData(new QLabel(this))
+      m_txtEmptyData(new QLabel(this)),
+      m_paging(new PagedList(
+          m_collectionView, Filters::pageSize, [this] { loadVisits(false); }, this))
 {
     setObjectName(QStringLiteral("VisitsViewController"));
     setTitle(tr("Журнал"));
@@ -54,7 +56,6 @@ VisitsViewController::VisitsViewController(QWidget* parent)
         cell->setObjectName(VisitViewCell::loadingReuseIdentifier);
         return cell;
     });
-    connect(m_collectionView, &kit::CollectionView::didScroll, this, &VisitsViewController::listScrolled);
 
     m_txtEmptyData->setObjectName(QStringLiteral("txtEmptyData"));
     m_txtEmptyData->setText(tr("За выбранный период посещений нет"));
@@ -97,11 +98,14 @@ void VisitsViewController::viewWillAppear(bool animated)
     reloadFromFirstPage();
 }
 
+qint64 VisitsViewController::page() const
+{
+    return m_paging->page();
+}
+
 void VisitsViewController::reloadFromFirstPage()
 {
-    ++m_generation;
-    m_pagingHeld = false;
-    m_page = 0;
+    m_paging->restart();
     m_visits.clear();
     m_activeFilters.clear();
     m_countVisits = 0;
@@ -129,32 +133,27 @@ void VisitsViewController::installLayouts()
 void VisitsViewController::loadVisits(bool showLoader)
 {
     const auto filters = StorageFilters::shared().filters();
-    filters->setOffset(m_page * Filters::pageSize);
+    const PagedList::Ticket ticket = m_paging->ask();
+    filters->setOffset(ticket.offset);
     buildActiveFilters();
-    const quint64 generation = m_generation;
-    const qint64 askedPage = m_page;
-    auto accepted = std::make_shared<bool>(false);
     ScreenExchange::ask<GetVisitsAnswer>(
         this, m_aView, this,
         {.question = [filters] { return std::make_shared<GetVisitsQuestion>(filters); },
          .fallback = tr("Ошибка преобразования ответа при загрузке журнала"),
          .accepted =
-             [this, accepted](const GetVisitsAnswer& answer) {
-                 *accepted = true;
+             [this, ticket](const GetVisitsAnswer& answer) {
                  m_visits.append(answer.visits());
                  m_countVisits = answer.count();
+                 m_paging->accepted(ticket, answer.count(), answer.visits().size());
              },
          .finished =
-             [this, accepted, askedPage] {
-                 // A failed page is asked again the next time its row comes into view.
-                 if (!*accepted && askedPage > 0 && m_page == askedPage) {
-                     m_page = askedPage - 1;
-                     m_pagingHeld = true;
-                 }
+             [this, ticket] {
                  m_txtEmptyData->setVisible(m_visits.isEmpty());
-                 reload();
+                 m_paging->finished(ticket);
+                 m_collectionViewFilters->reloadData();
+                 fitChipBar();
              },
-         .stillCurrent = [this, generation] { return generation == m_generation; },
+         .stillCurrent = [this, ticket] { return m_paging->isCurrent(ticket); },
          .overlay = showLoader});
 }
 
@@ -195,13 +194,6 @@ void VisitsViewController::fitChipBar()
     });
 }
 
-bool VisitsViewController::isLoadingRow(int row) const
-{
-    const qint64 limit = std::max<qint64>(1, StorageFilters::shared().filters()->limit());
-    const qint64 pages = m_countVisits / limit;
-    return m_page < pages && row == m_visits.size() - 1;
-}
-
 int VisitsViewController::numberOfItemsInSection(kit::CollectionView* collectionView, int)
 {
     if (collectionView == m_collectionViewFilters)
@@ -220,7 +212,7 @@ kit::CollectionViewCell* VisitsViewController::cellForItemAt(kit::CollectionView
             chip->configure(m_activeFilters.at(row), this, width() - 2 * kChipInset);
         return chip;
     }
-    if (isLoadingRow(row)) {
+    if (m_paging->isLoadingRow(row, m_visits.size())) {
         auto* loading =
             collectionView->dequeueReusableCell<VisitViewCell>(VisitViewCell::loadingReuseIdentifier, indexPath);
         if (loading)
@@ -238,27 +230,8 @@ kit::CollectionViewCell* VisitsViewController::cellForItemAt(kit::CollectionView
 void VisitsViewController::willDisplayCell(kit::CollectionView* collectionView, kit::CollectionViewCell*,
                                            const kit::IndexPath& indexPath)
 {
-    if (collectionView != m_collectionView || m_pagingHeld || !isLoadingRow(indexPath.item))
-        return;
-    ++m_page;
-    // Not now: the list may be in the middle of placing its cells.
-    QPointer<VisitsViewController> self(this);
-    const quint64 generation = m_generation;
-    kit::DispatchQueue::main().async([self, generation] {
-        if (self && self->m_generation == generation)
-            self->loadVisits(false);
-    });
-}
-
-void VisitsViewController::listScrolled()
-{
-    if (!m_pagingHeld)
-        return;
-    const int last = int(m_visits.size()) - 1;
-    for (const kit::IndexPath& ip : m_collectionView->indexPathsForVisibleItems())
-        if (ip.item == last)
-            return;
-    m_pagingHeld = false;
+    if (collectionView == m_collectionView)
+        m_paging->willDisplay(indexPath.item, m_visits.size());
 }
 
 void VisitsViewController::openFilters()

@@ -6,6 +6,7 @@
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
 #include "screens/OverlaySlot.h"
+#include "screens/PagedList.h"
 
 #include <QList>
 #include <memory>
@@ -37,7 +38,7 @@ public:
     QList<std::shared_ptr<Visit>> visits() const { return m_visits; }
     QList<Filter> activeFilters() const { return m_activeFilters; }
     qint64 countVisits() const { return m_countVisits; }
-    qint64 page() const { return m_page; }
+    qint64 page() const;
     kit::BarButtonItem* btnFilters() const { return m_btnFilters; }
 
     // The page request; the first page of a load covers the screen.
@@ -65,10 +66,8 @@ private:
     void reloadFromFirstPage();
     void reload();
     void fitChipBar();
-    bool isLoadingRow(int row) const;
     void openFilters();
     void relayout();
-    void listScrolled();
 
     kit::CollectionView* m_collectionViewFilters;
     kit::CollectionView* m_collectionView;
@@ -78,10 +77,7 @@ private:
     QList<std::shared_ptr<Visit>> m_visits;
     QList<Filter> m_activeFilters;
     qint64 m_countVisits = 0;
-    qint64 m_page = 0;
     kit::BarButtonItem* m_btnFilters;
-    // A fresh load (appearance, chip removal) starts a new generation; older answers are dropped.
-    quint64 m_generation = 0;
-    // After a page failed: the loading row asks again only once it has left the view and come back.
-    bool m_pagingHeld = false;
+    // A fresh load (appearance, chip removal) starts from the first page; older answers are dropped.
+    PagedList* m_paging;
 };

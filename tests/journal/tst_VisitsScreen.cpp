@@ -76,6 +76,7 @@ struct Journal {
     QString photoPath = u"/photos/%1.jpg"_s; // %1: the visit's number
     QSet<qint64> failOnce;                   // offsets refused the first time they are asked
     int delayMs = 0;                         // for every page
+    int served = -1;                         // visits the pages really hold (-1: all); the count stays total
     QString carPrefix = u"А"_s;
 
     QJsonObject item(int i) const
@@ -98,7 +99,8 @@ struct Journal {
         if (failOnce.remove(offset))
             return ScreenHarness::bare(false, u"Сервис занят"_s);
         QJsonArray items;
-        for (qint64 i = offset; i < std::min<qint64>(total, offset + limit); ++i)
+        const qint64 held = served < 0 ? total : served;
+        for (qint64 i = offset; i < std::min<qint64>(held, offset + limit); ++i)
             items.append(item(int(i)));
         TestHttpsServer::Response r = ScreenHarness::envelope(QJsonObject{{u"count"_s, total}, {u"items"_s, items}});
         r.delayMs = delayMs;
@@ -464,6 +466,47 @@ private Q_SLOTS:
         QTRY_COMPARE(app.requests(visitsWay).size(), 3);
         QCOMPARE(offsets(app), (QList<qint64>{0, 20, 20}));
         QTRY_COMPARE(screen->visits().size(), 40);
+    }
+
+    // The spinner row that leaves the view and comes back while its page is on its way asks no second
+    // page: the pages arrive once each and in order.
+    void theLoadingRowAsksItsPageOnce()
+    {
+        m_journal.total = 45;
+        ScreenHarness app;
+        VisitsViewController* screen = openJournal(app);
+        QVERIFY(screen);
+        m_journal.delayMs = 900;
+        kit::CollectionView* list = screen->collectionView();
+        list->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        QTRY_COMPARE(app.requests(visitsWay).size(), 2);
+        QVERIFY(lastRowIsLoading(screen));
+        list->scrollToItem(kit::IndexPath::forItem(0), kit::CollectionView::ScrollPosition::top);
+        list->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        QVERIFY(lastRowIsLoading(screen));
+        QTRY_COMPARE(screen->visits().size(), 40);
+        QCOMPARE(offsets(app), (QList<qint64>{0, 20}));
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(screen->visits().at(i)->carNumber(), m_journal.item(i)[u"car_number"_s].toString());
+    }
+
+    // A service whose count promises more than its pages hold: the first empty page ends the paging.
+    void anEmptyPageEndsThePaging()
+    {
+        m_journal.total = 100;
+        m_journal.served = 30;
+        ScreenHarness app;
+        VisitsViewController* screen = openJournal(app);
+        QVERIFY(screen);
+        QCOMPARE(scrollToTheEnd(app, screen), (QList<int>{19, 29}));
+        QCOMPARE(offsets(app), (QList<qint64>{0, 20, 40}));
+        QCOMPARE(screen->visits().size(), 30);
+        QVERIFY(!lastRowIsLoading(screen));
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(0), kit::CollectionView::ScrollPosition::top);
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(29),
+                                               kit::CollectionView::ScrollPosition::bottom);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.requests(visitsWay).size(), 3);
     }
 
     void filtersNarrowTheJournalAndChipsRemoveThem()

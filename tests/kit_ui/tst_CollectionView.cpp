@@ -502,6 +502,72 @@ private Q_SLOTS:
         }
     }
 
+    // A next page appended to a list places only the new items and the last line before them, and
+    // the frames are those a whole layout pass would give; fewer items take the whole pass.
+    void appendedItemsArePlacedAsAWholePassWould_data()
+    {
+        QTest::addColumn<QSizeF>("itemSize");
+        QTest::addColumn<qreal>("lineSpacing");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("measured"); // items sized again; -1: every item (a whole pass)
+
+        QTest::newRow("a page of rows") << QSizeF(390, 118) << 0.0 << 20 << 40 << 21;
+        QTest::newRow("rows after many") << QSizeF(390, 118) << 0.0 << 1000 << 1020 << 21;
+        QTest::newRow("an odd card joins the last line") << QSizeF(180, 300) << 10.0 << 3 << 6 << 4;
+        QTest::newRow("grid, full last line") << QSizeF(180, 300) << 10.0 << 4 << 7 << 5;
+        QTest::newRow("into an empty list") << QSizeF(390, 118) << 0.0 << 0 << 20 << 20;
+        QTest::newRow("nothing new") << QSizeF(390, 118) << 0.0 << 20 << 20 << 1;
+        QTest::newRow("fewer items: a whole pass") << QSizeF(390, 118) << 0.0 << 40 << 20 << -1;
+    }
+    void appendedItemsArePlacedAsAWholePassWould()
+    {
+        QFETCH(QSizeF, itemSize);
+        QFETCH(qreal, lineSpacing);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, measured);
+
+        const auto make = [&](List& list, int* sized) {
+            list.layout->setItemSize(itemSize);
+            list.layout->setMinimumLineSpacing(lineSpacing);
+            list.layout->setSectionInset(QMarginsF(10, 10, 10, 10));
+            list.rows.size = [itemSize, sized](const IndexPath&) {
+                ++*sized;
+                return std::optional<QSizeF>(itemSize);
+            };
+        };
+        int sized = 0;
+        List list(before);
+        make(list, &sized);
+        list.rows.loadingIdentifierFor = u"loading_cell"_s;
+        QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+        list.view.layoutIfNeeded();
+        sized = 0;
+        list.rows.items = numbered(after);
+        list.rows.loadingIdentifierFor.clear();
+        list.view.appendItems(0);
+        QCOMPARE(sized, measured < 0 ? after : measured);
+
+        int wholeSized = 0;
+        List whole(after);
+        make(whole, &wholeSized);
+        QVERIFY(QTest::qWaitForWindowExposed(&whole.view));
+        whole.view.layoutIfNeeded();
+        QCOMPARE(list.view.contentSize(), whole.view.contentSize());
+        QCOMPARE(list.view.verticalScrollBar()->maximum(), whole.view.verticalScrollBar()->maximum());
+        for (int i = 0; i <= after; ++i)
+            QCOMPARE(list.layout->frameForItem(IndexPath(i, 0)), whole.layout->frameForItem(IndexPath(i, 0)));
+        // The row that was the loading row is a row again, shown where its frame is.
+        if (before > 0 && before <= after) {
+            auto* cell = dynamic_cast<RowCell*>(list.view.cellForItem(IndexPath(before - 1, 0)));
+            if (list.layout->frameForItem(IndexPath(before - 1, 0))->intersects(QRectF(0, 0, 390, 600))) {
+                QVERIFY(cell);
+                QCOMPARE(cell->label->text(), list.rows.items.at(before - 1));
+            }
+        }
+    }
+
     void scrollToItemAndContentOffset()
     {
         List list(100);

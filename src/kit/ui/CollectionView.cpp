@@ -177,6 +177,22 @@ void CollectionView::reloadData()
     layoutCells();
 }
 
+void CollectionView::appendItems(int section)
+{
+    const std::vector<int> before = m_countsDirty ? std::vector<int>() : m_counts;
+    reloadCounts();
+    m_reconfigureAll = true;
+    const bool onlyAppended =
+        !before.empty() && section == static_cast<int>(before.size()) - 1 && before.size() == m_counts.size() &&
+        std::equal(before.begin(), before.end() - 1, m_counts.begin()) && m_counts.back() >= before.back();
+    if (onlyAppended && !m_layoutDirty && m_layout && m_preparedWidth == boundsSize().width() &&
+        m_layout->prepareAppended(section, before.back()))
+        updateScrollRange();
+    else
+        m_layoutDirty = true;
+    layoutCells();
+}
+
 void CollectionView::insertItems(const QList<IndexPath>&)
 {
     reloadData();

@@ -66,6 +66,10 @@ public:
 
     // Asks the data source again and reconfigures the cells in view (synchronously).
     void reloadData();
+    // The data source has new items at the end of its last section and nothing else changed (the
+    // next page of a list): only they are placed, not every item before them. The cells in view
+    // are configured again. Anything else is taken as reloadData.
+    void appendItems(int section);
     // Batch changes: the view asks the data source again, keeping its scroll position.
     void insertItems(const QList<IndexPath>& indexPaths);
     void deleteItems(const QList<IndexPath>& indexPaths);

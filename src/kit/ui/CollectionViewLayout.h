@@ -29,6 +29,9 @@ public:
     CollectionView* collectionView() const;
 
     virtual void prepare() = 0;
+    // The last section has items from firstNew on that the layout has not seen, and nothing else
+    // changed: places only what that needs and returns true, or returns false for a whole prepare().
+    virtual bool prepareAppended(int /*section*/, int /*firstNew*/) { return false; }
     virtual QSizeF collectionViewContentSize() const = 0;
     virtual QList<Attributes> layoutAttributesForElements(const QRectF& rect) const = 0;
     virtual std::optional<QRectF> frameForItem(const IndexPath& indexPath) const = 0;

@@ -31,6 +31,7 @@ public:
     void setUsesCellSizes(bool uses);
 
     void prepare() override;
+    bool prepareAppended(int section, int firstNew) override;
     QSizeF collectionViewContentSize() const override { return m_contentSize; }
     QList<Attributes> layoutAttributesForElements(const QRectF& rect) const override;
     std::optional<QRectF> frameForItem(const IndexPath& indexPath) const override;
@@ -48,6 +49,8 @@ private:
         int last;  // flat index after the last item
     };
     QSizeF sizeFor(const IndexPath& indexPath, qreal available) const;
+    // Lays out items [from, count) of the section in lines from y on; returns the bottom of the last.
+    qreal fillLines(int section, int from, int count, qreal y);
 
     QSizeF m_itemSize{50, 50};
     QMarginsF m_inset;
