@@ -3,15 +3,13 @@
 #include "exchange/Constants.h"
 #include "kit/DispatchQueue.h"
 #include "kit/UrlSession.h"
+#include "kit/ui/BitmapDecoder.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QThread>
 
 namespace {
 constexpr int kMaxSide = 4096;
-constexpr qint64 kMaxSourcePixels = qint64(8000) * 8000;
 } // namespace
 
 PhotoLoader& PhotoLoader::shared()
@@ -74,29 +72,15 @@ QImage PhotoLoader::decode(const QByteArray& data, const QSize& size)
     ++m_decodes;
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         ++m_mainThreadDecodes;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
-    static const QList<QByteArray> allowed{"jpeg", "jpg", "png", "gif", "bmp", "webp"};
-    if (!allowed.contains(format))
-        return {};
-    QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(64);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    if (natural.isEmpty() || qint64(natural.width()) * natural.height() > kMaxSourcePixels)
-        return {};
-    QSize target = natural;
-    if (size.isEmpty()) {
-        if (natural.width() > kMaxSide || natural.height() > kMaxSide)
-            target = natural.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio);
-    } else if (natural.width() > size.width() && natural.height() > size.height()) {
-        target = natural.scaled(size, Qt::KeepAspectRatioByExpanding);
-    }
-    if (target != natural)
-        reader.setScaledSize(target);
-    QImage image = reader.read();
+    QImage image = kit::BitmapDecoder::decode(data, [&size](const QSize& natural) {
+        if (size.isEmpty())
+            return natural.width() > kMaxSide || natural.height() > kMaxSide
+                       ? natural.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio)
+                       : natural;
+        if (natural.width() > size.width() && natural.height() > size.height())
+            return natural.scaled(size, Qt::KeepAspectRatioByExpanding);
+        return natural;
+    });
     if (image.isNull())
         return {};
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

@@ -1,8 +1,8 @@
 #include "kit/ui/Image.h"
 
-#include <QBuffer>
+#include "kit/ui/BitmapDecoder.h"
+
 #include <QHash>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -11,8 +11,6 @@
 namespace kit {
 
 namespace {
-// Photographs come from outside: cap what one decode may allocate.
-constexpr int kDecodeAllocationLimitMB = 64;
 constexpr int kMaxCachedRenderings = 6;
 
 struct RenderKey {
@@ -38,20 +36,7 @@ struct Image::Data {
 
 Image Image::fromData(const QByteArray& data)
 {
-    if (data.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    // Only bitmap formats: outside data never reaches the vector (XML) parser.
-    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
-    static const QList<QByteArray> allowed{"jpeg", "jpg", "png", "gif", "bmp", "webp"};
-    if (!allowed.contains(format))
-        return {};
-    QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(kDecodeAllocationLimitMB);
-    reader.setAutoTransform(true);
-    return fromImage(reader.read());
+    return fromImage(BitmapDecoder::decode(data));
 }
 
 Image Image::fromImage(const QImage& image)
