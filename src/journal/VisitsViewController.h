@@ -67,7 +67,6 @@ private:
     void fitChipBar();
     bool isLoadingRow(int row) const;
     void openFilters();
-    void relayout();
     void listScrolled();
 
     kit::CollectionView* m_collectionViewFilters;
