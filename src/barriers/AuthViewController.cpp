@@ -15,6 +15,7 @@
 #include "kit/ui/TextField.h"
 #include "screens/ScreenExchange.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 
 namespace {
@@ -22,25 +23,32 @@ namespace {
 constexpr int kSideMargin = 24;
 constexpr int kFieldHeight = 50;
 constexpr int kFieldSpacing = 14;
+constexpr int kFieldsToButton = 26;
+constexpr int kButtonToLink = 12;
+constexpr int kLinkHeight = 40;
 constexpr int kLogoSize = 96;
-
-QColor accentColor()
-{
-    return QColor::fromRgbF(0.18413597f, 0.4987284f, 0.9307379f, 1.0f);
-}
+constexpr int kLogoToHeading = 14;
+constexpr int kHeadingHeight = 36;
+// Under the heading at least this, and as much more as the design's distance to the fields leaves.
+constexpr int kHeadingToFieldsMin = 20;
+constexpr int kHeadingToFields = 122;
+// The fields begin at four tenths of the screen's height, where a keyboard would not cover them.
+constexpr int kUpperStretch = 4;
+constexpr int kLowerStretch = 6;
 
 void styleField(kit::TextField* field)
 {
     field->setBorderStyle(kit::TextField::BorderStyle::none);
-    field->layer()->setBackgroundColor(QColor(246, 247, 250));
+    field->layer()->setBackgroundColor(kit::Colors::fieldBackground());
     field->layer()->setCornerRadius(10);
     field->layer()->setBorderWidth(1);
-    field->layer()->setBorderColor(QColor(209, 213, 221));
+    field->layer()->setBorderColor(kit::Colors::fieldBorder());
     field->setTextMargins(14, 0, 14, 0);
-    field->setTextColor(QColor(28, 28, 30));
+    field->setTextColor(kit::Colors::text());
     QFont f = field->font();
     kit::Fonts::setSize(f, 17);
     field->setFont(f);
+    field->setMinimumHeight(kFieldHeight);
 }
 
 } // namespace
@@ -70,7 +78,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
     QPalette headingPalette = m_heading->palette();
-    headingPalette.setColor(QPalette::WindowText, QColor(28, 28, 30));
+    headingPalette.setColor(QPalette::WindowText, kit::Colors::text());
     m_heading->setPalette(headingPalette);
 
     m_txtLogin->setObjectName(QStringLiteral("txtLogin"));
@@ -83,7 +91,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     m_btnAuth->setObjectName(QStringLiteral("btnAuth"));
     m_btnAuth->setTitle(tr("Войти"));
     m_btnAuth->setTitleColor(kit::Colors::white());
-    m_btnAuth->setBackgroundColor(accentColor());
+    m_btnAuth->setBackgroundColor(kit::Colors::brandBlue());
     m_btnAuth->setCornerRadius(10);
     QFont buttonFont = m_btnAuth->font();
     kit::Fonts::setSize(buttonFont, 17);
@@ -93,11 +101,47 @@ AuthViewController::AuthViewController(QWidget* parent)
 
     m_btnResetPassword->setObjectName(QStringLiteral("btnResetPassword"));
     m_btnResetPassword->setTitle(tr("Забыли пароль?"));
-    m_btnResetPassword->setTitleColor(accentColor());
+    m_btnResetPassword->setTitleColor(kit::Colors::brandBlue());
     QFont linkFont = m_btnResetPassword->font();
     kit::Fonts::setSize(linkFont, 15);
     m_btnResetPassword->setFont(linkFont);
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &AuthViewController::openResetPassword);
+
+    m_btnAuth->setMinimumHeight(kFieldHeight);
+    m_btnResetPassword->setMinimumHeight(kit::Fonts::scaled(kLinkHeight));
+    m_logo->setFixedSize(kLogoSize, kLogoSize);
+    m_heading->setMinimumHeight(kit::Fonts::scaled(kHeadingHeight));
+
+    // The logo and name in the upper part, the fields and the buttons below it.
+    auto* upper = new QVBoxLayout;
+    upper->setSpacing(0);
+    upper->addSpacing(kSideMargin);
+    upper->addStretch(1);
+    upper->addWidget(m_logo, 0, Qt::AlignHCenter);
+    upper->addSpacing(kLogoToHeading);
+    upper->addWidget(m_heading);
+    upper->addSpacing(kHeadingToFieldsMin);
+    // A heading grown with the text takes its growth from the room under it, so the logo stays.
+    const int headingGrowth = kit::Fonts::scaled(kHeadingHeight) - kHeadingHeight;
+    upper->addSpacerItem(new QSpacerItem(0, qMax(0, kHeadingToFields - kHeadingToFieldsMin - headingGrowth),
+                                         QSizePolicy::Minimum, QSizePolicy::Preferred));
+
+    auto* lower = new QVBoxLayout;
+    lower->setSpacing(0);
+    lower->addWidget(m_txtLogin);
+    lower->addSpacing(kFieldSpacing);
+    lower->addWidget(m_txtPassword);
+    lower->addSpacing(kFieldsToButton);
+    lower->addWidget(m_btnAuth);
+    lower->addSpacing(kButtonToLink);
+    lower->addWidget(m_btnResetPassword);
+    lower->addStretch(1);
+
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    screen->setSpacing(0);
+    screen->addLayout(upper, kUpperStretch);
+    screen->addLayout(lower, kLowerStretch);
 }
 
 AuthViewController::~AuthViewController() = default;
@@ -140,35 +184,6 @@ void AuthViewController::viewWillDisappear(bool animated)
     kit::ViewController::viewWillDisappear(animated);
     if (kit::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
-}
-
-void AuthViewController::resizeEvent(QResizeEvent* event)
-{
-    kit::ViewController::resizeEvent(event);
-    relayout();
-}
-
-// The logo and name in the upper part, the fields and the button below the middle, where a
-// keyboard would cover them.
-void AuthViewController::relayout()
-{
-    const int w = width();
-    const int h = height();
-    const int fieldWidth = qMax(0, w - 2 * kSideMargin);
-    int y = qMax(kSideMargin, h * 4 / 10 - 2 * kFieldHeight);
-    const int logoTop = qMax(kSideMargin, y - kLogoSize - 72);
-    m_logo->setGeometry((w - kLogoSize) / 2, logoTop, kLogoSize, kLogoSize);
-    const int headingHeight = kit::Fonts::scaled(36);
-    m_heading->setGeometry(kSideMargin, logoTop + kLogoSize + 14, fieldWidth, headingHeight);
-
-    y = qMax(logoTop + kLogoSize + 34 + headingHeight, h * 4 / 10);
-    m_txtLogin->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
-    y += kFieldHeight + kFieldSpacing;
-    m_txtPassword->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
-    y += kFieldHeight + 26;
-    m_btnAuth->setGeometry(kSideMargin, y, fieldWidth, kFieldHeight);
-    y += kFieldHeight + 12;
-    m_btnResetPassword->setGeometry(kSideMargin, y, fieldWidth, kit::Fonts::scaled(40));
 }
 
 void AuthViewController::backgroundTap()

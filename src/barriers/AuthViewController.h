@@ -43,12 +43,10 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void goToMainScreen();
     void openResetPassword();
-    void relayout();
 
     kit::ImageView* m_logo;
     QLabel* m_heading;

@@ -14,6 +14,8 @@
 #include "kit/ui/Label.h"
 #include "screens/ScreenExchange.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 
 #include <optional>
@@ -23,7 +25,28 @@ const QString DeviceViewCell::reuseIdentifier = QStringLiteral("DeviceViewCell")
 namespace {
 
 constexpr int kPadding = 12;
+constexpr int kIconTop = kPadding + 4;
+constexpr int kWideIconSize = 112;
+constexpr int kGridIconSize = 76;
+constexpr int kIconToName = 10;
+constexpr int kNameToAddress = 4;
+constexpr int kTextToButton = 8;
 constexpr int kButtonHeight = 40;
+// The open button's side margin when its title is wider than the padded card.
+constexpr int kNarrowButtonSide = 4;
+constexpr int kNameLines = 2;
+
+// The address takes the room the name leaves between the icon and the button, whatever its text
+// asks for; what does not fit there ends in "…".
+class AddressRoom : public QWidget {
+public:
+    explicit AddressRoom(QWidget* parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    bool hasHeightForWidth() const override { return false; }
+};
 
 // The first `count` user-perceived characters of text followed by "...", or none when it has no more
 // than `count`.
@@ -40,8 +63,10 @@ DeviceViewCell::DeviceViewCell(QWidget* parent)
     : kit::CollectionViewCell(parent),
       m_icon(new kit::ImageView(this)),
       m_name(new kit::Label(this)),
-      m_address(new kit::Label(this)),
-      m_btnOpen(new kit::Button(this))
+      m_addressRoom(new AddressRoom(this)),
+      m_address(new kit::Label(m_addressRoom)),
+      m_btnOpen(new kit::Button(this)),
+      m_buttonRow(new QHBoxLayout)
 {
     setObjectName(reuseIdentifier);
     layer()->setPaintedByView(true);
@@ -58,7 +83,7 @@ DeviceViewCell::DeviceViewCell(QWidget* parent)
     nameFont.setBold(true);
     m_name->setFont(nameFont);
     QPalette namePalette = m_name->palette();
-    namePalette.setColor(QPalette::WindowText, QColor(28, 28, 30));
+    namePalette.setColor(QPalette::WindowText, kit::Colors::text());
     m_name->setPalette(namePalette);
     QFont addressFont = m_address->font();
     kit::Fonts::setSize(addressFont, 13);
@@ -74,6 +99,34 @@ DeviceViewCell::DeviceViewCell(QWidget* parent)
     buttonFont.setBold(true);
     m_btnOpen->setFont(buttonFont);
     connect(m_btnOpen, &QAbstractButton::clicked, this, &DeviceViewCell::openBarrier);
+    m_btnOpen->setMinimumHeight(kit::Fonts::scaled(kButtonHeight));
+
+    // Icon on top, then name and address centred, the open button along the bottom of the card.
+    m_name->setNumberOfLines(kNameLines);
+    m_address->setNumberOfLines(0);
+    m_name->installEventFilter(this);
+    m_address->installEventFilter(this);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setContentsMargins(kPadding, 0, kPadding, 0);
+    nameRow->addWidget(m_name);
+    auto* address = new QVBoxLayout(m_addressRoom);
+    address->setContentsMargins(kPadding, 0, kPadding, 0);
+    address->addWidget(m_address);
+    address->addStretch(1);
+
+    m_buttonRow->setContentsMargins(kPadding, 0, kPadding, 0);
+    m_buttonRow->addWidget(m_btnOpen);
+
+    auto* card = new QVBoxLayout(this);
+    card->setContentsMargins(0, kIconTop, 0, kCardGap + kPadding);
+    card->setSpacing(0);
+    card->addWidget(m_icon, 0, Qt::AlignHCenter);
+    card->addSpacing(kIconToName);
+    card->addLayout(nameRow);
+    card->addSpacing(kNameToAddress);
+    card->addWidget(m_addressRoom, 1);
+    card->addSpacing(kTextToButton);
+    card->addLayout(m_buttonRow);
 }
 
 DeviceViewCell::~DeviceViewCell() = default;
@@ -108,6 +161,8 @@ void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewCo
                                bool isViewWithCatalog)
 {
     m_wide = isViewWithCatalog;
+    const int iconSize = m_wide ? kWideIconSize : kGridIconSize;
+    m_icon->setFixedSize(iconSize, iconSize);
     kit::Layer* card = layer();
     card->setBorderColor(kit::Colors::gray());
     card->setBorderWidth(0.5);
@@ -129,7 +184,7 @@ void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewCo
         m_btnOpen->setTitleColor(kit::Colors::lightGray());
         m_btnOpen->setBackgroundColor(kit::Colors::darkGray());
         m_btnOpen->setBackgroundImage(QStringLiteral("bg_btn_open_inactive"));
-        card->setBackgroundColor(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.2f));
+        card->setBackgroundColor(kit::Colors::inactiveCard());
     }
 
     // A cut name or address shows whole in its tool tip; the card reads whole.
@@ -144,7 +199,11 @@ void DeviceViewCell::configure(const std::shared_ptr<Device>& device, MainViewCo
     setAccessibleName(wholeName);
     setAccessibleDescription(wholeAddress + QStringLiteral(", ") + (active ? tr("активен") : tr("неактивен")));
     m_btnOpen->setAccessibleDescription(wholeName);
-    relayout();
+    fitButton();
+    layout()->activate();
+    m_addressRoom->layout()->activate();
+    kit::Fonts::shrinkToFit(m_name);
+    kit::Fonts::shrinkToFit(m_address);
     update();
 }
 
@@ -162,42 +221,28 @@ QRect DeviceViewCell::cardRect() const
 void DeviceViewCell::resizeEvent(QResizeEvent* event)
 {
     kit::CollectionViewCell::resizeEvent(event);
-    relayout();
+    fitButton();
 }
 
-// Icon on top, then name and address centred, the open button along the bottom of the card.
-// The labels get whole lines; what does not fit ends in "…".
-void DeviceViewCell::relayout()
+// A title wider than the padded card (larger text in the grid) takes the card's whole width.
+void DeviceViewCell::fitButton()
 {
-    const QRect card = cardRect();
-    const int inner = qMax(0, card.width() - 2 * kPadding);
-    const int iconSize = m_wide ? 112 : 76;
-    const int iconTop = kPadding + 4;
-    m_icon->setGeometry((card.width() - iconSize) / 2, iconTop, iconSize, iconSize);
-
-    const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
-    const int buttonTop = card.bottom() + 1 - kPadding - buttonHeight;
-    // A title wider than the padded card (larger text in the grid) takes the card's whole width.
+    const int inner = qMax(0, width() - 2 * kPadding);
     const QMargins insets = m_btnOpen->contentInsets();
     const bool wide =
         m_btnOpen->fontMetrics().horizontalAdvance(m_btnOpen->title()) + insets.left() + insets.right() > inner;
-    const int side = wide ? 4 : kPadding;
-    m_btnOpen->setGeometry(side, buttonTop, qMax(0, card.width() - 2 * side), buttonHeight);
+    const int side = wide ? kNarrowButtonSide : kPadding;
+    if (m_buttonRow->contentsMargins().left() != side)
+        m_buttonRow->setContentsMargins(side, 0, side, 0);
+}
 
-    auto place = [inner](kit::Label* label, int top, int room, int maxLines) {
-        label->setNumberOfLines(maxLines);
-        // A word wider than the card (larger text) makes the font smaller rather than break inside.
-        label->resize(inner, label->height());
-        kit::Fonts::shrinkToFit(label);
-        const int lineHeight = qMax(1, QFontMetrics(label->font()).lineSpacing());
-        const int height = qMin(label->heightForWidth(inner), qMax(0, room) / lineHeight * lineHeight);
-        label->setGeometry(kPadding, top, inner, height);
-        return height;
-    };
-    int y = iconTop + iconSize + 10;
-    const int textBottom = buttonTop - 8;
-    y += place(m_name, y, textBottom - y, 2) + 4;
-    place(m_address, y, textBottom - y, 0);
+// A word wider than the card (larger text) makes the font smaller rather than break inside; the
+// labels' width is the card's, so this follows their size.
+bool DeviceViewCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_name || watched == m_address) && event->type() == QEvent::Resize)
+        kit::Fonts::shrinkToFit(static_cast<QLabel*>(watched));
+    return kit::CollectionViewCell::eventFilter(watched, event);
 }
 
 void DeviceViewCell::paintEvent(QPaintEvent* event)

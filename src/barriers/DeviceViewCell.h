@@ -9,6 +9,7 @@
 
 class Device;
 class MainViewController;
+class QHBoxLayout;
 
 namespace kit {
 class Button;
@@ -52,15 +53,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void runOpenCommand();
-    void relayout();
+    void fitButton();
 
     kit::ImageView* m_icon;
     kit::Label* m_name;
+    QWidget* m_addressRoom;
     kit::Label* m_address;
     kit::Button* m_btnOpen;
+    QHBoxLayout* m_buttonRow;
     OverlaySlot m_aView;
     std::shared_ptr<Device> m_device;
     QPointer<MainViewController> m_viewController;

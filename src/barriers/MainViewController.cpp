@@ -23,20 +23,14 @@
 #include "profile/Visitor.h"
 #include "screens/ScreenExchange.h"
 
+#include <QVBoxLayout>
+
 namespace {
 
 constexpr int kMenuWidth = 250;
-
-// The navigation-bar colours of the signed-in screens.
-QColor barColor()
-{
-    return QColor::fromRgbF(0.18413597f, 0.4987284f, 0.9307379f, 1.0f);
-}
-
-QColor barButtonTint()
-{
-    return QColor::fromRgbF(1.0f, 0.99997437f, 0.9999913f, 1.0f);
-}
+// Around the cards, and between the two columns of the grid.
+constexpr int kCardInset = 10;
+constexpr int kGridColumnGap = 10;
 
 } // namespace
 
@@ -63,6 +57,9 @@ MainViewController::MainViewController(QWidget* parent)
     m_collectionView->setAccessibleName(tr("Шлагбаумы"));
     m_collectionView->setBackgroundColor(kit::Colors::groupedBackground());
     m_collectionView->registerCell<DeviceViewCell>(DeviceViewCell::reuseIdentifier);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_collectionView);
 
     // The menu is made with the screen.
     QStringList texts;
@@ -114,15 +111,20 @@ void MainViewController::viewWillAppear(bool animated)
 void MainViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
-    m_collectionView->setGeometry(rect());
     // The card width follows the main screen's width.
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
-        const qreal w = kit::Screen::mainWidth();
-        const QSizeF size = m_isViewWithCatalog ? QSizeF(w - 20, kit::Fonts::scaled(kCatalogItemHeight))
-                                                : QSizeF(w * 0.5 - 15, kit::Fonts::scaled(kGridItemHeight));
+        const QSizeF size = cardSize();
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
+}
+
+QSizeF MainViewController::cardSize() const
+{
+    const qreal w = kit::Screen::mainWidth();
+    if (m_isViewWithCatalog)
+        return QSizeF(w - 2 * kCardInset, kit::Fonts::scaled(kCatalogItemHeight));
+    return QSizeF((w - 2 * kCardInset - kGridColumnGap) / 2, kit::Fonts::scaled(kGridItemHeight));
 }
 
 void MainViewController::styleNavigationBar()
@@ -134,18 +136,16 @@ void MainViewController::styleNavigationBar()
         return;
     kit::NavigationBar* bar = nav->navigationBar();
     bar->setTranslucent(false);
-    bar->setBarTintColor(barColor());
-    bar->setTitleTextColor(barButtonTint());
-    bar->setTintColor(barButtonTint());
+    bar->setBarTintColor(kit::Colors::brandBlue());
+    bar->setTitleTextColor(kit::Colors::onBrandBlue());
+    bar->setTintColor(kit::Colors::onBrandBlue());
 }
 
 void MainViewController::applyCardLayout()
 {
-    const qreal w = kit::Screen::mainWidth();
     auto* layout = new kit::FlowLayout;
-    layout->setItemSize(m_isViewWithCatalog ? QSizeF(w - 20, kit::Fonts::scaled(kCatalogItemHeight))
-                                            : QSizeF(w * 0.5 - 15, kit::Fonts::scaled(kGridItemHeight)));
-    layout->setSectionInset(QMarginsF(10, 10, 10, 0));
+    layout->setItemSize(cardSize());
+    layout->setSectionInset(QMarginsF(kCardInset, kCardInset, kCardInset, 0));
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
     // The cells change with the layout: both in one pass.

@@ -64,6 +64,8 @@ protected:
 private:
     void styleNavigationBar();
     void applyCardLayout();
+    // A card's size for the layout shown: the screen's width less the insets, one or two a row.
+    QSizeF cardSize() const;
     void loadProfile();
     void switchLayout();
     void signOut();

@@ -2,24 +2,19 @@
 
 #include "kit/ui/ImageView.h"
 
-#include <QLabel>
+#include <QHBoxLayout>
 
 namespace {
 constexpr int kIconSize = 24;
-constexpr int kMargin = 16;
-constexpr int kSpacing = 14;
+constexpr int kIconTextSpacing = 14;
 } // namespace
 
 MyCell::MyCell(QWidget* parent) : kit::DropDownCell(parent), m_myImageView(new kit::ImageView(this))
 {
     m_myImageView->setObjectName(QStringLiteral("myImageView"));
     m_myImageView->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
-    layoutContent();
-}
-
-void MyCell::layoutContent()
-{
-    m_myImageView->setGeometry(kMargin, (height() - kIconSize) / 2, kIconSize, kIconSize);
-    const int textLeft = kMargin + kIconSize + kSpacing;
-    optionLabel()->setGeometry(textLeft, 0, qMax(0, width() - textLeft - kMargin), height());
+    m_myImageView->setFixedSize(kIconSize, kIconSize);
+    // The icon before the text, in the row's margins.
+    contentLayout()->insertWidget(0, m_myImageView, 0, Qt::AlignVCenter);
+    contentLayout()->insertSpacing(1, kIconTextSpacing);
 }

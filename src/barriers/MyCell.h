@@ -14,9 +14,6 @@ public:
 
     kit::ImageView* myImageView() const { return m_myImageView; }
 
-protected:
-    void layoutContent() override;
-
 private:
     kit::ImageView* m_myImageView;
 };

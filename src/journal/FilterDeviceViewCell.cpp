@@ -7,10 +7,16 @@
 #include "kit/ui/Fonts.h"
 #include "kit/ui/Switch.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 const QString FilterDeviceViewCell::reuseIdentifier = QStringLiteral("FilterDeviceViewCell");
+
+namespace {
+constexpr int kSideMargin = 16;
+constexpr int kNameToSwitch = 16;
+} // namespace
 
 FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
     : kit::CollectionViewCell(parent),
@@ -28,6 +34,14 @@ FilterDeviceViewCell::FilterDeviceViewCell(QWidget* parent)
     m_switchDevice->setObjectName(QStringLiteral("switchDevice"));
     m_switchDevice->setFocusPolicy(Qt::StrongFocus);
     connect(m_switchDevice, &kit::Switch::valueChanged, this, &FilterDeviceViewCell::changeActiveDevice);
+
+    // The name takes the row's height and what the switch leaves of its width.
+    m_txtDeviceName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    layout->setSpacing(kNameToSwitch);
+    layout->addWidget(m_txtDeviceName, 1);
+    layout->addWidget(m_switchDevice, 0, Qt::AlignVCenter);
 }
 
 void FilterDeviceViewCell::configure(const std::shared_ptr<Device>& device, bool selected,
@@ -38,6 +52,7 @@ void FilterDeviceViewCell::configure(const std::shared_ptr<Device>& device, bool
     const QString name = device ? device->name() : QString();
     m_txtDeviceName->setText(name.isEmpty() ? tr("Имя не указано") : name);
     m_switchDevice->setAccessibleName(m_txtDeviceName->text());
+    layout()->activate();
     kit::Fonts::fitText(m_txtDeviceName);
     m_switchDevice->setOn(selected);
     setBackgroundColor(Qt::white);
@@ -65,9 +80,5 @@ void FilterDeviceViewCell::prepareForReuse()
 void FilterDeviceViewCell::resizeEvent(QResizeEvent* event)
 {
     kit::CollectionViewCell::resizeEvent(event);
-    const QSize knob = m_switchDevice->sizeHint();
-    m_switchDevice->setGeometry(width() - 16 - knob.width(), (height() - knob.height()) / 2, knob.width(),
-                                knob.height());
-    m_txtDeviceName->setGeometry(16, 0, std::max(0, width() - 48 - knob.width()), height());
     kit::Fonts::fitText(m_txtDeviceName);
 }

@@ -16,10 +16,15 @@
 #include "kit/ui/Screen.h"
 #include "profile/StorageVisitor.h"
 
+#include <QBoxLayout>
 #include <QPointer>
 
 namespace {
+// The show button's band under the list, and the button's margins in it.
 constexpr int kButtonArea = 68;
+constexpr int kButtonSide = 16;
+constexpr int kButtonTopBottom = 12;
+constexpr int kCornerRadius = 8;
 } // namespace
 
 FilterDevicesViewController::FilterDevicesViewController(QWidget* parent)
@@ -44,9 +49,20 @@ FilterDevicesViewController::FilterDevicesViewController(QWidget* parent)
     m_btnShow->setAccessibleName(tr("Показать"));
     m_btnShow->setTitleColor(Qt::white);
     m_btnShow->setBackgroundColor(kit::Colors::systemBlue());
-    m_btnShow->setCornerRadius(8);
+    m_btnShow->setCornerRadius(kCornerRadius);
     m_btnShow->setFocusPolicy(Qt::StrongFocus);
+    m_btnShow->setMinimumHeight(kit::Fonts::scaled(kButtonArea) - 2 * kButtonTopBottom);
     connect(m_btnShow, &QAbstractButton::clicked, this, &FilterDevicesViewController::showData);
+
+    // The list over the whole screen; under it the show button's band, when the button is shown.
+    auto* band = new QVBoxLayout;
+    band->setContentsMargins(kButtonSide, kButtonTopBottom, kButtonSide, kButtonTopBottom);
+    band->addWidget(m_btnShow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_collectionView, 1);
+    layout->addLayout(band);
 }
 
 FilterDevicesViewController::~FilterDevicesViewController() = default;
@@ -76,7 +92,6 @@ void FilterDevicesViewController::viewWillAppear(bool animated)
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
     m_collectionView->setCollectionViewLayout(layout, true);
-    relayout();
     QPointer<FilterDevicesViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (self)
@@ -133,19 +148,4 @@ kit::CollectionViewCell* FilterDevicesViewController::cellForItemAt(kit::Collect
         cell->configure(device, StorageFilters::shared().filters()->deviceIDs().contains(device->ID()), this);
     }
     return cell;
-}
-
-void FilterDevicesViewController::resizeEvent(QResizeEvent* event)
-{
-    kit::ViewController::resizeEvent(event);
-    relayout();
-}
-
-void FilterDevicesViewController::relayout()
-{
-    const bool showButton = !m_btnShow->isHidden();
-    const int buttonArea = kit::Fonts::scaled(kButtonArea);
-    const int listHeight = showButton ? height() - buttonArea : height();
-    m_collectionView->setGeometry(0, 0, width(), std::max(0, listHeight));
-    m_btnShow->setGeometry(16, height() - buttonArea + 12, std::max(0, width() - 32), buttonArea - 24);
 }

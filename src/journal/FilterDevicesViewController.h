@@ -39,11 +39,9 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void styleClearButton(bool enabled);
-    void relayout();
 
     kit::CollectionView* m_collectionView;
     kit::BarButtonItem* m_btnClearFilters;

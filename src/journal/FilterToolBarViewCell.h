@@ -40,7 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
+    void fitValue();
 
     QLabel* m_txtFilterValue;
     kit::Button* m_btnDeleteFilter;

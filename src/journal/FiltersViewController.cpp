@@ -24,6 +24,15 @@
 
 namespace {
 
+constexpr int kMargin = 16;
+constexpr int kSpacing = 10;
+constexpr int kCaptionToField = 10;
+constexpr int kSwitchRowSpacing = 8;
+constexpr int kFieldHeight = 36;
+constexpr int kButtonHeight = 44;
+constexpr int kButtonCornerRadius = 8;
+constexpr int kSwitchesToButton = 6;
+
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -66,12 +75,12 @@ FiltersViewController::FiltersViewController(QWidget* parent)
     navigationItem()->setRightBarButtonItem(m_btnClearFilters);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(kSpacing);
 
     layout->addWidget(heading(tr("Период"), this));
     auto* period = new QGridLayout;
-    period->setHorizontalSpacing(10);
+    period->setHorizontalSpacing(kCaptionToField);
     const QList<std::tuple<kit::TextField*, const char*, QString>> days{{m_txtDateFrom, "txtDateFrom", tr("с")},
                                                                         {m_txtDateTo, "txtDateTo", tr("по")}};
     int row = 0;
@@ -79,7 +88,7 @@ FiltersViewController::FiltersViewController(QWidget* parent)
         field->setObjectName(QString::fromLatin1(name));
         field->setAccessibleName(row == 0 ? tr("Первый день") : tr("Последний день"));
         field->setDelegate(this);
-        field->setMinimumHeight(36);
+        field->setMinimumHeight(kFieldHeight);
         auto* label = new QLabel(caption, this);
         label->setBuddy(field);
         period->addWidget(label, row, 0);
@@ -94,7 +103,7 @@ FiltersViewController::FiltersViewController(QWidget* parent)
         {m_switchSourceApp, "switchSourceApp", tr("Приложение"), &FiltersViewController::changeSourceApp},
         {m_switchSourceBarrier, "switchSourceBarrier", tr("Шлагбаум"), &FiltersViewController::changeSourceBarrier}};
     auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(8);
+    grid->setVerticalSpacing(kSwitchRowSpacing);
     int line = 0;
     for (int i = 0; i < switches.size(); ++i) {
         if (i == 0)
@@ -115,9 +124,9 @@ FiltersViewController::FiltersViewController(QWidget* parent)
     layout->addLayout(grid);
 
     for (kit::Button* button : {m_btnDevices, m_btnShow}) {
-        button->setMinimumHeight(44);
+        button->setMinimumHeight(kButtonHeight);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setCornerRadius(8);
+        button->setCornerRadius(kButtonCornerRadius);
     }
     m_btnDevices->setObjectName(QStringLiteral("btnDevices"));
     m_btnDevices->setAccessibleName(tr("Барьеры"));
@@ -129,7 +138,7 @@ FiltersViewController::FiltersViewController(QWidget* parent)
     m_btnShow->setTitleColor(Qt::white);
     m_btnShow->setBackgroundColor(kit::Colors::systemBlue());
     connect(m_btnShow, &QAbstractButton::clicked, this, &FiltersViewController::showData);
-    layout->addSpacing(6);
+    layout->addSpacing(kSwitchesToButton);
     layout->addWidget(m_btnDevices);
     layout->addStretch(1);
     layout->addWidget(m_btnShow);

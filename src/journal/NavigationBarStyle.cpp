@@ -1,5 +1,6 @@
 #include "journal/NavigationBarStyle.h"
 
+#include "kit/ui/Colors.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewController.h"
@@ -10,9 +11,8 @@ void NavigationBarStyle::apply(kit::ViewController* screen)
     if (!nav)
         return;
     kit::NavigationBar* bar = nav->navigationBar();
-    const QColor tint = QColor::fromRgbF(1.0f, 0.99997437f, 0.9999913f, 1.0f);
     bar->setTranslucent(false);
-    bar->setBarTintColor(QColor::fromRgbF(0.18413597f, 0.4987284f, 0.9307379f, 1.0f));
-    bar->setTitleTextColor(tint);
-    bar->setTintColor(tint);
+    bar->setBarTintColor(kit::Colors::brandBlue());
+    bar->setTitleTextColor(kit::Colors::onBrandBlue());
+    bar->setTintColor(kit::Colors::onBrandBlue());
 }

@@ -13,6 +13,8 @@
 #include "kit/ui/ImageZoomView.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -21,7 +23,7 @@ const QString VisitViewCell::loadingReuseIdentifier = QStringLiteral("loading_ce
 
 namespace {
 constexpr int kMargin = 11;
-constexpr int kTextLeft = kMargin + 96 + 12;
+constexpr int kPhotoToText = 12;
 constexpr int kLineHeight = 19;
 constexpr int kBadge = 28;
 } // namespace
@@ -62,6 +64,32 @@ VisitViewCell::VisitViewCell(QWidget* parent)
     m_actIndicator->setColor(kit::Colors::gray());
     m_actIndicator->setHidesWhenStopped(true);
     m_actIndicator->stopAnimating();
+
+    // The photograph on the left, the five lines beside it, centred in the row; the badge in the
+    // middle of the photograph.
+    m_iconVisit->setFixedSize(thumbnailSize());
+    auto* badge = new QVBoxLayout(m_iconVisit);
+    badge->setContentsMargins(0, 0, 0, 0);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource}) {
+        // The row's width decides the lines' width; a text too wide is fitted or cut (fitLabels).
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label->setFixedHeight(kit::Fonts::scaled(kLineHeight));
+        lines->addWidget(label);
+    }
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(kMargin, 0, kMargin, 0);
+    row->setSpacing(kPhotoToText);
+    row->addWidget(m_iconVisit, 0, Qt::AlignVCenter);
+    row->addLayout(lines, 1);
+    row->setAlignment(lines, Qt::AlignVCenter);
+
+    // The spinner of the loading row and the separator line lie over the row.
+    m_cellLayout = new QGridLayout(this);
+    m_cellLayout->setContentsMargins(0, 0, 0, 0);
+    m_cellLayout->addLayout(row, 0, 0);
+    m_cellLayout->addWidget(m_actIndicator, 0, 0, Qt::AlignCenter);
 }
 
 void VisitViewCell::keyPressEvent(QKeyEvent* event)
@@ -108,6 +136,7 @@ void VisitViewCell::configure(const std::shared_ptr<Visit>& visit, VisitsViewCon
     setAccessibleName(QStringList{m_txtDate->text(), m_txtDeviceName->text(), m_txtDirection->text(),
                                   m_txtCarNumber->text(), m_txtSource->text()}
                           .join(QStringLiteral(", ")));
+    layout()->activate();
     fitLabels();
 
     // A photograph outside the service's origin is never fetched: the logo stays.
@@ -141,7 +170,6 @@ void VisitViewCell::configureLoading()
     setBackgroundColor(Qt::white);
     setAccessibleName(tr("Загрузка"));
     m_actIndicator->startAnimating();
-    relayout();
 }
 
 void VisitViewCell::fitLabels()
@@ -177,9 +205,11 @@ void VisitViewCell::showPhoto(const QImage& image)
         m_magnifier = new kit::ImageView(QStringLiteral("ic_magnify_plus"), m_iconVisit);
         m_magnifier->setObjectName(QStringLiteral("magnifier"));
         m_magnifier->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
-        m_magnifier->setTintColor(QColor(Qt::white));
+        m_magnifier->setTintColor(kit::Colors::white());
+        m_magnifier->setFixedSize(kBadge, kBadge);
+        m_iconVisit->layout()->addWidget(m_magnifier);
+        m_iconVisit->layout()->setAlignment(m_magnifier, Qt::AlignCenter);
     }
-    m_magnifier->setGeometry((m_iconVisit->width() - kBadge) / 2, (m_iconVisit->height() - kBadge) / 2, kBadge, kBadge);
     m_magnifier->show();
     setAccessibleDescription(tr("Фотография: Enter или пробел, чтобы увеличить"));
     if (m_mediaZoom)
@@ -212,13 +242,14 @@ void VisitViewCell::addLine(bool bottom, const QColor& color, qreal width)
         m_line->setObjectName(QStringLiteral("lineView"));
         m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_line->setAutoFillBackground(true);
+        m_cellLayout->addWidget(m_line, 0, 0);
     }
     QPalette palette = m_line->palette();
     palette.setColor(QPalette::Window, color);
     m_line->setPalette(palette);
-    m_lineBottom = bottom;
-    m_lineWidth = width;
-    relayout();
+    m_line->setFixedHeight(std::max(1, qRound(width)));
+    m_cellLayout->setAlignment(m_line, bottom ? Qt::AlignBottom : Qt::AlignTop);
+    m_line->raise();
 }
 
 void VisitViewCell::prepareForReuse()
@@ -231,30 +262,5 @@ void VisitViewCell::prepareForReuse()
 void VisitViewCell::resizeEvent(QResizeEvent* event)
 {
     kit::CollectionViewCell::resizeEvent(event);
-    relayout();
-}
-
-void VisitViewCell::relayout()
-{
-    const int side = thumbnailSize().width();
-    m_iconVisit->setGeometry(kMargin, (height() - side) / 2, side, side);
-    if (m_magnifier)
-        m_magnifier->setGeometry((side - kBadge) / 2, (side - kBadge) / 2, kBadge, kBadge);
-    const int textWidth = std::max(0, width() - kTextLeft - kMargin);
-    const int lineHeight = kit::Fonts::scaled(kLineHeight);
-    const int top = (height() - 5 * lineHeight) / 2;
-    int y = top;
-    for (QLabel* label : {m_txtDate, m_txtDeviceName, m_txtDirection, m_txtCarNumber, m_txtSource}) {
-        label->setGeometry(kTextLeft, y, textWidth, lineHeight);
-        y += lineHeight;
-    }
     fitLabels();
-    const QSize indicator = m_actIndicator->sizeHint();
-    m_actIndicator->setGeometry(
-        QRect(QPoint((width() - indicator.width()) / 2, (height() - indicator.height()) / 2), indicator));
-    if (m_line) {
-        const int thickness = std::max(1, qRound(m_lineWidth));
-        m_line->setGeometry(0, m_lineBottom ? height() - thickness : 0, width(), thickness);
-        m_line->raise();
-    }
 }

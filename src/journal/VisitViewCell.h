@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class Visit;
 class VisitsViewController;
@@ -66,7 +67,6 @@ protected:
 private:
     void showLogo();
     void showPhoto(const QImage& image);
-    void relayout();
     void fitLabels();
 
     std::shared_ptr<Visit> m_visit;
@@ -81,8 +81,7 @@ private:
     QPointer<VisitsViewController> m_viewController;
     kit::ImageView* m_magnifier = nullptr;
     kit::TapGestureRecognizer* m_tap;
+    QGridLayout* m_cellLayout;
     QWidget* m_line = nullptr;
-    bool m_lineBottom = true;
-    qreal m_lineWidth = 0;
     QUrl m_photoUrl;
 };

@@ -22,6 +22,8 @@
 #include "profile/StorageVisitor.h"
 #include "screens/ScreenExchange.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -30,6 +32,10 @@
 namespace {
 constexpr int kChipInset = 8;
 constexpr int kChipSpacing = 6;
+// Where the empty journal's text stands over the list.
+constexpr int kEmptyTextSide = 20;
+constexpr int kEmptyTextTop = 40;
+constexpr int kEmptyTextHeight = 60;
 } // namespace
 
 VisitsViewController::VisitsViewController(QWidget* parent)
@@ -64,7 +70,25 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     QPalette palette = m_txtEmptyData->palette();
     palette.setColor(QPalette::WindowText, kit::Colors::gray());
     m_txtEmptyData->setPalette(palette);
+    m_txtEmptyData->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_txtEmptyData->setMinimumHeight(kEmptyTextHeight);
     m_txtEmptyData->hide();
+
+    // The chip bar (as tall as its rows of chips, fitChipBar) over the list; the empty journal's
+    // text lies over the top of the list.
+    m_collectionViewFilters->setFixedHeight(m_heightViewFilters);
+    auto* empty = new QVBoxLayout;
+    empty->setContentsMargins(kEmptyTextSide, kEmptyTextTop, kEmptyTextSide, 0);
+    empty->addWidget(m_txtEmptyData);
+    empty->addStretch(1);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_collectionViewFilters, 0, 0);
+    layout->addWidget(m_collectionView, 1, 0);
+    layout->addLayout(empty, 1, 0);
+    layout->setRowStretch(1, 1);
+    m_txtEmptyData->raise();
 
     m_btnFilters = kit::BarButtonItem::withImage(QStringLiteral("ic_filter"), [this] { openFilters(); });
     m_btnFilters->setObjectName(QStringLiteral("btnFilters"));
@@ -189,7 +213,8 @@ void VisitsViewController::fitChipBar()
         const int height = qCeil(self->m_collectionViewFilters->contentSize().height());
         if (height != self->m_heightViewFilters) {
             self->m_heightViewFilters = height;
-            self->relayout();
+            self->m_collectionViewFilters->setFixedHeight(height);
+            self->layout()->activate();
         }
     });
 }
@@ -251,14 +276,5 @@ void VisitsViewController::resizeEvent(QResizeEvent* event)
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    relayout();
     fitChipBar();
-}
-
-void VisitsViewController::relayout()
-{
-    m_collectionViewFilters->setGeometry(0, 0, width(), m_heightViewFilters);
-    m_collectionView->setGeometry(0, m_heightViewFilters, width(), std::max(0, height() - m_heightViewFilters));
-    m_txtEmptyData->setGeometry(20, m_heightViewFilters + 40, std::max(0, width() - 40), 60);
-    m_txtEmptyData->raise();
 }

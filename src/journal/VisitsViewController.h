@@ -67,7 +67,6 @@ private:
     void reload();
     void fitChipBar();
     void openFilters();
-    void relayout();
 
     kit::CollectionView* m_collectionViewFilters;
     kit::CollectionView* m_collectionView;

@@ -7,7 +7,7 @@
 
 QColor PasswordForm::accentColor()
 {
-    return QColor::fromRgbF(0.18413597f, 0.4987284f, 0.9307379f, 1.0f);
+    return kit::Colors::brandBlue();
 }
 
 void PasswordForm::styleField(kit::TextField* field)

@@ -233,10 +233,12 @@ private Q_SLOTS:
         DeviceViewCell* card = visibleCards(screen).value(0);
         QVERIFY(card);
         kit::Label* labels[] = {card->name(), card->address()};
-        QVERIFY(card->icon()->geometry().bottom() < card->name()->geometry().top());
-        QVERIFY(card->name()->geometry().bottom() < card->address()->geometry().top());
-        QVERIFY(card->address()->geometry().bottom() < card->btnOpen()->geometry().top());
-        QVERIFY(card->btnOpen()->geometry().bottom() < card->cardRect().bottom());
+        // Where a part of the card is, in the card's own coordinates.
+        const auto inCard = [card](const QWidget* part) { return QRect(part->mapTo(card, QPoint()), part->size()); };
+        QVERIFY(inCard(card->icon()).bottom() < inCard(card->name()).top());
+        QVERIFY(inCard(card->name()).bottom() < inCard(card->address()).top());
+        QVERIFY(inCard(card->address()).bottom() < inCard(card->btnOpen()).top());
+        QVERIFY(inCard(card->btnOpen()).bottom() < card->cardRect().bottom());
         for (kit::Label* label : labels) {
             const QStringList lines = label->visibleLines();
             QVERIFY(!lines.isEmpty());
@@ -436,6 +438,11 @@ private Q_SLOTS:
             QVERIFY(!row->myImageView()->image().isNull());
             QCOMPARE(row->myImageView()->tintColor(), std::optional<QColor>(kit::Colors::darkGray()));
             QCOMPARE(row->myImageView()->contentMode(), kit::ImageView::ContentMode::scaleAspectFit);
+            // The icon in the row's margin, centred on the row, and the text after it to the margin.
+            const QRect icon = row->myImageView()->geometry();
+            const QRect text = row->optionLabel()->geometry();
+            QCOMPARE(icon, QRect(16, (row->height() - 24) / 2, 24, 24));
+            QCOMPARE(text, QRect(icon.right() + 1 + 14, 0, row->width() - 16 - 24 - 14 - 16, row->height()));
         }
         // Under its button, inside the window.
         QWidget* list = screen->menu()->listView();

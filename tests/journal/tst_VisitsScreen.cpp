@@ -561,6 +561,10 @@ private Q_SLOTS:
         QCOMPARE(params[u"source"_s].toString(), u"app"_s);
         QCOMPARE(chipTexts(screen).mid(1), (QStringList{u"Выезд"_s, u"Приложение"_s, u"Выезд Южный"_s}));
         QTRY_VERIFY(screen->heightViewFilters() > FilterToolBarViewCell::kHeight);
+        // The bar takes its rows of chips and the list starts under it.
+        QTRY_COMPARE(screen->collectionViewFilters()->height(), screen->heightViewFilters());
+        QCOMPARE(screen->collectionView()->geometry(), QRect(0, screen->heightViewFilters(), screen->width(),
+                                                             screen->height() - screen->heightViewFilters()));
         save(screen, u"journal-filtered"_s);
 
         // Removing the device chip: offset 0, with the overlay, no "device_ids".

@@ -10,6 +10,7 @@
 #include "kit/ui/Window.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QtTest>
 
@@ -22,15 +23,14 @@ namespace {
 // A menu row with an icon before the text.
 class IconCell : public kit::DropDownCell {
 public:
-    IconCell() : icon(new kit::ImageView(this)) { icon->setContentMode(kit::ImageView::ContentMode::scaleAspectFit); }
-    kit::ImageView* icon;
-
-protected:
-    void layoutContent() override
+    IconCell() : icon(new kit::ImageView(this))
     {
-        icon->setGeometry(12, (height() - 24) / 2, 24, 24);
-        optionLabel()->setGeometry(48, 0, width() - 60, height());
+        icon->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
+        icon->setFixedSize(24, 24);
+        contentLayout()->insertWidget(0, icon, 0, Qt::AlignVCenter);
+        contentLayout()->insertSpacing(1, 12);
     }
+    kit::ImageView* icon;
 };
 
 const QStringList kMenu{u"Личные данные"_s,     u"Гости"_s,        u"Журнал"_s,

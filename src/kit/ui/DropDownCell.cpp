@@ -4,13 +4,26 @@
 #include "kit/ui/FocusRing.h"
 #include "kit/ui/Fonts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 namespace kit {
 
-DropDownCell::DropDownCell(QWidget* parent) : View(parent), m_optionLabel(new QLabel(this))
+namespace {
+constexpr int kSideMargin = 16;
+} // namespace
+
+DropDownCell::DropDownCell(QWidget* parent)
+    : View(parent),
+      m_content(new QHBoxLayout(this)),
+      m_optionLabel(new QLabel(this))
 {
+    // The list gives the row its size.
+    m_content->setSizeConstraint(QLayout::SetNoConstraint);
+    m_content->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    m_content->setSpacing(0);
+    m_content->addWidget(m_optionLabel, 1);
     m_optionLabel->setObjectName(QStringLiteral("optionLabel"));
     QFont f = m_optionLabel->font();
     Fonts::setSize(f, 16);
@@ -39,7 +52,7 @@ int DropDownCell::heightForText()
 
 void DropDownCell::layoutContent()
 {
-    m_optionLabel->setGeometry(16, 0, qMax(0, width() - 32), height());
+    m_content->setGeometry(rect());
 }
 
 void DropDownCell::resizeEvent(QResizeEvent* event)

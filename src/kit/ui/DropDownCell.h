@@ -2,12 +2,13 @@
 
 #include "kit/ui/View.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace kit {
 
-// A row of a drop-down list: the option's text in `optionLabel`. Subclasses add their own
-// views (an icon, for instance) and place them in layoutContent.
+// A row of a drop-down list: the option's text in `optionLabel`, in a row layout with the row's
+// side margins. Subclasses add their own views (an icon, for instance) to contentLayout().
 class DropDownCell : public View {
     Q_OBJECT
 public:
@@ -21,12 +22,15 @@ public:
     int heightForText();
 
 protected:
-    // Where the label goes; subclasses override to make room for their views.
-    virtual void layoutContent();
+    QHBoxLayout* contentLayout() const { return m_content; }
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Places the row's content at its current size (also for a row not yet shown).
+    void layoutContent();
+
+    QHBoxLayout* m_content;
     QLabel* m_optionLabel;
     bool m_selected = false;
 };
