@@ -41,6 +41,7 @@
 #include "profile/DeleteCarNumberQuestion.h"
 #include "profile/GetProfileAnswer.h"
 #include "profile/GetProfileQuestion.h"
+#include "profile/PhoneMask.h"
 #include "profile/ResetPasswordAnswer.h"
 #include "profile/ResetPasswordQuestion.h"
 #include "profile/SetProfileAnswer.h"
@@ -478,7 +479,8 @@ int CommandRunner::visits()
         break;
     }
     case CommandLine::VisitsOptions::Format::csv:
-        writeTo(stdout, VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
+        writeTo(stdout, (options.bom ? QStringLiteral("\uFEFF") : QString()) +
+                            VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
         break;
     case CommandLine::VisitsOptions::Format::table:
         print(VisitExport::table(collected, count));
@@ -718,16 +720,18 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
 QString CommandRunner::profileText(const Visitor& visitor)
 {
     QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона") +
-                  QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
+                  QStringLiteral(": ") + PhoneMask::phone(visitor.phone()) + u'\n' + QStringLiteral("E-mail: ") +
+                  visitor.email() + u'\n';
     out += tr("Номера авто") + QStringLiteral(":\n");
     for (const auto& c : visitor.carNumbers())
         out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + c->number() + u'\n';
-    out += tr("Шлагбаумы") + QStringLiteral(":\n");
+    out += tr("Шлагбаумы (ID для rule add --barrier, UID для open)") + QStringLiteral(":\n");
     for (const auto& d : visitor.barriers()) {
         const QString name = d->name().isEmpty() ? tr("Имя не указано") : d->name();
         const QString address = d->address().isEmpty() ? tr("Адрес не задан") : d->address();
-        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address +
-               QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
+        out += QStringLiteral("  ") + QString::number(d->ID()) + QStringLiteral("  ") + d->uid() +
+               QStringLiteral("  ") + name + QStringLiteral(" — ") + address + QStringLiteral("  (") +
+               (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
     }
     out.chop(1);
     return out;

@@ -6,6 +6,7 @@
 #include "guests/CreateGuestRuleQuestion.h"
 #include "guests/Guest.h"
 #include "guests/GuestRule.h"
+#include "guests/RuleSummary.h"
 #include "guests/StorageGuest.h"
 #include "journal/FilterToolBarViewCell.h"
 #include "journal/Filters.h"
@@ -115,6 +116,8 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     QLabel* comment = caption(tr("Комментарий"), this);
     comment->setBuddy(m_comment);
     m_captions.append(comment);
+    m_lblRuleSummary = caption(QString(), this);
+    m_lblRuleSummary->setObjectName(QStringLiteral("lblRuleSummary"));
 
     m_viewComment->setObjectName(QStringLiteral("viewComment"));
     m_viewComment->layer()->setBorderColor(kit::Colors::lightGray());
@@ -231,6 +234,7 @@ void CreateGuestRuleViewController::takeBarrierIDs()
     for (qint64 id : StorageFilters::shared().filters()->deviceIDs())
         ids.append(QString::number(id));
     m_rule->setBarrierIDs(ids);
+    updateSummary();
 }
 
 void CreateGuestRuleViewController::reloadChips()
@@ -325,8 +329,17 @@ void CreateGuestRuleViewController::collectComment()
     postSaveActive();
 }
 
+void CreateGuestRuleViewController::updateSummary()
+{
+    const RuleSummary summary(RuleSummary::fieldsOf(*m_rule, StorageVisitor::shared().visitor()->barriers()),
+                              kit::Clock::today());
+    m_lblRuleSummary->setText(summary.text());
+    relayout();
+}
+
 void CreateGuestRuleViewController::postSaveActive()
 {
+    updateSummary();
     QPointer<CreateGuestRuleViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (!self)
@@ -497,6 +510,8 @@ void CreateGuestRuleViewController::relayout()
     y += caption + 4;
     m_viewComment->setGeometry(kMargin, y, inner, field + 4);
     m_comment->setGeometry(10, 2, std::max(0, inner - 20), field);
-    y += field + 4 + 24;
+    y += field + 4 + 12;
+    m_lblRuleSummary->setGeometry(kMargin, y, inner, m_lblRuleSummary->heightForWidth(inner));
+    y += m_lblRuleSummary->height() + 12;
     m_btnSave->setGeometry(kMargin, y, inner, kit::Fonts::grown(50, kCaption));
 }
