@@ -65,6 +65,7 @@ bool AppLauncher::launch()
         QCoreApplication::quit();
     });
     m_geometryTimer = new QTimer(this);
+    m_geometryTimer->setObjectName(QStringLiteral("geometrySaveTimer"));
     m_geometryTimer->setSingleShot(true);
     m_geometryTimer->setInterval(geometrySaveDelay);
     connect(m_geometryTimer, &QTimer::timeout, this, &AppLauncher::saveWindowGeometry);

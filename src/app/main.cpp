@@ -54,7 +54,12 @@ std::optional<int> answerArguments(const QStringList& arguments, QCommandLinePar
 {
     options.addTo(parser);
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "kestrova-admin-panel: %s\n%s\n", qPrintable(parser.errorText()),
+        // Qt's own reasons are in English; the only ones it gives here are these two.
+        const QStringList unknown = parser.unknownOptionNames();
+        const QString why = unknown.isEmpty()
+                                ? QCoreApplication::translate("main", "после --config нужно имя файла")
+                                : QCoreApplication::translate("main", "неизвестный параметр: %1").arg(unknown.first());
+        std::fprintf(stderr, "kestrova-admin-panel: %s\n%s\n", qPrintable(why),
                      qPrintable(QCoreApplication::translate("main", "Подробнее: kestrova-admin-panel --help")));
         return 64;
     }
@@ -63,7 +68,8 @@ std::optional<int> answerArguments(const QStringList& arguments, QCommandLinePar
         return 0;
     }
     if (parser.isSet(options.version)) {
-        std::fputs(qPrintable(QCoreApplication::translate("main", "kestrova-admin-panel, версия %1\n")
+        std::fputs(qPrintable(QCoreApplication::translate(
+                                  "main", "kestrova-admin-panel %1 — панель жильца службы доступа «Кестрова»\n")
                                   .arg(QStringLiteral(KESTROVA_VERSION))),
                    stdout);
         return 0;
