@@ -15,8 +15,11 @@
 #include "barriers/MainViewController.h"
 #include "exchange/Configuration.h"
 #include "exchange/Constants.h"
+#include "guests/GuestDetailViewController.h"
+#include "guests/GuestsViewController.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/NavigationController.h"
@@ -28,6 +31,7 @@
 #include "screens/ScreenHelper.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -208,6 +212,39 @@ private Q_SLOTS:
                      .value_or(QString())
                      .section(u',', 0, 1),
                  u"44,55"_s);
+    }
+
+    // The screens' shortcuts are in their bar buttons' tool tips; Ctrl+N adds a guest from anywhere on
+    // the guest list, its bar included, and only while the list is the screen shown.
+    void shortcutsAreInToolTipsAndCtrlNWorksFromTheBar()
+    {
+        ScreenHarness app;
+        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
+        app.answer(u"profile"_s, profilePayload({{u"Главный въезд"_s, u"ул. Лесная, 1"_s, true, u"u-1"_s}}));
+        app.answer(u"guest"_s, QJsonObject{{u"count"_s, 0}, {u"items"_s, QJsonArray()}});
+        QVERIFY(app.launch());
+        QTRY_VERIFY(app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView());
+        QVERIFY(chooseMenuRow(app.topAs<MainViewController>(), 1));
+        QTRY_VERIFY(app.topAs<GuestsViewController>());
+        auto* list = app.topAs<GuestsViewController>();
+        kit::BarButtonItem* add = list->navigationItem()->rightBarButtonItems().value(0);
+        QVERIFY(add && add->view());
+        QCOMPARE(add->view()->toolTip(), u"Добавить гостя (Ctrl+N)"_s);
+        // The focus on the bar's back button, outside the screen's own widgets.
+        QWidget* back = app.window()->findChild<QWidget*>(u"backButton"_s);
+        QWidget* focusOnBar = back && back->isVisible() ? back : add->view();
+        focusOnBar->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), focusOnBar);
+        QTest::keyClick(app.window()->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(app.topAs<GuestDetailViewController>());
+        auto* detail = app.topAs<GuestDetailViewController>();
+        kit::BarButtonItem* save = detail->navigationItem()->rightBarButtonItems().value(0);
+        QVERIFY(save && save->view());
+        QCOMPARE(save->view()->toolTip(), u"Сохранить (Ctrl+S)"_s);
+        // Ctrl+N on the guest screen above the list does not reach the list.
+        QTest::keyClick(app.window()->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.navigation()->viewControllers().size(), 4); // sign-in, barriers, guests, the new guest
     }
 
     // Without a usable configuration the window first says what is missing and asks for a file; a file
