@@ -39,14 +39,16 @@ QLabel* textLabel(const QString& text, int size, QWidget* parent)
 
 FirstStartViewController::FirstStartViewController(const QString& problem, QWidget* parent)
     : kit::ViewController(parent),
+      m_lblHeading(textLabel(tr("Нет настроек подключения к службе"), 22, this)),
       m_lblProblem(textLabel(problem, 15, this)),
-      m_btnChoose(new kit::Button(tr("Выбрать файл конфигурации…"), this))
+      m_lblExplanation(nullptr),
+      m_btnChoose(new kit::Button(tr("Выбрать файл…"), this))
 {
     setObjectName(QStringLiteral("FirstStartViewController"));
     setTitle(tr("Настройка подключения"));
     setBackgroundColor(kit::Colors::white());
 
-    QLabel* heading = textLabel(tr("Нет настроек подключения к службе"), 22, this);
+    QLabel* heading = m_lblHeading;
     heading->setObjectName(QStringLiteral("lblHeading"));
     QFont bold = heading->font();
     bold.setBold(true);
@@ -65,6 +67,7 @@ FirstStartViewController::FirstStartViewController(const QString& problem, QWidg
             .arg(Configuration::userFile()),
         15, this);
     explanation->setObjectName(QStringLiteral("lblExplanation"));
+    m_lblExplanation = explanation;
 
     m_btnChoose->setObjectName(QStringLiteral("btnChooseConfiguration"));
     m_btnChoose->setAccessibleName(tr("Выбрать файл конфигурации"));
@@ -90,6 +93,20 @@ FirstStartViewController::FirstStartViewController(const QString& problem, QWidg
     layout->addStretch(1);
 }
 
+void FirstStartViewController::resizeEvent(QResizeEvent* event)
+{
+    kit::ViewController::resizeEvent(event);
+    fitTexts();
+}
+
+// A path is one long word: at a large text size the labels that hold one take a smaller font
+// (never below the design's).
+void FirstStartViewController::fitTexts()
+{
+    for (QLabel* label : {m_lblHeading, m_lblProblem, m_lblExplanation})
+        kit::Fonts::shrinkToFit(label);
+}
+
 void FirstStartViewController::setFileChooser(FileChooser chooser_)
 {
     chooser() = chooser_ ? std::move(chooser_) : FileChooser(dialogChoice);
@@ -103,6 +120,7 @@ void FirstStartViewController::chooseConfiguration()
     QString error;
     if (!Configuration::current().install(path, &error)) {
         m_lblProblem->setText(error);
+        fitTexts();
         return;
     }
     Q_EMIT configured();

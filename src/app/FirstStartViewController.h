@@ -35,7 +35,14 @@ public:
 Q_SIGNALS:
     void configured();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitTexts();
+
+    QLabel* m_lblHeading;
     QLabel* m_lblProblem;
+    QLabel* m_lblExplanation;
     kit::Button* m_btnChoose;
 };

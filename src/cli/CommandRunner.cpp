@@ -52,6 +52,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -115,13 +116,17 @@ int CommandRunner::main(const QStringList& arguments)
         return usageError;
     }
     QString error;
-    if (!Configuration::current().load(line.configFile(), &error)) {
+    // Without --config and KESTROVA_CONFIG, the file the app keeps for the user, when there is one.
+    const bool named = !Configuration::chosenFile(line.configFile()).isEmpty();
+    const bool userFile = !named && QFileInfo::exists(Configuration::userFile());
+    if (!(userFile ? Configuration::current().loadFile(Configuration::userFile(), &error)
+                   : Configuration::current().load(line.configFile(), &error))) {
         writeTo(stderr, QStringLiteral("kestrova-cli: ") + error + u'\n');
         return usageError;
     }
     // Without a file and without a key built in, the service's answers cannot be trusted: say so
     // before the command fails. Sign-out needs no service.
-    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey() &&
+    if (!named && !userFile && !Configuration::current().publicKey() &&
         line.command() != CommandLine::Command::signOut) {
         const QString prefix = QStringLiteral("kestrova-cli: ");
         writeTo(stderr, prefix +

@@ -333,7 +333,8 @@ void CreateGuestRuleViewController::updateSummary()
 {
     const RuleSummary summary(RuleSummary::fieldsOf(*m_rule, StorageVisitor::shared().visitor()->barriers()),
                               kit::Clock::today());
-    m_lblRuleSummary->setText(summary.text());
+    m_ruleSummary = summary.text();
+    m_lblRuleSummary->setText(m_ruleSummary);
     relayout();
 }
 
@@ -511,7 +512,18 @@ void CreateGuestRuleViewController::relayout()
     m_viewComment->setGeometry(kMargin, y, inner, field + 4);
     m_comment->setGeometry(10, 2, std::max(0, inner - 20), field);
     y += field + 4 + 12;
-    m_lblRuleSummary->setGeometry(kMargin, y, inner, m_lblRuleSummary->heightForWidth(inner));
+    // The summary takes the room there is above the save button; at a large text size what does not
+    // fit is cut with "…" and shows whole in its tool tip.
+    const int save = kit::Fonts::grown(50, kCaption);
+    const int room = std::max(0, height() - y - 12 - save - 16);
+    QString shown = m_ruleSummary;
+    m_lblRuleSummary->setText(shown);
+    while (!shown.isEmpty() && m_lblRuleSummary->heightForWidth(inner) > room) {
+        shown.truncate(std::max<qsizetype>(0, shown.lastIndexOf(u' ')));
+        m_lblRuleSummary->setText(shown.isEmpty() ? QString() : shown + u'…');
+    }
+    m_lblRuleSummary->setToolTip(shown == m_ruleSummary ? QString() : m_ruleSummary);
+    m_lblRuleSummary->setGeometry(kMargin, y, inner, std::min(room, m_lblRuleSummary->heightForWidth(inner)));
     y += m_lblRuleSummary->height() + 12;
-    m_btnSave->setGeometry(kMargin, y, inner, kit::Fonts::grown(50, kCaption));
+    m_btnSave->setGeometry(kMargin, y, inner, save);
 }

@@ -112,4 +112,5 @@ private:
     std::shared_ptr<GuestRule> m_rule;
     QList<QLabel*> m_captions;
     QLabel* m_lblRuleSummary = nullptr;
+    QString m_ruleSummary; // the label's whole text (a large text size may cut what it shows)
 };

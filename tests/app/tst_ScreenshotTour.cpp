@@ -904,7 +904,9 @@ private Q_SLOTS:
         QTest::keyClick(editor->comment(), Qt::Key_Return);
         shoot(u"35-guest-rule-chips"_s);
         // The sentence under the fields reads the rule as it stands; an end before the start is warned of.
-        const QString summary = editor->lblRuleSummary()->text();
+        // At a large text size the label may show a cut text, and the whole one in its tool tip.
+        const QString summary = editor->lblRuleSummary()->toolTip().isEmpty() ? editor->lblRuleSummary()->text()
+                                                                              : editor->lblRuleSummary()->toolTip();
         QVERIFY2(summary.startsWith(u"Гость сможет проехать "_s), qPrintable(summary));
         QVERIFY2(summary.contains(u"с 08:00 до 17:00 через «"_s + names.at(0) + u"» и «"_s + names.at(1) + u"»."_s),
                  qPrintable(summary));
@@ -915,7 +917,8 @@ private Q_SLOTS:
             QTest::keyClick(editor->timePicker()->hourWheel(), Qt::Key_Up);
         QVERIFY(editor->timePicker()->date().time().hour() < 6);
         QTest::mouseClick(m_app->pickerButton(u"Ок"_s), Qt::LeftButton);
-        QTRY_VERIFY2(editor->lblRuleSummary()->text().contains(u"Время окончания раньше времени начала"_s),
+        QTRY_VERIFY2((editor->lblRuleSummary()->text() + editor->lblRuleSummary()->toolTip())
+                         .contains(u"Время окончания раньше времени начала"_s),
                      qPrintable(editor->lblRuleSummary()->text()));
         QVERIFY(editor->timeTo()->text() < u"06:00"_s);
         QVERIFY(editor->btnSave()->isEnabled()); // a warning never stops the save

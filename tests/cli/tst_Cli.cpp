@@ -1763,6 +1763,9 @@ private Q_SLOTS:
                                   << "Шлагбаум получил команду на открытие";
         QTest::newRow("KESTROVA_CONFIG") << QStringList{"open", "b-1"} << true << false << 0
                                          << "Шлагбаум получил команду на открытие";
+        // USER: the file is the one the app keeps for the user, $XDG_CONFIG_HOME/kestrova/client.json.
+        QTest::newRow("the user's file") << QStringList{"USER", "open", "b-1"} << false << false << 0
+                                         << "Шлагбаум получил команду на открытие";
     }
     void configurationNotGiven()
     {
@@ -1776,6 +1779,12 @@ private Q_SLOTS:
         arguments.replaceInStrings(QRegularExpression("^CONFIG$"), configPath());
         if (!environmentNamesFile)
             m_environment.remove("KESTROVA_CONFIG");
+        // Never the real home's configuration; the user's file only where the row asks for it.
+        const QString xdg = m_dir->filePath("xdg-" + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(xdg + "/kestrova"));
+        m_environment.insert("XDG_CONFIG_HOME", xdg);
+        if (arguments.removeAll("USER") > 0)
+            QVERIFY(QFile::copy(configPath(), xdg + "/kestrova/client.json"));
         m_channels = QProcess::MergedChannels;
         m_server->setHandler([this](const TestHttpsServer::Request&) { return respond(ok, "{}"); });
         storeSession("Анна", "u-1");
