@@ -19,6 +19,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -102,7 +104,15 @@ int main(int argc, char** argv)
     // than GLib's.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QGuiApplication app(argc, argv);
+    // --help and --version are answered by a plain application: the GUI one sets up a platform, which
+    // warns on standard error when XDG_RUNTIME_DIR is not set.
+    bool onlyAnswers = false;
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version", "-?"})
+            onlyAnswers = onlyAnswers || std::strcmp(argv[i], option) == 0;
+    std::unique_ptr<QCoreApplication> application =
+        onlyAnswers ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(u"kestrova-service"_s);
     QCoreApplication::setApplicationVersion(u"0.1"_s);
 

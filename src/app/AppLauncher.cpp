@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Assets.h"
+#include "app/FirstStartViewController.h"
 #include "app/SceneDelegate.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
@@ -10,11 +11,14 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 const QString AppLauncher::sceneRole = QStringLiteral("UIWindowSceneSessionRoleApplication");
 const QString AppLauncher::windowGeometryKey = QStringLiteral("window_geometry");
+const QString AppLauncher::desktopFileName = QStringLiteral("ru.kestrova.AdminPanel");
 
 AppLauncher::AppLauncher(AppDelegate& delegate, QObject* parent)
     : QObject(parent),
@@ -37,15 +41,34 @@ bool AppLauncher::launch()
     if (!m_delegate.didFinishLaunching())
         return false;
     m_delegate.configurationForConnectingSceneSession(sceneRole);
-    kit::ViewController* first = kit::Storyboard::main().instantiateInitialViewController();
-    if (!first)
-        return false;
-
+    // Docks group the window with its menu entry by this name (the Wayland app id, the X11 hint).
+    QGuiApplication::setDesktopFileName(desktopFileName);
     m_window = new kit::Window;
     m_window->setObjectName(QStringLiteral("window"));
     m_window->setWindowTitle(QStringLiteral("Kestrova"));
-    m_window->setRootViewController(first);
+    m_window->setWindowIcon(QIcon::fromTheme(desktopFileName, QIcon(QStringLiteral(":/images/ic_logo.svg"))));
+    if (m_firstStart.isEmpty()) {
+        if (!showStoryboard())
+            return false;
+    } else {
+        auto* firstStart = new FirstStartViewController(m_firstStart);
+        connect(firstStart, &FirstStartViewController::configured, this, &AppLauncher::showStoryboard,
+                Qt::QueuedConnection);
+        m_window->setRootViewController(firstStart);
+    }
     m_window->installEventFilter(this);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), m_window);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, [this] {
+        if (m_window)
+            m_window->close(); // saves the place
+        QCoreApplication::quit();
+    });
+    m_geometryTimer = new QTimer(this);
+    m_geometryTimer->setObjectName(QStringLiteral("geometrySaveTimer"));
+    m_geometryTimer->setSingleShot(true);
+    m_geometryTimer->setInterval(geometrySaveDelay);
+    connect(m_geometryTimer, &QTimer::timeout, this, &AppLauncher::saveWindowGeometry);
     restoreWindowGeometry();
     m_scene->setWindow(m_window);
     m_scene->willConnect();
@@ -70,6 +93,15 @@ bool AppLauncher::launch()
     return true;
 }
 
+bool AppLauncher::showStoryboard()
+{
+    kit::ViewController* first = kit::Storyboard::main().instantiateInitialViewController();
+    if (!first || !m_window)
+        return false;
+    m_window->setRootViewController(first);
+    return true;
+}
+
 kit::NavigationController* AppLauncher::navigationController() const
 {
     return m_window ? qobject_cast<kit::NavigationController*>(m_window->rootViewController()) : nullptr;
@@ -85,7 +117,8 @@ void AppLauncher::quitWhenShown()
 
 void AppLauncher::restoreWindowGeometry()
 {
-    const QStringList parts = kit::UserDefaults::standard().string(windowGeometryKey).value_or(QString()).split(u',');
+    m_savedGeometry = kit::UserDefaults::standard().string(windowGeometryKey).value_or(QString());
+    const QStringList parts = m_savedGeometry.split(u',');
     if (parts.size() != 4)
         return;
     int values[4];
@@ -108,12 +141,17 @@ void AppLauncher::saveWindowGeometry()
 {
     if (!m_window)
         return;
+    if (m_geometryTimer)
+        m_geometryTimer->stop();
     const QPoint p = m_window->pos();
     const QSize s = m_window->size();
+    const QString geometry = QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(s.width()).arg(s.height());
+    if (geometry == m_savedGeometry)
+        return;
     kit::UserDefaults& defaults = kit::UserDefaults::standard();
-    defaults.setString(windowGeometryKey,
-                       QStringLiteral("%1,%2,%3,%4").arg(p.x()).arg(p.y()).arg(s.width()).arg(s.height()));
-    defaults.synchronize();
+    defaults.setString(windowGeometryKey, geometry);
+    if (defaults.synchronize())
+        m_savedGeometry = geometry;
 }
 
 bool AppLauncher::eventFilter(QObject* watched, QEvent* event)
@@ -122,6 +160,10 @@ bool AppLauncher::eventFilter(QObject* watched, QEvent* event)
     // not be read while the object is no longer a Window.
     if (event->type() == QEvent::Close && watched == m_window)
         saveWindowGeometry();
+    // Under `make run` the app ends by a signal, never by a close: the place is kept as it changes.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == m_window &&
+        m_window->isVisible() && m_geometryTimer)
+        m_geometryTimer->start();
     if (m_quitWhenShown && !m_quitting && event->type() == QEvent::Paint && m_window) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == m_window) {

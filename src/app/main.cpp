@@ -11,49 +11,70 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 struct Options {
-    QCommandLineOption config{
-        QStringLiteral("config"),
-        QStringLiteral("Read the service's API host, public key and CA certificate from FILE (JSON). "
-                       "Without it, the file named by KESTROVA_CONFIG is read, if that is set."),
-        QStringLiteral("FILE")};
-    QCommandLineOption quitWhenShown{
-        QStringLiteral("quit-when-shown"),
-        QStringLiteral("Quit as soon as the first screen has been drawn (for start-up measurements).")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption config{QStringLiteral("config"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption quitWhenShown{QStringLiteral("quit-when-shown")};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.setApplicationDescription(
-            QStringLiteral("Kestrova admin panel: the barriers, guests and visits of your account."));
-        parser.addHelpOption();
-        parser.addVersionOption();
+        parser.addOption(help);
+        parser.addOption(version);
         parser.addOption(config);
         parser.addOption(quitWhenShown);
     }
 };
 
-// --help and --version are answered before the window system is touched, so it also works without a display.
-bool printHelpIfAsked(int argc, char** argv, const Options& options)
+// Qt's own help text is in English; this one is the program's.
+QString helpText()
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    QCommandLineParser parser;
+    return QCoreApplication::translate(
+               "main", "Использование: kestrova-admin-panel [ПАРАМЕТРЫ]\n"
+                       "Кестрова: шлагбаумы, гости и журнал проездов вашей учётной записи.\n"
+                       "\n"
+                       "Параметры:\n"
+                       "  -h, --help           показать эту справку и выйти\n"
+                       "  -v, --version        показать версию и выйти\n"
+                       "  --config ФАЙЛ        взять адрес службы, её открытый ключ и сертификат центра\n"
+                       "                       сертификации из ФАЙЛА (JSON); без него - файл из переменной\n"
+                       "                       KESTROVA_CONFIG, а без неё - %1\n"
+                       "                       (при первом запуске программа предложит выбрать этот файл)\n"
+                       "  --quit-when-shown    выйти, как только нарисован первый экран (для замеров запуска)\n")
+        .arg(Configuration::userFile());
+}
+
+// Reads the options; --help and --version are answered here, before the window system is touched,
+// so they also work without a display. Returns the exit status when the program is to end now.
+std::optional<int> answerArguments(const QStringList& arguments, QCommandLineParser& parser, const Options& options)
+{
     options.addTo(parser);
-    parser.parse(arguments);
-    if (parser.isSet(QStringLiteral("version"))) {
-        std::fputs("kestrova-admin-panel " KESTROVA_VERSION "\n", stdout);
-        return true;
+    if (!parser.parse(arguments)) {
+        // Qt's own reasons are in English; the only ones it gives here are these two.
+        const QStringList unknown = parser.unknownOptionNames();
+        const QString why = unknown.isEmpty()
+                                ? QCoreApplication::translate("main", "после --config нужно имя файла")
+                                : QCoreApplication::translate("main", "неизвестный параметр: %1").arg(unknown.first());
+        std::fprintf(stderr, "kestrova-admin-panel: %s\n%s\n", qPrintable(why),
+                     qPrintable(QCoreApplication::translate("main", "Подробнее: kestrova-admin-panel --help")));
+        return 64;
     }
-    if (!parser.isSet(QStringLiteral("help")))
-        return false;
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("kestrova-admin-panel"));
-    std::fputs(qPrintable(text), stdout);
-    return true;
+    if (parser.isSet(options.help)) {
+        std::fputs(qPrintable(helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(options.version)) {
+        std::fputs(qPrintable(QCoreApplication::translate(
+                                  "main", "kestrova-admin-panel %1 — панель жильца службы доступа «Кестрова»\n")
+                                  .arg(QStringLiteral(KESTROVA_VERSION))),
+                   stdout);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -61,21 +82,31 @@ bool printHelpIfAsked(int argc, char** argv, const Options& options)
 int main(int argc, char** argv)
 {
     const Options options;
-    if (printHelpIfAsked(argc, argv, options))
-        return 0;
+    QCommandLineParser parser;
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        if (const std::optional<int> status = answerArguments(arguments, parser, options))
+            return *status;
+    }
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationName(QStringLiteral("KestrovaAdminPanel"));
 
-    QCommandLineParser parser;
-    options.addTo(parser);
-    parser.process(app);
-
+    // A file named on the command line or by KESTROVA_CONFIG must be usable; without one, the user's
+    // configuration is read, and when that is missing or unusable the first-start screen asks for one.
     QString error;
-    if (!Configuration::current().load(parser.value(options.config), &error)) {
-        std::fprintf(stderr, "kestrova-admin-panel: %s\n", qPrintable(error));
-        return 2;
+    QString firstStart;
+    const QString named = Configuration::chosenFile(parser.value(options.config));
+    if (!named.isEmpty()) {
+        if (!Configuration::current().loadFile(named, &error)) {
+            std::fprintf(stderr, "kestrova-admin-panel: %s\n", qPrintable(error));
+            return 2;
+        }
+    } else if (!Configuration::current().loadUserFile(&firstStart)) {
+        std::fprintf(stderr, "kestrova-admin-panel: %s\n", qPrintable(firstStart));
     }
 
     installAnswerTable(Connector::shared());
@@ -83,6 +114,7 @@ int main(int argc, char** argv)
 
     AppDelegate delegate;
     AppLauncher launcher(delegate);
+    launcher.setFirstStart(firstStart);
     if (!launcher.launch()) {
         std::fputs("kestrova-admin-panel: the first screen could not be shown\n", stderr);
         return 1;

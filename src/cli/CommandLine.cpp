@@ -365,6 +365,8 @@ bool CommandLine::readVisits(const QStringList& words)
             m_visits.photoDir = value;
         } else if (option == QStringLiteral("--all")) {
             m_visits.all = true;
+        } else if (option == QStringLiteral("--bom")) {
+            m_visits.bom = true;
         } else if (option == QStringLiteral("--json")) {
             m_json = true;
         } else {
@@ -375,6 +377,8 @@ bool CommandLine::readVisits(const QStringList& words)
         m_visits.format = VisitsOptions::Format::json;
     else if (m_visits.format == VisitsOptions::Format::json)
         m_json = true;
+    if (m_visits.bom && m_visits.format != VisitsOptions::Format::csv)
+        return fail(tr("--bom бывает только с --format csv"));
     m_command = Command::visits;
     return true;
 }
@@ -412,6 +416,8 @@ QString CommandLine::helpText()
               "      --all                  все страницы подряд\n"
               "      --format csv|json      CSV (дата, устройство, направление, источник, номер, фото) или JSON;\n"
               "                             без него - таблица\n"
+              "      --bom                  с --format csv: метка порядка байтов UTF-8 в начале, для\n"
+              "                             электронных таблиц, которым она нужна, чтобы прочесть кириллицу\n"
               "      --photo-dir ПАПКА      сохранить фотографии как ГГГГММДД-ЧЧММСС_ID.jpg (время UTC)\n"
               "\n"
               "Гости и их правила проезда:\n"

@@ -46,6 +46,7 @@ public:
         bool all = false;
         Format format = Format::table;
         QString photoDir;
+        bool bom = false; // CSV only: a UTF-8 byte order mark first, for spreadsheets that need it
     };
 
     // Reads the arguments (the first is the program). On a usage error command() is none and

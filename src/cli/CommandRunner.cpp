@@ -41,6 +41,7 @@
 #include "profile/DeleteCarNumberQuestion.h"
 #include "profile/GetProfileAnswer.h"
 #include "profile/GetProfileQuestion.h"
+#include "profile/PhoneMask.h"
 #include "profile/ResetPasswordAnswer.h"
 #include "profile/ResetPasswordQuestion.h"
 #include "profile/SetProfileAnswer.h"
@@ -51,6 +52,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -114,13 +116,17 @@ int CommandRunner::main(const QStringList& arguments)
         return usageError;
     }
     QString error;
-    if (!Configuration::current().load(line.configFile(), &error)) {
+    // Without --config and KESTROVA_CONFIG, the file the app keeps for the user, when there is one.
+    const bool named = !Configuration::chosenFile(line.configFile()).isEmpty();
+    const bool userFile = !named && QFileInfo::exists(Configuration::userFile());
+    if (!(userFile ? Configuration::current().loadFile(Configuration::userFile(), &error)
+                   : Configuration::current().load(line.configFile(), &error))) {
         writeTo(stderr, QStringLiteral("kestrova-cli: ") + error + u'\n');
         return usageError;
     }
     // Without a file and without a key built in, the service's answers cannot be trusted: say so
     // before the command fails. Sign-out needs no service.
-    if (Configuration::chosenFile(line.configFile()).isEmpty() && !Configuration::current().publicKey() &&
+    if (!named && !userFile && !Configuration::current().publicKey() &&
         line.command() != CommandLine::Command::signOut) {
         const QString prefix = QStringLiteral("kestrova-cli: ");
         writeTo(stderr, prefix +
@@ -478,7 +484,8 @@ int CommandRunner::visits()
         break;
     }
     case CommandLine::VisitsOptions::Format::csv:
-        writeTo(stdout, VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
+        writeTo(stdout, (options.bom ? QStringLiteral("\uFEFF") : QString()) +
+                            VisitExport::csv(collected, options.photoDir.isEmpty() ? nullptr : &files));
         break;
     case CommandLine::VisitsOptions::Format::table:
         print(VisitExport::table(collected, count));
@@ -718,16 +725,18 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
 QString CommandRunner::profileText(const Visitor& visitor)
 {
     QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона") +
-                  QStringLiteral(": ") + visitor.phone() + u'\n' + QStringLiteral("E-mail: ") + visitor.email() + u'\n';
+                  QStringLiteral(": ") + PhoneMask::phone(visitor.phone()) + u'\n' + QStringLiteral("E-mail: ") +
+                  visitor.email() + u'\n';
     out += tr("Номера авто") + QStringLiteral(":\n");
     for (const auto& c : visitor.carNumbers())
         out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + c->number() + u'\n';
-    out += tr("Шлагбаумы") + QStringLiteral(":\n");
+    out += tr("Шлагбаумы (ID для rule add --barrier, UID для open)") + QStringLiteral(":\n");
     for (const auto& d : visitor.barriers()) {
         const QString name = d->name().isEmpty() ? tr("Имя не указано") : d->name();
         const QString address = d->address().isEmpty() ? tr("Адрес не задан") : d->address();
-        out += QStringLiteral("  ") + d->uid() + QStringLiteral("  ") + name + QStringLiteral(" — ") + address +
-               QStringLiteral("  (") + (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
+        out += QStringLiteral("  ") + QString::number(d->ID()) + QStringLiteral("  ") + d->uid() +
+               QStringLiteral("  ") + name + QStringLiteral(" — ") + address + QStringLiteral("  (") +
+               (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
     }
     out.chop(1);
     return out;

@@ -8,11 +8,17 @@
 #include "kit/UrlSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kMaxConfigBytes = 1024 * 1024;
@@ -73,6 +79,61 @@ bool Configuration::load(const QString& given, QString* error)
 {
     const QString file = chosenFile(given);
     return file.isEmpty() || loadFile(file, error);
+}
+
+QString Configuration::userFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/kestrova/client.json");
+}
+
+bool Configuration::loadUserFile(QString* error)
+{
+    const QString path = userFile();
+    if (QFileInfo::exists(path))
+        return loadFile(path, error);
+    if (!Constants::defaultPublicKeyPEM().isEmpty())
+        return true;
+    if (error)
+        *error = tr("нет файла конфигурации %1: программа не знает, где служба и каким ключом она подписывает "
+                    "ответы")
+                     .arg(path);
+    return false;
+}
+
+bool Configuration::install(const QString& path, QString* error)
+{
+    QFile source(path);
+    if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly))
+        return loadFile(path, error); // the same reason as --config gives
+    const QByteArray content = source.read(kMaxConfigBytes + 1);
+    if (!loadContent(content, path, error))
+        return false;
+    const QString target = userFile();
+    const QString folder = QFileInfo(target).absolutePath();
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = tr("конфигурация %1: %2").arg(target, why);
+        return false;
+    };
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+        return fail(tr("папку не удалось создать"));
+    // Written beside the target, owner-only from its first byte, then put in its place.
+    const QByteArray next = QFile::encodeName(target + QStringLiteral(".new"));
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    bool written = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    for (qsizetype done = 0; written && done < content.size();) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        written = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    if (fd >= 0)
+        written = ::close(fd) == 0 && written;
+    if (!written || ::rename(next.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(next.constData());
+        return fail(tr("файл не удалось записать"));
+    }
+    return true;
 }
 
 bool Configuration::loadFile(const QString& path, QString* error)

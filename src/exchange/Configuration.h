@@ -22,6 +22,14 @@ public:
     static QString chosenFile(const QString& given);
     // Reads chosenFile(given), if there is one. Returns false with a reason when it cannot be used.
     bool load(const QString& given, QString* error);
+    // The configuration kept for the user when none is named: $XDG_CONFIG_HOME/kestrova/client.json.
+    static QString userFile();
+    // Reads userFile(). Without that file the compiled-in defaults serve when they carry a service key;
+    // otherwise (and when the file cannot be used) false with what is missing.
+    bool loadUserFile(QString* error);
+    // Checks the file as loadFile does and, when it can be used, copies it to userFile() (owner-only,
+    // in an owner-only folder) and uses it.
+    bool install(const QString& path, QString* error);
     bool loadFile(const QString& path, QString* error);
     // The same for the text of a file; `path` only names it in the reason.
     bool loadContent(const QByteArray& content, const QString& path, QString* error);

@@ -6,6 +6,7 @@
 #include "guests/CreateGuestRuleQuestion.h"
 #include "guests/Guest.h"
 #include "guests/GuestRule.h"
+#include "guests/RuleSummary.h"
 #include "guests/StorageGuest.h"
 #include "journal/FilterToolBarViewCell.h"
 #include "journal/Filters.h"
@@ -115,6 +116,8 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     QLabel* comment = caption(tr("Комментарий"), this);
     comment->setBuddy(m_comment);
     m_captions.append(comment);
+    m_lblRuleSummary = caption(QString(), this);
+    m_lblRuleSummary->setObjectName(QStringLiteral("lblRuleSummary"));
 
     m_viewComment->setObjectName(QStringLiteral("viewComment"));
     m_viewComment->layer()->setBorderColor(kit::Colors::lightGray());
@@ -231,6 +234,7 @@ void CreateGuestRuleViewController::takeBarrierIDs()
     for (qint64 id : StorageFilters::shared().filters()->deviceIDs())
         ids.append(QString::number(id));
     m_rule->setBarrierIDs(ids);
+    updateSummary();
 }
 
 void CreateGuestRuleViewController::reloadChips()
@@ -325,8 +329,18 @@ void CreateGuestRuleViewController::collectComment()
     postSaveActive();
 }
 
+void CreateGuestRuleViewController::updateSummary()
+{
+    const RuleSummary summary(RuleSummary::fieldsOf(*m_rule, StorageVisitor::shared().visitor()->barriers()),
+                              kit::Clock::today());
+    m_ruleSummary = summary.text();
+    m_lblRuleSummary->setText(m_ruleSummary);
+    relayout();
+}
+
 void CreateGuestRuleViewController::postSaveActive()
 {
+    updateSummary();
     QPointer<CreateGuestRuleViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (!self)
@@ -497,6 +511,19 @@ void CreateGuestRuleViewController::relayout()
     y += caption + 4;
     m_viewComment->setGeometry(kMargin, y, inner, field + 4);
     m_comment->setGeometry(10, 2, std::max(0, inner - 20), field);
-    y += field + 4 + 24;
-    m_btnSave->setGeometry(kMargin, y, inner, kit::Fonts::grown(50, kCaption));
+    y += field + 4 + 12;
+    // The summary takes the room there is above the save button; at a large text size what does not
+    // fit is cut with "…" and shows whole in its tool tip.
+    const int save = kit::Fonts::grown(50, kCaption);
+    const int room = std::max(0, height() - y - 12 - save - 16);
+    QString shown = m_ruleSummary;
+    m_lblRuleSummary->setText(shown);
+    while (!shown.isEmpty() && m_lblRuleSummary->heightForWidth(inner) > room) {
+        shown.truncate(std::max<qsizetype>(0, shown.lastIndexOf(u' ')));
+        m_lblRuleSummary->setText(shown.isEmpty() ? QString() : shown + u'…');
+    }
+    m_lblRuleSummary->setToolTip(shown == m_ruleSummary ? QString() : m_ruleSummary);
+    m_lblRuleSummary->setGeometry(kMargin, y, inner, std::min(room, m_lblRuleSummary->heightForWidth(inner)));
+    y += m_lblRuleSummary->height() + 12;
+    m_btnSave->setGeometry(kMargin, y, inner, save);
 }

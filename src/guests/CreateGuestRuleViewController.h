@@ -44,6 +44,8 @@ public:
     kit::CollectionView* barrierIDsCollectionView() const { return m_barrierIDsCollectionView; }
     kit::Button* btnSave() const { return m_btnSave; }
     kit::Button* btnBarriers() const { return m_btnBarriers; }
+    // What the rule will allow and what looks wrong with it (RuleSummary), under the fields.
+    QLabel* lblRuleSummary() const { return m_lblRuleSummary; }
     kit::TextField* activeTextField() const { return m_activeTextField; }
     QWidget* aView() const { return m_aView.view(); }
     int heightViewBarriers() const { return m_heightViewBarriers; }
@@ -90,6 +92,7 @@ private:
     void takeBarrierIDs();
     void reloadChips();
     void postSaveActive();
+    void updateSummary();
     void relayout();
 
     kit::TextField* m_dateFrom;
@@ -108,4 +111,6 @@ private:
     kit::DatePicker* m_timePicker;
     std::shared_ptr<GuestRule> m_rule;
     QList<QLabel*> m_captions;
+    QLabel* m_lblRuleSummary = nullptr;
+    QString m_ruleSummary; // the label's whole text (a large text size may cut what it shows)
 };

@@ -104,6 +104,7 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
         QStringLiteral("btn_save_inactive"), [this] { saveGuest(); }, this);
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
     m_btnSave->setTitle(tr("Сохранить"));
+    m_btnSave->setToolTip(tr("Сохранить (Ctrl+S)"));
     navigationItem()->setRightBarButtonItem(m_btnSave);
     setSaveActive(false);
 

@@ -54,11 +54,13 @@ GuestsViewController::GuestsViewController(QWidget* parent)
         QStringLiteral("ic_add"), [this] { createGuest(); }, this);
     m_btnAddGuest->setObjectName(QStringLiteral("btnAddGuest"));
     m_btnAddGuest->setTitle(tr("Добавить гостя"));
+    m_btnAddGuest->setToolTip(tr("Добавить гостя (Ctrl+N)"));
     navigationItem()->setRightBarButtonItem(m_btnAddGuest);
 
-    // The keyboard: Ctrl+N adds a guest (Escape goes back through the navigation stack).
+    // The keyboard: Ctrl+N adds a guest from anywhere on the screen, its bar included, while it is
+    // shown (Escape goes back through the navigation stack).
     auto* add = new QShortcut(QKeySequence::New, this);
-    add->setContext(Qt::WidgetWithChildrenShortcut);
+    add->setContext(Qt::WindowShortcut);
     connect(add, &QShortcut::activated, this, &GuestsViewController::createGuest);
     setFocusPolicy(Qt::StrongFocus);
 }

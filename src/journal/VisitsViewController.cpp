@@ -93,6 +93,7 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     m_btnFilters = kit::BarButtonItem::withImage(QStringLiteral("ic_filter"), [this] { openFilters(); });
     m_btnFilters->setObjectName(QStringLiteral("btnFilters"));
     m_btnFilters->setTitle(tr("Фильтры"));
+    m_btnFilters->setToolTip(tr("Фильтры (Ctrl+F)"));
     navigationItem()->setRightBarButtonItem(m_btnFilters);
 
     // Ctrl+F opens the filters; Escape goes back as on every screen.

@@ -1,8 +1,9 @@
 #include "profile/Formatter.h"
 
 #include "profile/PhoneFormatter.h"
+#include "profile/PhoneMask.h"
 
-const QString Formatter::phoneMask = QStringLiteral("+# (###) ###-##-##");
+const QString Formatter::phoneMask = PhoneMask::phonePattern();
 
 Formatter::Formatter(const QString& pattern)
     : m_pattern(pattern),

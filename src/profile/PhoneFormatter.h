@@ -2,10 +2,8 @@
 
 #include "profile/Formatter.h"
 
-// Places the letters, marks and numbers of a text into the pattern's "#" (a decimal digit of any
-// script) and "*" (a letter) places, writing the pattern's literals between them; a character
-// that does not fit its place is dropped, and so is everything beyond the pattern. Literals are
-// written only while characters remain to be placed. Counts user-perceived characters.
+// The mask of a text field: PhoneMask's placing rule over the pattern, with "#" for a digit and "*"
+// for a letter.
 class PhoneFormatter : public Formatter {
 public:
     explicit PhoneFormatter(const QString& pattern);

@@ -7,13 +7,19 @@
 #include "app/DesignableButton.h"
 #include "app/DesignableLabel.h"
 #include "app/DesignableView.h"
+#include "app/FirstStartViewController.h"
 #include "app/ScreenExtension.h"
 #include "app/ViewController.h"
 #include "app/ViewExtension.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/MainViewController.h"
+#include "exchange/Configuration.h"
+#include "exchange/Constants.h"
+#include "guests/GuestDetailViewController.h"
+#include "guests/GuestsViewController.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/NavigationController.h"
@@ -25,6 +31,10 @@
 #include "screens/ScreenHelper.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -72,6 +82,16 @@ class TestAppShell : public QObject {
 private Q_SLOTS:
     void initTestCase() { prepareScreenTests(); }
     void init() { ScreenHarness::resetStoredState(); }
+    // A test that ends on a key press leaves the focus ring in keyboard mode; the next one starts with
+    // the pointer, as a user with a mouse does.
+    void cleanup()
+    {
+        QWidget pointer;
+        pointer.resize(20, 20);
+        pointer.show();
+        if (QTest::qWaitForWindowExposed(&pointer))
+            QTest::mouseClick(&pointer, Qt::LeftButton);
+    }
 
     void helpIsPrintedWithoutADisplay()
     {
@@ -85,10 +105,27 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
-        QVERIFY2(out.contains(u"--config <FILE>"_s), qPrintable(out));
+        const QString out = QString::fromUtf8(app.readAllStandardOutput());
+        QVERIFY2(out.startsWith(u"Использование: kestrova-admin-panel [ПАРАМЕТРЫ]\n"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"--config ФАЙЛ"_s), qPrintable(out));
         QVERIFY2(out.contains(u"--quit-when-shown"_s), qPrintable(out));
-        QVERIFY(out.startsWith(u"Usage: kestrova-admin-panel"_s));
+        QVERIFY2(out.contains(u"kestrova/client.json"_s), qPrintable(out));
+        for (const QString& english : {u"Usage"_s, u"Options"_s, u"Displays"_s})
+            QVERIFY2(!out.contains(english), qPrintable(out));
+        QCOMPARE(app.readAllStandardError(), QByteArray());
+    }
+
+    // An option it does not know is answered in Russian too, with the exit status of a usage error.
+    void unknownOptionIsAnsweredInRussian()
+    {
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(QDir::temp().filePath(u"unused.conf"_s)));
+        app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--bogus"_s});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 64);
+        const QString err = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(err.startsWith(u"kestrova-admin-panel: неизвестный параметр: bogus\n"_s), qPrintable(err));
+        QVERIFY2(err.contains(u"Подробнее: kestrova-admin-panel --help"_s), qPrintable(err));
     }
 
     void versionIsPrintedWithoutADisplay()
@@ -101,7 +138,8 @@ private Q_SLOTS:
         app.start(QStringLiteral(KESTROVA_APP_EXE), {u"--version"_s});
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitCode(), 0);
-        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardOutput()), u"kestrova-admin-panel 0.1\n"_s);
+        QCOMPARE(QString::fromUtf8(app.readAllStandardOutput()),
+                 u"kestrova-admin-panel 0.1 — панель жильца службы доступа «Кестрова»\n"_s);
     }
 
     void theWindowComesBackWithItsSizeAndPlace()
@@ -124,6 +162,163 @@ private Q_SLOTS:
         QVERIFY(again.launch());
         QCOMPARE(again.window()->size(), QSize(420, 700));
         QCOMPARE(again.window()->pos(), QPoint(30, 40));
+    }
+
+    // Under `make run` the app ends by a signal: the place is written a moment after it changes, with
+    // no close, and not written again when it has not changed.
+    void theWindowsPlaceIsSavedAsItChanges()
+    {
+        AppDelegate delegate;
+        AppLauncher launcher(delegate);
+        QVERIFY(launcher.launch());
+        QVERIFY(QTest::qWaitForWindowExposed(launcher.window()));
+        auto* timer = launcher.findChild<QTimer*>(u"geometrySaveTimer"_s);
+        QVERIFY(timer);
+        auto stored = [] {
+            return kit::UserDefaults(kit::UserDefaults::standardPath()).string(AppLauncher::windowGeometryKey);
+        };
+        launcher.window()->resize(400, 760);
+        launcher.window()->move(20, 30);
+        QTRY_COMPARE(launcher.window()->pos(), QPoint(20, 30));
+        QTRY_COMPARE(stored(), std::optional<QString>(u"20,30,400,760"_s));
+        QVERIFY(launcher.window()->isVisible());
+
+        // Someone else's value in the file stays while the window does not change.
+        {
+            kit::UserDefaults other(kit::UserDefaults::standardPath());
+            other.setString(AppLauncher::windowGeometryKey, u"1,1,1,1"_s);
+            other.synchronize();
+        }
+        QMoveEvent same(launcher.window()->pos(), launcher.window()->pos());
+        QCoreApplication::sendEvent(launcher.window(), &same);
+        QVERIFY(timer->isActive());
+        QTRY_VERIFY(!timer->isActive());
+        QCOMPARE(stored(), std::optional<QString>(u"1,1,1,1"_s));
+    }
+
+    void windowCarriesTheIconTheDesktopNameAndCtrlQQuits()
+    {
+        ScreenHarness app;
+        QVERIFY(app.launch());
+        QCOMPARE(QGuiApplication::desktopFileName(), u"ru.kestrova.AdminPanel"_s);
+        QVERIFY(!app.window()->windowIcon().isNull());
+        QVERIFY(!app.window()->windowIcon().pixmap(48, 48).isNull());
+        app.window()->move(44, 55);
+        QTRY_COMPARE(app.window()->pos(), QPoint(44, 55));
+        QTest::keyClick(app.window()->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!app.window()->isVisible());
+        QCOMPARE(kit::UserDefaults(kit::UserDefaults::standardPath())
+                     .string(AppLauncher::windowGeometryKey)
+                     .value_or(QString())
+                     .section(u',', 0, 1),
+                 u"44,55"_s);
+    }
+
+    // The screens' shortcuts are in their bar buttons' tool tips; Ctrl+N adds a guest from anywhere on
+    // the guest list, its bar included, and only while the list is the screen shown.
+    void shortcutsAreInToolTipsAndCtrlNWorksFromTheBar()
+    {
+        ScreenHarness app;
+        ScreenHarness::storeSession(u"Мария"_s, u"uid-1"_s);
+        app.answer(u"profile"_s, profilePayload({{u"Главный въезд"_s, u"ул. Лесная, 1"_s, true, u"u-1"_s}}));
+        app.answer(u"guest"_s, QJsonObject{{u"count"_s, 0}, {u"items"_s, QJsonArray()}});
+        QVERIFY(app.launch());
+        QTRY_VERIFY(app.topAs<MainViewController>() && !app.topAs<MainViewController>()->aView());
+        QVERIFY(chooseMenuRow(app.topAs<MainViewController>(), 1));
+        QTRY_VERIFY(app.topAs<GuestsViewController>());
+        auto* list = app.topAs<GuestsViewController>();
+        kit::BarButtonItem* add = list->navigationItem()->rightBarButtonItems().value(0);
+        QVERIFY(add && add->view());
+        QCOMPARE(add->view()->toolTip(), u"Добавить гостя (Ctrl+N)"_s);
+        // The focus on the bar's back button, outside the screen's own widgets.
+        QWidget* back = app.window()->findChild<QWidget*>(u"backButton"_s);
+        QWidget* focusOnBar = back && back->isVisible() ? back : add->view();
+        focusOnBar->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), focusOnBar);
+        QTest::keyClick(app.window()->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(app.topAs<GuestDetailViewController>());
+        auto* detail = app.topAs<GuestDetailViewController>();
+        kit::BarButtonItem* save = detail->navigationItem()->rightBarButtonItems().value(0);
+        QVERIFY(save && save->view());
+        QCOMPARE(save->view()->toolTip(), u"Сохранить (Ctrl+S)"_s);
+        // Ctrl+N on the guest screen above the list does not reach the list.
+        QTest::keyClick(app.window()->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.navigation()->viewControllers().size(), 4); // sign-in, barriers, guests, the new guest
+    }
+
+    // Without a usable configuration the window first says what is missing and asks for a file; a file
+    // that fails the checks is refused with the reason, a good one is copied owner-only and sign-in follows.
+    void firstStartAsksForAConfigurationThenSignsIn()
+    {
+        if (!Constants::defaultPublicKeyPEM().isEmpty())
+            QSKIP("this build carries a service key: it starts without a configuration file");
+        QFile::remove(Configuration::userFile());
+        QString problem;
+        QVERIFY(!Configuration::current().loadUserFile(&problem));
+        QVERIFY2(problem.startsWith(u"нет файла конфигурации "_s + Configuration::userFile()), qPrintable(problem));
+
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(u"bad.json"_s);
+        const QString good = dir.filePath(u"client.json"_s);
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("api_host = 1");
+        }
+        const QByteArray content =
+            QJsonDocument(QJsonObject{{u"api_host"_s, u"127.0.0.1:9"_s},
+                                      {u"public_key_pem"_s, testSigningKey().publicKeyPEM()},
+                                      {u"ca_certificate_pem"_s, QString::fromUtf8(testTls().ca.toPem())}})
+                .toJson();
+        {
+            QFile f(good);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QString chosen;
+        int asked = 0;
+        FirstStartViewController::setFileChooser([&](QWidget*) {
+            ++asked;
+            return chosen;
+        });
+        const auto restore = qScopeGuard([] { FirstStartViewController::setFileChooser({}); });
+
+        AppDelegate delegate;
+        AppLauncher launcher(delegate);
+        launcher.setFirstStart(problem);
+        QVERIFY(launcher.launch());
+        QVERIFY(QTest::qWaitForWindowExposed(launcher.window()));
+        auto* screen = qobject_cast<FirstStartViewController*>(launcher.window()->rootViewController());
+        QVERIFY(screen);
+        QVERIFY(!launcher.navigationController());
+        QCOMPARE(screen->lblProblem()->text(), problem);
+
+        // Cancelled: nothing changes.
+        QTest::mouseClick(screen->btnChooseConfiguration(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QCOMPARE(launcher.window()->rootViewController(), screen);
+
+        chosen = bad;
+        QTest::mouseClick(screen->btnChooseConfiguration(), Qt::LeftButton);
+        QCOMPARE(screen->lblProblem()->text(), u"конфигурация "_s + bad + u": это не объект JSON"_s);
+        QVERIFY(!QFile::exists(Configuration::userFile()));
+        QCOMPARE(launcher.window()->rootViewController(), screen);
+
+        chosen = good;
+        QTest::keyClick(screen->btnChooseConfiguration(), Qt::Key_Space); // the keyboard works as well
+        QTRY_VERIFY(launcher.navigationController());
+        QTRY_VERIFY(qobject_cast<AuthViewController*>(launcher.navigationController()->topViewController()));
+        QCOMPARE(Configuration::current().apiHost(), u"127.0.0.1:9"_s);
+        QFile copied(Configuration::userFile());
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), content);
+        QCOMPARE(QFile::permissions(Configuration::userFile()) & 0x0077, QFile::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(Configuration::userFile()).absolutePath()).permissions() & 0x0077,
+                 QFile::Permissions());
+        QString again;
+        QVERIFY(Configuration::current().loadUserFile(&again));
+        QFile::remove(Configuration::userFile());
     }
 
     // The file is named by --config FILE, --config=FILE or KESTROVA_CONFIG.

@@ -4,6 +4,9 @@
 #include "StandInService.h"
 #include "TextFit.h"
 
+#include "app/AppDelegate.h"
+#include "app/AppLauncher.h"
+#include "app/FirstStartViewController.h"
 #include "barriers/AuthViewController.h"
 #include "barriers/Device.h"
 #include "barriers/DeviceViewCell.h"
@@ -83,15 +86,17 @@ private:
 
     // Writes the window as it is now; the picture must be the window's size times its pixel ratio
     // and not blank, and every text on it must fit (tests/support/TextFit.h).
-    void shoot(const QString& name)
+    void shoot(const QString& name, QWidget* window = nullptr)
     {
+        if (!window)
+            window = m_app->window();
         QCoreApplication::processEvents();
-        const QImage image = m_app->window()->grab().toImage();
-        QCOMPARE(image.size(), m_app->window()->size() * m_app->window()->devicePixelRatio());
+        const QImage image = window->grab().toImage();
+        QCOMPARE(image.size(), window->size() * window->devicePixelRatio());
         const QString path = QDir(m_output).filePath(name + u".png"_s);
         QVERIFY2(image.save(path), qPrintable(path));
         QVERIFY(QFileInfo(path).size() > 1000);
-        const QStringList problems = textFitProblems(m_app->window());
+        const QStringList problems = textFitProblems(window);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
@@ -898,10 +903,47 @@ private Q_SLOTS:
         type(editor->comment(), u"Доставка мебели"_s);
         QTest::keyClick(editor->comment(), Qt::Key_Return);
         shoot(u"35-guest-rule-chips"_s);
+        // The sentence under the fields reads the rule as it stands; an end before the start is warned of.
+        // At a large text size the label may show a cut text, and the whole one in its tool tip.
+        const QString summary = editor->lblRuleSummary()->toolTip().isEmpty() ? editor->lblRuleSummary()->text()
+                                                                              : editor->lblRuleSummary()->toolTip();
+        QVERIFY2(summary.startsWith(u"Гость сможет проехать "_s), qPrintable(summary));
+        QVERIFY2(summary.contains(u"с 08:00 до 17:00 через «"_s + names.at(0) + u"» и «"_s + names.at(1) + u"»."_s),
+                 qPrintable(summary));
+        QTest::mouseClick(editor->timeTo(), Qt::LeftButton);
+        QVERIFY(editor->timePicker()->hourWheel()->isVisible());
+        // The hour wheel turned to an hour before the start's 08:00.
+        for (int i = 0; i < 24 && editor->timePicker()->date().time().hour() >= 6; ++i)
+            QTest::keyClick(editor->timePicker()->hourWheel(), Qt::Key_Up);
+        QVERIFY(editor->timePicker()->date().time().hour() < 6);
+        QTest::mouseClick(m_app->pickerButton(u"Ок"_s), Qt::LeftButton);
+        QTRY_VERIFY2((editor->lblRuleSummary()->text() + editor->lblRuleSummary()->toolTip())
+                         .contains(u"Время окончания раньше времени начала"_s),
+                     qPrintable(editor->lblRuleSummary()->text()));
+        QVERIFY(editor->timeTo()->text() < u"06:00"_s);
+        QVERIFY(editor->btnSave()->isEnabled()); // a warning never stops the save
+        shoot(u"36-guest-rule-summary-warning"_s);
         // Left without saving: the demo guest keeps its rules.
         guestBack();
         QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
         StorageFilters::shared().filters()->reset();
+    }
+
+    // The window of a first start without a configuration, before any choice.
+    void firstStart()
+    {
+        const QString problem = u"нет файла конфигурации "_s + Configuration::userFile() +
+                                u": программа не знает, где служба и каким ключом она подписывает ответы"_s;
+        AppDelegate delegate;
+        AppLauncher launcher(delegate);
+        launcher.setFirstStart(problem);
+        QVERIFY(launcher.launch());
+        QVERIFY(QTest::qWaitForWindowExposed(launcher.window()));
+        launcher.window()->resize(m_app->window()->size());
+        auto* screen = qobject_cast<FirstStartViewController*>(launcher.window()->rootViewController());
+        QVERIFY(screen);
+        QCOMPARE(screen->lblProblem()->text(), problem);
+        shoot(u"00-first-start"_s, launcher.window());
     }
 };
 

@@ -49,16 +49,16 @@ const QByteArray kProfile = R"({"name":"Анна Петрова","phone":"790012
                 {"id":4,"uid":"d","name":"D","address":"ул. Четвёртая, 4","is_active":true}]})";
 
 const QString kProfileText = "ФИО: Анна Петрова\n"
-                             "Номер телефона: 79001234567\n"
+                             "Номер телефона: +7 (900) 123-45-67\n"
                              "E-mail: anna@example.ru\n"
                              "Номера авто:\n"
                              "  2  В222ВВ\n"
                              "  1  А111АА\n"
-                             "Шлагбаумы:\n"
-                             "  b  B — Адрес не задан  (активен)\n"
-                             "  d  D — ул. Четвёртая, 4  (активен)\n"
-                             "  a  A — ул. Первая, 1  (неактивен)\n"
-                             "  c  Имя не указано — ул. Третья, 3  (неактивен)";
+                             "Шлагбаумы (ID для rule add --barrier, UID для open):\n"
+                             "  2  b  B — Адрес не задан  (активен)\n"
+                             "  4  d  D — ул. Четвёртая, 4  (активен)\n"
+                             "  1  a  A — ул. Первая, 1  (неактивен)\n"
+                             "  3  c  Имя не указано — ул. Третья, 3  (неактивен)";
 
 // A page of two guests, the second one with nothing filled in, and the rules of guest 17: one of the
 // user's, one of the administrator's, one without a creator type.
@@ -982,6 +982,9 @@ private Q_SLOTS:
         QTest::newRow("visits, format xml") << QStringList{"visits", "--format", "xml"};
         QTest::newRow("visits, operand") << QStringList{"visits", "today"};
         QTest::newRow("visits, --all with a value") << QStringList{"visits", "--all=yes"};
+        QTest::newRow("visits, --bom without csv") << QStringList{"visits", "--bom"};
+        QTest::newRow("visits, --bom with json") << QStringList{"visits", "--format", "json", "--bom"};
+        QTest::newRow("visits, --bom with a value") << QStringList{"visits", "--format", "csv", "--bom=1"};
     }
     void usageErrors()
     {
@@ -1246,6 +1249,11 @@ private Q_SLOTS:
                                                  "/photos/a.jpg\r\n" + second + ",\"Две\nстроки\",in,barrier,,\r\n" +
                                                  third + ",Без фото,in,barrier,,\r\n" + ",Без даты,in,app,," + origin +
                                                  "/photos/c.jpg\r\n");
+
+        // --bom: the same bytes after a UTF-8 byte order mark, also when given first.
+        const Run bom = run({"visits", "--bom", "--format", "csv"});
+        QCOMPARE(bom.exitCode, 0);
+        QCOMPARE(bom.out, "\xEF\xBB\xBF" + csv.out);
 
         const Run table = run({"visits"});
         QCOMPARE(table.exitCode, 0);
@@ -1755,6 +1763,9 @@ private Q_SLOTS:
                                   << "Шлагбаум получил команду на открытие";
         QTest::newRow("KESTROVA_CONFIG") << QStringList{"open", "b-1"} << true << false << 0
                                          << "Шлагбаум получил команду на открытие";
+        // USER: the file is the one the app keeps for the user, $XDG_CONFIG_HOME/kestrova/client.json.
+        QTest::newRow("the user's file") << QStringList{"USER", "open", "b-1"} << false << false << 0
+                                         << "Шлагбаум получил команду на открытие";
     }
     void configurationNotGiven()
     {
@@ -1768,6 +1779,12 @@ private Q_SLOTS:
         arguments.replaceInStrings(QRegularExpression("^CONFIG$"), configPath());
         if (!environmentNamesFile)
             m_environment.remove("KESTROVA_CONFIG");
+        // Never the real home's configuration; the user's file only where the row asks for it.
+        const QString xdg = m_dir->filePath("xdg-" + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(xdg + "/kestrova"));
+        m_environment.insert("XDG_CONFIG_HOME", xdg);
+        if (arguments.removeAll("USER") > 0)
+            QVERIFY(QFile::copy(configPath(), xdg + "/kestrova/client.json"));
         m_channels = QProcess::MergedChannels;
         m_server->setHandler([this](const TestHttpsServer::Request&) { return respond(ok, "{}"); });
         storeSession("Анна", "u-1");

@@ -44,6 +44,7 @@ void BarButton::refresh()
 {
     if (!m_item)
         return;
+    setToolTip(m_item->toolTip());
     const QColor tint = m_item->tintColor().value_or(m_barTint);
     QFont f = font();
     Fonts::setSize(f, 17);

@@ -27,6 +27,14 @@ BarButtonItem* BarButtonItem::flexibleSpace(QObject* parent)
     return new BarButtonItem(parent, true);
 }
 
+void BarButtonItem::setToolTip(const QString& toolTip)
+{
+    if (m_toolTip == toolTip)
+        return;
+    m_toolTip = toolTip;
+    Q_EMIT changed();
+}
+
 void BarButtonItem::setTitle(const QString& title)
 {
     m_title = title;

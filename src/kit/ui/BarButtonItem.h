@@ -28,6 +28,9 @@ public:
     void setTitle(const QString& title);
     QString imageName() const { return m_imageName; }
     void setImageName(const QString& name);
+    // Shown over the bar's button (its keyboard shortcut, for example).
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString& toolTip);
     Style style() const { return m_style; }
     bool isFlexibleSpace() const { return m_flexible; }
 
@@ -52,6 +55,7 @@ private:
 
     QString m_title;
     QString m_imageName;
+    QString m_toolTip;
     Style m_style = Style::plain;
     bool m_flexible = false;
     bool m_enabled = true;
