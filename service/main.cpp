@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         qputenv("QT_NO_GLIB", "1");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kestrova-service"_s);
-    QCoreApplication::setApplicationVersion(u"0.1"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
 
     QCommandLineParser cli;
     cli.setApplicationDescription(

@@ -66,10 +66,8 @@ public:
 
     // Asks the data source again and reconfigures the cells in view (synchronously).
     void reloadData();
-    // Batch changes: the view asks the data source again, keeping its scroll position.
-    void insertItems(const QList<IndexPath>& indexPaths);
+    // Items removed: the view asks the data source again, keeping its scroll position.
     void deleteItems(const QList<IndexPath>& indexPaths);
-    void reloadItems(const QList<IndexPath>& indexPaths);
     void layoutIfNeeded();
     // Runs the changes (reloadData, a new layout, ...) with one layout pass at the end instead of
     // one per change: the layout's per-item pass runs once.
