@@ -53,6 +53,7 @@
 #include "profile/StorageVisitor.h"
 #include "profile/VisitorEditorViewController.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -864,6 +865,15 @@ private Q_SLOTS:
         shoot(u"34-guest-rule-time-wheel"_s);
         QTest::mouseClick(m_app->pickerButton(u"Отмена"_s), Qt::LeftButton);
         QCOMPARE(editor->timeFrom()->text(), u"08:00"_s);
+
+        // The first day's calendar: the whole month, also at a large text size.
+        const QString shown = editor->dateFrom()->text();
+        QTest::mouseClick(editor->dateFrom(), Qt::LeftButton);
+        QVERIFY(editor->dateFrom()->isFirstResponder());
+        QTRY_VERIFY(editor->datePicker()->calendar()->isVisible());
+        shoot(u"36-guest-rule-calendar"_s);
+        QTest::mouseClick(m_app->pickerButton(u"Отмена"_s), Qt::LeftButton);
+        QCOMPARE(editor->dateFrom()->text(), shown);
     }
 
     // Two barriers chosen on the device screen come back as chips; a comment typed.
