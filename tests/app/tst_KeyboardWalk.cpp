@@ -1,7 +1,7 @@
 // The whole app with the keyboard alone, against the seeded stand-in service: sign in, open a
-// barrier, read a cut name, go to every screen and back, and sign out, pressing only Tab, arrows,
-// Enter, Space and Escape. On every screen the focus visits only shown, named controls and the
-// accessibility tree names every control.
+// barrier, read a cut name, pick a rule's day and time, go to every screen and back, and sign out,
+// pressing only Tab, arrows, PageDown, Enter, Space and Escape. On every screen the focus visits only shown, named
+// controls and the accessibility tree names every control.
 #include "AccessibilityTesting.h"
 #include "ScreenHarness.h"
 #include "StandInService.h"
@@ -12,21 +12,25 @@
 #include "exchange/Configuration.h"
 #include "guests/CreateGuestRuleViewController.h"
 #include "guests/GuestDetailViewController.h"
+#include "guests/GuestRule.h"
 #include "guests/GuestsViewController.h"
 #include "journal/FilterDevicesViewController.h"
 #include "journal/FiltersViewController.h"
 #include "journal/VisitViewCell.h"
 #include "journal/VisitsViewController.h"
 #include "kit/ui/CollectionViewCell.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/DropDown.h"
 #include "kit/ui/FocusChain.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PickerWheel.h"
 #include "kit/ui/Window.h"
 #include "profile/ChangePasswordViewController.h"
 #include "profile/ResetPasswordViewController.h"
 #include "profile/VisitorEditorViewController.h"
 
 #include <QAccessible>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QtTest>
 
@@ -175,6 +179,65 @@ class TestKeyboardWalk : public QObject {
         press(Qt::Key_Return);
     }
 
+    // The rule editor's days and times with keys alone: Tab into the calendar, the arrows and
+    // PageDown move the day, Return is "Ок"; Tab from the time field to the hours, on to the
+    // minutes, Up and Down turn them, Tab to "Ок" and Space; Escape on a calendar is "Отмена".
+    void pickADayAndATime()
+    {
+        auto* editor = m_app->topAs<CreateGuestRuleViewController>();
+        QVERIFY(editor);
+        const QString today = editor->rule()->dateFrom();
+        QVERIFY(tabTo(u"Первый день"_s));
+        QTRY_VERIFY(editor->datePicker()->calendar()->isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Календарь"_s);
+        const QDate start = editor->datePicker()->date().date();
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        press(Qt::Key_PageDown);
+        const QDate day = start.addDays(8).addMonths(1);
+        QCOMPARE(editor->datePicker()->date().date(), day);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!editor->datePicker()->isVisible());
+        QCOMPARE(editor->rule()->dateFrom(), day.toString(u"yyyy-MM-dd"_s));
+        QVERIFY(editor->dateFrom()->text().contains(QString::number(day.year())));
+
+        // Tab goes on after the day's field, to the start time and into its wheels.
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Время начала"_s);
+        QTRY_VERIFY(editor->timePicker()->hourWheel()->isVisible());
+        const QTime from = editor->timePicker()->date().time();
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Часы"_s);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Минуты"_s);
+        press(Qt::Key_Up);
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Ок"_s);
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Отмена"_s);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(accessibleName(focused()), u"Ок"_s);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!editor->timePicker()->isVisible());
+        const QTime time((from.hour() + 2) % 24, (from.minute() + 59) % 60);
+        QCOMPARE(editor->rule()->timeFrom(), time.toString(u"HH:mm"_s));
+        QCOMPARE(editor->timeFrom()->text(), time.toString(u"HH:mm"_s));
+
+        // Escape closes the last day's calendar without a change, and the editor stays.
+        QVERIFY(tabTo(u"Последний день"_s));
+        QTRY_VERIFY(editor->datePicker()->calendar()->isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Календарь"_s);
+        press(Qt::Key_Left);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!editor->datePicker()->isVisible());
+        QCOMPARE(editor->rule()->dateTo(), today);
+        QCOMPARE(m_app->top(), editor);
+    }
+
     // Escape goes back one screen.
     template <class Screen> void escapeBackTo()
     {
@@ -272,6 +335,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(m_app->topAs<CreateGuestRuleViewController>());
         checkScreen("rule editor");
+        pickADayAndATime();
+        checkScreen("rule editor, a day and a time picked");
         QVERIFY(tabTo(u"Выбрать барьеры"_s));
         press(Qt::Key_Return);
         QTRY_VERIFY(m_app->topAs<FilterDevicesViewController>());

@@ -175,6 +175,10 @@ private Q_SLOTS:
             seen.append(focusedName());
         }
         QCOMPARE(seen, stops);
+        // Out of the panel: the field no longer edits; after the day comes the time field's picker.
+        kit::TextField* edited = field == u"День"_s ? s.day : s.time;
+        QVERIFY(!edited->isEditing());
+        QCOMPARE(s.panel()->isShowing(), edited == s.day);
         QCOMPARE(s.done, 0);
         QCOMPARE(s.cancelled, 0);
         QStringList back;
@@ -231,6 +235,10 @@ private Q_SLOTS:
         press(&s.window, Qt::Key_Down);
         press(&s.window, Qt::Key_Up);
         QCOMPARE(s.timePicker->date().time(), QTime(9, 30));
+        // Read as a spin box with its number.
+        QAccessibleInterface* hours = QAccessible::queryAccessibleInterface(s.timePicker->hourWheel());
+        QCOMPARE(hours->role(), QAccessible::SpinBox);
+        QCOMPARE(hours->text(QAccessible::Value), u"09"_s);
         press(&s.window, Qt::Key_Tab);
         QCOMPARE(focusedName(), u"Минуты"_s);
         press(&s.window, Qt::Key_Up);

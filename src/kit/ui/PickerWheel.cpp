@@ -1,5 +1,7 @@
 #include "kit/ui/PickerWheel.h"
 
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/Fonts.h"
 
 #include <QKeyEvent>
@@ -25,6 +27,8 @@ PickerWheel::PickerWheel(int minimum, int maximum, QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
+    FocusRing::install();
+    Accessibility::install();
 }
 
 int PickerWheel::rowHeight()
