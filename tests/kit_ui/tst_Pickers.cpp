@@ -249,6 +249,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.pickerShown(s.timePicker));
     }
 
+    // Return in the field itself, its picker open, is "Ок" as well.
+    void returnInTheFieldIsOk()
+    {
+        PickerScreen s;
+        QVERIFY(activate(&s.window));
+        QVERIFY(s.tabTo(u"День"_s));
+        press(&s.window, Qt::Key_Tab);
+        press(&s.window, Qt::Key_Right);
+        press(&s.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedName(), u"День"_s);
+        press(&s.window, Qt::Key_Return);
+        QCOMPARE(s.done, 1);
+        QCOMPARE(s.day->text(), u"2021-03-11"_s);
+        QTRY_VERIFY(!s.pickerShown(s.dayPicker));
+    }
+
     void escapeIsCancel_data()
     {
         QTest::addColumn<QString>("from");

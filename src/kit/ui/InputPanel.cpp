@@ -48,17 +48,15 @@ void InputPanel::cancel()
         m_field->resignFirstResponder();
 }
 
-void InputPanel::confirm()
+bool InputPanel::confirm()
 {
-    triggerItem(QStringLiteral("done"));
+    return triggerItem(QStringLiteral("done"));
 }
 
 void InputPanel::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isShowing() &&
-        qobject_cast<Toolbar*>(m_accessory.data())) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isShowing() && confirm()) {
         event->accept();
-        confirm();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -11,7 +11,8 @@ class TextField;
 // is being edited, its accessory view and input view sit at the bottom of the window, on
 // top of everything. Showing and hiding post the keyboard will-show / will-hide
 // notifications with the panel's frame, as the keyboard would. Escape closes it without a
-// change (the accessory bar's "Отмена"); Return or Enter that its views leave is the bar's "Ок".
+// change (the accessory bar's "Отмена"); Return or Enter, in the field or left by the panel's
+// views, is the bar's "Ок".
 //
 // Tab goes from the field into the input view and on to the accessory bar, then out to what
 // follows the field (FocusChain); the focus leaving the field and the panel ends the editing.
@@ -29,7 +30,7 @@ public:
     QWidget* accessoryView() const { return m_accessory; }
     bool isShowing() const { return !isHidden(); }
     void cancel();
-    void confirm(); // the accessory bar's "Ок"
+    bool confirm(); // the accessory bar's "Ок"; false when it has none
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
