@@ -56,16 +56,15 @@ DatePicker::DatePicker(Mode mode, QWidget* parent)
     m_time->setMinimumWidth(kWheelsWidth);
 
     m_calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    // The width is the panel's; the day columns share it (the calendar's own minimum, taken from
-    // its widest texts, is more than a phone-wide window has at a large text size).
+    // The calendar takes the panel's width and its seven columns share it: neither its own minimum
+    // nor the style's minimum for a column (both from the widest texts) may make it wider than a
+    // phone-wide window at a large text size.
     m_calendar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_openMinimum = m_calendar->minimumDate();
     m_openMaximum = m_calendar->maximumDate();
     if (auto* days = m_calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"))) {
         days->installEventFilter(this);
         days->setAccessibleName(tr("Календарь")); // where the focus goes
-        // The day columns share the width; the style's minimum for a column would make the seven
-        // wider than a phone-wide window at a large text size.
         if (auto* table = qobject_cast<QTableView*>(days))
             table->horizontalHeader()->setMinimumSectionSize(1);
     }
