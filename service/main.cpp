@@ -114,7 +114,7 @@ int main(int argc, char** argv)
         onlyAnswers ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(u"kestrova-service"_s);
-    QCoreApplication::setApplicationVersion(u"0.1"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
 
     QCommandLineParser cli;
     cli.setApplicationDescription(

@@ -2,8 +2,8 @@
 
 #include "kit/ui/ViewController.h"
 
-// The application's plain screen: nothing beyond the toolkit's loading. The storyboard gives it
-// for identifiers whose screens are not built yet.
+// The application's plain screen: a toolkit screen with nothing added. Every identifier of the
+// storyboard has a screen class of its own; this one is made only in code.
 class ViewController : public kit::ViewController {
     Q_OBJECT
 public:

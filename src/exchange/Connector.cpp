@@ -37,12 +37,6 @@ void Connector::registerAnswer(std::type_index questionClass, AnswerFactory fact
     m_table[questionClass] = Row{std::move(factory), std::move(after)};
 }
 
-bool Connector::hasAnswerFor(const Question& question) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_table.count(std::type_index(typeid(question))) != 0;
-}
-
 kit::UrlRequest Connector::buildRequest(const Question& question)
 {
     const QJsonObject body = question.body();

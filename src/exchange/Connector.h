@@ -46,7 +46,6 @@ public:
             std::move(after));
     }
     void registerAnswer(std::type_index questionClass, AnswerFactory factory, AfterParse after = {});
-    bool hasAnswerFor(const Question& question) const;
     // The question classes the table holds, and the answer of one class read from a response without
     // the row's after-parse step (for tools that go through the whole table).
     std::vector<std::type_index> questionClasses() const;

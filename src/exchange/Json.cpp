@@ -47,11 +47,6 @@ qint64 integerOrZero(const QJsonObject& object, const QString& key)
     return exactInteger(object.value(key)).value_or(0);
 }
 
-std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key)
-{
-    return exactInteger(object.value(key));
-}
-
 bool booleanOrFalse(const QJsonObject& object, const QString& key)
 {
     return boolean(object.value(key)).value_or(false);
@@ -91,21 +86,6 @@ std::optional<QStringList> textList(const QJsonObject& object, const QString& ke
     return out;
 }
 
-std::optional<QList<qint64>> integerList(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue v = object.value(key);
-    if (!v.isArray())
-        return std::nullopt;
-    QList<qint64> out;
-    for (const QJsonValue& e : v.toArray()) {
-        const auto n = exactInteger(e);
-        if (!n)
-            return std::nullopt;
-        out.append(*n);
-    }
-    return out;
-}
-
 std::optional<QList<QJsonObject>> objectList(const QJsonValue& value)
 {
     if (!value.isArray())
@@ -133,16 +113,6 @@ std::optional<QJsonObject> object(const QJsonObject& object, const QString& key)
     if (!v.isObject())
         return std::nullopt;
     return v.toObject();
-}
-
-QString textOrNumberAsText(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue v = object.value(key);
-    if (v.isString())
-        return v.toString();
-    if (const auto n = exactInteger(v))
-        return QString::number(*n);
-    return QString();
 }
 
 qint64 integerFromTextOrNumber(const QJsonObject& object, const QString& key)

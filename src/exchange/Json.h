@@ -20,7 +20,6 @@ std::optional<bool> boolean(const QJsonValue& value);
 QString textOrEmpty(const QJsonObject& object, const QString& key);
 std::optional<QString> optionalText(const QJsonObject& object, const QString& key);
 qint64 integerOrZero(const QJsonObject& object, const QString& key);
-std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key);
 bool booleanOrFalse(const QJsonObject& object, const QString& key);
 // The same readers for Latin-1 keys ("id"_L1): the lookup compares bytes, and the member is read
 // in place, which counts for records built by the dozen.
@@ -29,14 +28,10 @@ qint64 integerOrZero(const QJsonObject& object, QLatin1StringView key);
 bool booleanOrFalse(const QJsonObject& object, QLatin1StringView key);
 // A list whose every element is a text; none when the key is absent, not a list, or any element is not a text.
 std::optional<QStringList> textList(const QJsonObject& object, const QString& key);
-// A list whose every element is a whole number (as exactInteger); all or nothing.
-std::optional<QList<qint64>> integerList(const QJsonObject& object, const QString& key);
 // A list whose every element is an object; all or nothing.
 std::optional<QList<QJsonObject>> objectList(const QJsonValue& value);
 std::optional<QList<QJsonObject>> objectList(const QJsonObject& object, const QString& key);
 std::optional<QJsonObject> object(const QJsonObject& object, const QString& key);
-// An identifier sent either as a text or as a whole number; a number gives its decimal text.
-QString textOrNumberAsText(const QJsonObject& object, const QString& key);
 // A text that is a complete decimal integer (optional sign, ASCII digits, in range) gives that integer;
 // otherwise a whole number (as exactInteger) gives itself; anything else 0.
 qint64 integerFromTextOrNumber(const QJsonObject& object, const QString& key);

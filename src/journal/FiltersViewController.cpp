@@ -172,6 +172,8 @@ void FiltersViewController::setUp()
     NavigationBarStyle::apply(this);
     m_txtDateFrom->setInputView(m_datePicker);
     m_txtDateTo->setInputView(m_datePicker);
+    // No day after today can be chosen; such days are drawn disabled.
+    m_datePicker->setMaximumDate(kit::Clock::today());
     if (!m_txtDateFrom->inputAccessoryView())
         m_txtDateFrom->setInputAccessoryView(
             kit::Toolbar::doneCancel([this] { donePressedDateFrom(); }, [this] { cancelPressed(); }, this));

@@ -1,7 +1,7 @@
 // The whole app with the keyboard alone, against the seeded stand-in service: sign in, open a
-// barrier, read a cut name, go to every screen and back, and sign out, pressing only Tab, arrows,
-// Enter, Space and Escape. On every screen the focus visits only shown, named controls and the
-// accessibility tree names every control.
+// barrier, read a cut name, make a guest's rule (days and times on the pickers, a barrier), go to
+// every screen and back, and sign out, pressing only Tab, arrows, PageDown, Enter, Space and Escape. On every screen
+// the focus visits only shown, named controls and the accessibility tree names every control.
 #include "AccessibilityTesting.h"
 #include "ScreenHarness.h"
 #include "StandInService.h"
@@ -11,22 +11,29 @@
 #include "barriers/MainViewController.h"
 #include "exchange/Configuration.h"
 #include "guests/CreateGuestRuleViewController.h"
+#include "guests/Guest.h"
 #include "guests/GuestDetailViewController.h"
+#include "guests/GuestRule.h"
 #include "guests/GuestsViewController.h"
+#include "guests/StorageGuest.h"
 #include "journal/FilterDevicesViewController.h"
 #include "journal/FiltersViewController.h"
 #include "journal/VisitViewCell.h"
 #include "journal/VisitsViewController.h"
 #include "kit/ui/CollectionViewCell.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/DropDown.h"
 #include "kit/ui/FocusChain.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PickerWheel.h"
+#include "kit/ui/Switch.h"
 #include "kit/ui/Window.h"
 #include "profile/ChangePasswordViewController.h"
 #include "profile/ResetPasswordViewController.h"
 #include "profile/VisitorEditorViewController.h"
 
 #include <QAccessible>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QtTest>
 
@@ -61,6 +68,7 @@ class TestKeyboardWalk : public QObject {
 
     StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
     std::unique_ptr<ScreenHarness> m_app;
+    QStringList m_picked; // the rule's first day, start time and last day, as picked by keys
 
     kit::Window* window() const { return m_app->window(); }
     static QWidget* focused() { return QApplication::focusWidget(); }
@@ -175,6 +183,104 @@ class TestKeyboardWalk : public QObject {
         press(Qt::Key_Return);
     }
 
+    // The rule editor's days and times with keys alone: Tab into the calendar, the arrows and
+    // PageDown move the day, Return is "Ок"; Tab from the time field to the hours, on to the
+    // minutes, Up and Down turn them, Tab to "Ок" and Space; Escape on a calendar is "Отмена".
+    void pickADayAndATime()
+    {
+        auto* editor = m_app->topAs<CreateGuestRuleViewController>();
+        QVERIFY(editor);
+        const QString today = editor->rule()->dateFrom();
+        QVERIFY(tabTo(u"Первый день"_s));
+        QTRY_VERIFY(editor->datePicker()->calendar()->isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Календарь"_s);
+        const QDate start = editor->datePicker()->date().date();
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        press(Qt::Key_PageDown);
+        const QDate day = start.addDays(8).addMonths(1);
+        QCOMPARE(editor->datePicker()->date().date(), day);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!editor->datePicker()->isVisible());
+        QCOMPARE(editor->rule()->dateFrom(), day.toString(u"yyyy-MM-dd"_s));
+        QVERIFY(editor->dateFrom()->text().contains(QString::number(day.year())));
+
+        // Tab goes on after the day's field, to the start time and into its wheels.
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Время начала"_s);
+        QTRY_VERIFY(editor->timePicker()->hourWheel()->isVisible());
+        const QTime from = editor->timePicker()->date().time();
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Часы"_s);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Минуты"_s);
+        press(Qt::Key_Up);
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Ок"_s);
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Отмена"_s);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(accessibleName(focused()), u"Ок"_s);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!editor->timePicker()->isVisible());
+        const QTime time((from.hour() + 2) % 24, (from.minute() + 59) % 60);
+        QCOMPARE(editor->rule()->timeFrom(), time.toString(u"HH:mm"_s));
+        QCOMPARE(editor->timeFrom()->text(), time.toString(u"HH:mm"_s));
+
+        // Escape closes the last day's calendar without a change, and the editor stays.
+        QVERIFY(tabTo(u"Последний день"_s));
+        QTRY_VERIFY(editor->datePicker()->calendar()->isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Календарь"_s);
+        press(Qt::Key_Left);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!editor->datePicker()->isVisible());
+        QCOMPARE(editor->rule()->dateTo(), today);
+        QCOMPARE(m_app->top(), editor);
+
+        // The last day two months on, so that the rule can be saved.
+        QVERIFY(tabTo(u"Последний день"_s));
+        press(Qt::Key_Tab);
+        QCOMPARE(accessibleName(focused()), u"Календарь"_s);
+        const QDate last = editor->datePicker()->date().date().addMonths(1).addMonths(1);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(!editor->datePicker()->isVisible());
+        QCOMPARE(editor->rule()->dateTo(), last.toString(u"yyyy-MM-dd"_s));
+        m_picked = {day.toString(u"yyyy-MM-dd"_s), time.toString(u"HH:mm"_s), last.toString(u"yyyy-MM-dd"_s)};
+    }
+
+    // On the device screen the first barrier's switch is turned on with Space; Escape goes back to the
+    // editor, a comment is typed, and "Сохранить" sends the rule picked by keys.
+    void chooseABarrierAndSave()
+    {
+        for (int i = 0; i < 20 && !qobject_cast<kit::Switch*>(focused()); ++i)
+            press(Qt::Key_Tab);
+        auto* on = qobject_cast<kit::Switch*>(focused());
+        QVERIFY2(on, "no barrier's switch reached with Tab");
+        press(Qt::Key_Space);
+        QVERIFY(on->isOn());
+        escapeBackTo<CreateGuestRuleViewController>();
+        QTRY_VERIFY(m_app->topAs<CreateGuestRuleViewController>()->heightViewBarriers() > 0);
+        const qsizetype rules = StorageGuest::shared().guest()->rules().size();
+        QVERIFY(tabTo(u"Комментарий"_s));
+        type(u"Курьер"_s);
+        press(Qt::Key_Return);
+        QVERIFY(tabTo(u"Сохранить"_s));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->topAs<GuestDetailViewController>(), 10000);
+        QTRY_VERIFY(!m_app->navigation()->isTransitioning());
+        const auto saved = StorageGuest::shared().guest()->rules();
+        QCOMPARE(saved.size(), rules + 1);
+        const std::shared_ptr<GuestRule> rule = saved.last();
+        QCOMPARE((QStringList{rule->dateFrom(), rule->timeFrom(), rule->dateTo()}), m_picked);
+        QCOMPARE(rule->comment(), u"Курьер"_s);
+    }
+
     // Escape goes back one screen.
     template <class Screen> void escapeBackTo()
     {
@@ -272,12 +378,14 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QTRY_VERIFY(m_app->topAs<CreateGuestRuleViewController>());
         checkScreen("rule editor");
+        pickADayAndATime();
+        checkScreen("rule editor, a day and a time picked");
         QVERIFY(tabTo(u"Выбрать барьеры"_s));
         press(Qt::Key_Return);
         QTRY_VERIFY(m_app->topAs<FilterDevicesViewController>());
         checkScreen("rule barriers");
-        escapeBackTo<CreateGuestRuleViewController>();
-        escapeBackTo<GuestDetailViewController>();
+        chooseABarrierAndSave();
+        checkScreen("guest with the new rule");
         escapeBackTo<GuestsViewController>();
 
         QVERIFY(tabTo(u"Добавить гостя"_s));

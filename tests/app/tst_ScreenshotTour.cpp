@@ -56,6 +56,7 @@
 #include "profile/StorageVisitor.h"
 #include "profile/VisitorEditorViewController.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -869,6 +870,15 @@ private Q_SLOTS:
         shoot(u"34-guest-rule-time-wheel"_s);
         QTest::mouseClick(m_app->pickerButton(u"Отмена"_s), Qt::LeftButton);
         QCOMPARE(editor->timeFrom()->text(), u"08:00"_s);
+
+        // The first day's calendar: the whole month, also at a large text size.
+        const QString shown = editor->dateFrom()->text();
+        QTest::mouseClick(editor->dateFrom(), Qt::LeftButton);
+        QVERIFY(editor->dateFrom()->isFirstResponder());
+        QTRY_VERIFY(editor->datePicker()->calendar()->isVisible());
+        shoot(u"36-guest-rule-calendar"_s);
+        QTest::mouseClick(m_app->pickerButton(u"Отмена"_s), Qt::LeftButton);
+        QCOMPARE(editor->dateFrom()->text(), shown);
     }
 
     // Two barriers chosen on the device screen come back as chips; a comment typed.
@@ -922,7 +932,7 @@ private Q_SLOTS:
                      qPrintable(editor->lblRuleSummary()->text()));
         QVERIFY(editor->timeTo()->text() < u"06:00"_s);
         QVERIFY(editor->btnSave()->isEnabled()); // a warning never stops the save
-        shoot(u"36-guest-rule-summary-warning"_s);
+        shoot(u"37-guest-rule-summary-warning"_s);
         // Left without saving: the demo guest keeps its rules.
         guestBack();
         QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());

@@ -35,6 +35,7 @@
 #include "profile/Visitor.h"
 
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -708,6 +709,14 @@ private Q_SLOTS:
         const QString shown = filters->txtDateTo()->text();
         QTest::keyClicks(filters->txtDateTo(), u"12"_s);
         QCOMPARE(filters->txtDateTo()->text(), shown);
+        // No later day than today can be chosen on the calendar: the arrow stops at today.
+        QTest::keyClick(filters->txtDateTo(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), filters->datePicker()->calendar()->focusProxy());
+        QCOMPARE(filters->datePicker()->date().date(), kit::Clock::today());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(filters->datePicker()->date().date(), kit::Clock::today());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), filters->txtDateTo());
         filters->datePicker()->setDate(kit::Clock::now().addDays(30));
         QAbstractButton* ok = app.pickerButton(u"Ок"_s);
         QVERIFY(ok);

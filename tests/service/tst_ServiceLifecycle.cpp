@@ -433,6 +433,17 @@ private Q_SLOTS:
         QVERIFY(!service.start({u"--seed"_s, u"everything"_s}));
         QVERIFY(service.exitCode() != 0);
     }
+
+    // The service states the project's version, as the app does.
+    void versionIsTheProjectsVersion()
+    {
+        QProcess service;
+        service.start(QStringLiteral(KESTROVA_SERVICE_EXE), {u"--version"_s});
+        QVERIFY(service.waitForFinished(20000));
+        QCOMPARE(service.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(service.readAllStandardOutput()).trimmed(),
+                 u"kestrova-service "_s + QStringLiteral(KESTROVA_PROJECT_VERSION));
+    }
 };
 
 QTEST_GUILESS_MAIN(ServiceLifecycleTest)

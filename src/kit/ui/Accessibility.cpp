@@ -4,6 +4,7 @@
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/DropDownCell.h"
+#include "kit/ui/PickerWheel.h"
 #include "kit/ui/ViewController.h"
 
 #include <QAccessible>
@@ -54,6 +55,19 @@ QString alertDescription(const QWidget* widget)
     return alert->title().isEmpty() ? QString() : alert->message();
 }
 
+// A picker's wheel reads as a spin box with its number as the value.
+class AccessibleWheel : public AccessibleView {
+public:
+    explicit AccessibleWheel(QWidget* widget) : AccessibleView(widget, QAccessible::SpinBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QStringLiteral("%1").arg(static_cast<const PickerWheel*>(widget())->value(), 2, 10,
+                                            QLatin1Char('0'));
+        return AccessibleView::text(t);
+    }
+};
+
 QAccessibleInterface* kitInterface(const QString& key, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -70,6 +84,8 @@ QAccessibleInterface* kitInterface(const QString& key, QObject* object)
         return new AccessibleView(widget, QAccessible::ListItem, Accessibility::textOf);
     if (key == QLatin1String("kit::CollectionView"))
         return new AccessibleView(widget, QAccessible::List);
+    if (key == QLatin1String("kit::PickerWheel"))
+        return new AccessibleWheel(widget);
     if (key == QLatin1String("kit::DropDownCell"))
         return new AccessibleView(widget, QAccessible::MenuItem, Accessibility::textOf);
     return nullptr;

@@ -193,28 +193,9 @@ void CollectionView::appendItems(int section)
     layoutCells();
 }
 
-void CollectionView::insertItems(const QList<IndexPath>&)
-{
-    reloadData();
-}
-
 void CollectionView::deleteItems(const QList<IndexPath>&)
 {
     reloadData();
-}
-
-void CollectionView::reloadItems(const QList<IndexPath>& indexPaths)
-{
-    for (const IndexPath& ip : indexPaths) {
-        const auto it = m_visible.find(ip);
-        if (it == m_visible.end())
-            continue;
-        recycle(it.value());
-        m_visible.erase(it);
-    }
-    m_countsDirty = true;
-    m_layoutDirty = true;
-    layoutCells();
 }
 
 void CollectionView::layoutIfNeeded()

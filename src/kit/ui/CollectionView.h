@@ -70,10 +70,8 @@ public:
     // next page of a list): only they are placed, not every item before them. The cells in view
     // are configured again. Anything else is taken as reloadData.
     void appendItems(int section);
-    // Batch changes: the view asks the data source again, keeping its scroll position.
-    void insertItems(const QList<IndexPath>& indexPaths);
+    // Items removed: the view asks the data source again, keeping its scroll position.
     void deleteItems(const QList<IndexPath>& indexPaths);
-    void reloadItems(const QList<IndexPath>& indexPaths);
     void layoutIfNeeded();
     // Runs the changes (reloadData, a new layout, ...) with one layout pass at the end instead of
     // one per change: the layout's per-item pass runs once.

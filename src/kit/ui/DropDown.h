@@ -41,7 +41,6 @@ public:
     QStringList dataSource() const { return m_items; }
     void setDataSource(const QStringList& items);
 
-    void setCellFactory(CellFactory factory) { m_factory = std::move(factory); }
     template <class Cell> void setCellClass()
     {
         m_factory = [] { return new Cell; };
@@ -50,7 +49,6 @@ public:
     void setSelectionAction(SelectionAction action) { m_selection = std::move(action); }
 
     int cellHeight() const { return m_cellHeight; }
-    void setCellHeight(int height) { m_cellHeight = height; }
     int width() const { return m_width; }
     void setWidth(int width) { m_width = width; }
 

@@ -2,6 +2,8 @@
 
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/CollectionViewCell.h"
+#include "kit/ui/InputPanel.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
 
 #include <QAbstractScrollArea>
@@ -32,6 +34,50 @@ QList<Cover>& covers()
 {
     static QList<Cover> list;
     return list;
+}
+
+struct Resume {
+    QPointer<QWidget> stop;
+    QPointer<QWidget> holder;
+};
+
+Resume& resume()
+{
+    static Resume r;
+    return r;
+}
+
+// The panel's controls right after its field: those of the input view, then those of the bar.
+void followField(QList<QWidget*>& stops, QWidget* root)
+{
+    InputPanel* panel = InputPanel::forWindow(root->window(), false);
+    if (!panel || !panel->isShowing() || !panel->field())
+        return;
+    const qsizetype at = stops.indexOf(panel->field());
+    if (at < 0)
+        return;
+    QList<QWidget*> input;
+    QList<QWidget*> bar;
+    QList<QWidget*> rest;
+    for (QWidget* w : std::as_const(stops)) {
+        if (panel->inputView() && panel->inputView()->isAncestorOf(w))
+            input.append(w);
+        else if (panel->isAncestorOf(w))
+            bar.append(w);
+        else
+            rest.append(w);
+    }
+    if (input.isEmpty() && bar.isEmpty())
+        return;
+    const qsizetype field = rest.indexOf(panel->field());
+    stops = rest.mid(0, field + 1) + input + bar + rest.mid(field + 1);
+}
+
+// The field that edits with an input panel (a picker under it), when `widget` is one.
+TextField* pickerField(QWidget* widget)
+{
+    auto* field = qobject_cast<TextField*>(widget);
+    return field && (field->inputView() || field->inputAccessoryView()) ? field : nullptr;
 }
 
 Cover* coverOf(const QWidget* widget)
@@ -134,7 +180,13 @@ QList<QWidget*> FocusChain::order(QWidget* root)
             result.append(stops.at(k).widget);
         i = end;
     }
+    followField(result, root);
     return result;
+}
+
+void FocusChain::resumeAfter(QWidget* stop, QWidget* holder)
+{
+    resume() = Resume{stop, holder};
 }
 
 bool FocusChain::move(QWidget* root, bool next)
@@ -152,6 +204,8 @@ bool FocusChain::move(QWidget* root, bool next)
             if (stops.at(i)->isAncestorOf(current))
                 index = i;
     }
+    if (index < 0 && current && current == resume().holder && resume().stop)
+        index = stops.indexOf(resume().stop);
     qsizetype target;
     if (index < 0)
         target = next ? 0 : stops.size() - 1;
@@ -169,7 +223,21 @@ bool FocusChain::move(QWidget* root, bool next)
         if (!inside.isEmpty())
             to = next ? inside.first() : inside.last();
     }
+    InputPanel* panel = InputPanel::forWindow(root->window(), false);
+    const bool fromPanel = panel && current && panel->isAncestorOf(current);
     focus(to);
+    // Back into a field with a picker from after it: its panel opens, and the focus goes to the
+    // panel's last control.
+    if (TextField* field = next || fromPanel ? nullptr : pickerField(to); field && field->hasFocus()) {
+        if (!panel)
+            panel = InputPanel::forWindow(root->window(), false);
+        const QList<QWidget*> opened = order(root);
+        qsizetype last = opened.indexOf(field);
+        while (panel && last >= 0 && last + 1 < opened.size() && panel->isAncestorOf(opened.at(last + 1)))
+            ++last;
+        if (last >= 0 && opened.at(last) != field)
+            focus(opened.at(last));
+    }
     return true;
 }
 

@@ -4,13 +4,18 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/DropDownCell.h"
 #include "kit/ui/Layer.h"
+#include "kit/ui/PickerWheel.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace kit {
 
@@ -64,7 +69,6 @@ FocusRing::FocusRing(QWidget* target) : QFocusFrame(target), m_target(target)
     setObjectName(QStringLiteral("focusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    target->installEventFilter(this);
     place();
 }
 
@@ -101,24 +105,67 @@ FocusRing* FocusRing::current()
 
 bool FocusRing::isRinged(const QWidget* widget)
 {
+    if (qobject_cast<const QAbstractItemView*>(widget) && qobject_cast<const QCalendarWidget*>(widget->parentWidget()))
+        return true; // the days of a calendar
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const TextField*>(widget) ||
-           qobject_cast<const CollectionViewCell*>(widget) || qobject_cast<const DropDownCell*>(widget);
+           qobject_cast<const CollectionViewCell*>(widget) || qobject_cast<const DropDownCell*>(widget) ||
+           qobject_cast<const PickerWheel*>(widget);
 }
 
-// Over the whole control and over its own children.
+// Over the whole control and over its own children; a text field's ring around it, in the nearest
+// ancestor that holds the field with the ring (within the content of a scroll area).
 void FocusRing::place()
 {
     if (!m_target)
         return;
-    setGeometry(m_target->rect());
+    QWidget* host = m_target;
+    QRect frame = m_target->rect();
+    if (qobject_cast<const TextField*>(m_target.data())) {
+        const int grow = qCeil(kWidth);
+        for (QWidget* w = m_target->parentWidget(); w; w = w->parentWidget()) {
+            host = w;
+            frame = QRect(m_target->mapTo(w, QPoint(0, 0)), m_target->size()).adjusted(-grow, -grow, grow, grow);
+            if (w->rect().contains(frame) || w->isWindow() || qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+                break;
+        }
+    }
+    if (parentWidget() != host)
+        setParent(host);
+    watchUpTo(host);
+    setGeometry(frame);
     raise();
-    show();
+    setVisible(m_target->isVisible());
+}
+
+void FocusRing::watchUpTo(QWidget* host)
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    for (QWidget* w = m_target; w && w != host->parentWidget(); w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_target && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
-        place();
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched != parentWidget() || event->type() == QEvent::Resize)
+            place();
+        break;
+    case QEvent::ChildAdded:
+        if (watched == parentWidget())
+            raise();
+        break;
+    default:
+        break;
+    }
     return false;
 }
 
@@ -130,6 +177,8 @@ void FocusRing::paintEvent(QPaintEvent*)
     qreal radius = 4;
     if (const Layer* layer = m_target ? Layer::find(m_target) : nullptr)
         radius = qMax(radius, layer->cornerRadius());
+    if (qobject_cast<const TextField*>(m_target.data()))
+        radius += kWidth; // around the field's own corners
     if (qobject_cast<const Switch*>(m_target.data()))
         radius = bounds.height() / 2;
     p.setBrush(Qt::NoBrush);

@@ -5,7 +5,9 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace kit {
@@ -25,19 +27,50 @@ InputPanel::InputPanel(QWidget* window) : QWidget(window)
         cancel();
         return true;
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+}
+
+bool InputPanel::triggerItem(const QString& name)
+{
+    if (auto* bar = qobject_cast<Toolbar*>(m_accessory.data()))
+        for (BarButtonItem* item : bar->items())
+            if (item->objectName() == name && item->isEnabled()) {
+                item->trigger();
+                return true;
+            }
+    return false;
 }
 
 // As the accessory bar's "Отмена" when it has one; otherwise editing just ends.
 void InputPanel::cancel()
 {
-    if (auto* bar = qobject_cast<Toolbar*>(m_accessory.data()))
-        for (BarButtonItem* item : bar->items())
-            if (item->objectName() == QLatin1String("cancel") && item->isEnabled()) {
-                item->trigger();
-                return;
-            }
-    if (m_field)
+    if (!triggerItem(QStringLiteral("cancel")) && m_field)
         m_field->resignFirstResponder();
+}
+
+bool InputPanel::confirm()
+{
+    return triggerItem(QStringLiteral("done"));
+}
+
+void InputPanel::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isShowing() && confirm()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Tab out of the panel (or a click on another control) ends the field's editing, as leaving the
+// field does.
+void InputPanel::focusMoved(QWidget* now)
+{
+    if (isHidden() || !m_field || !m_field->isEditing() || !now || now->window() != window())
+        return;
+    if (now == m_field || isAncestorOf(now))
+        return;
+    m_field->resignFirstResponder();
 }
 
 InputPanel* InputPanel::forWindow(QWidget* window, bool create)
@@ -95,6 +128,12 @@ void InputPanel::hideFor(TextField* field)
     if (field != m_field || isHidden())
         return;
     const QRect frame = geometry();
+    // Hiding the control in focus would hand the focus on to the next stop (and open the next
+    // field's picker); it waits on the window instead, and Tab goes on after the field.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+        FocusChain::resumeAfter(field, parentWidget());
+    }
     hide();
     release(m_accessory, m_accessoryHome);
     release(m_input, m_inputHome);

@@ -52,13 +52,6 @@ ViewController* NavigationController::topViewController() const
     return nullptr;
 }
 
-ViewController* NavigationController::visibleViewController() const
-{
-    if (ViewController* presented = presentedViewController())
-        return presented;
-    return topViewController();
-}
-
 void NavigationController::adopt(ViewController* controller)
 {
     if (controller->parentWidget() != m_content) {

@@ -41,7 +41,6 @@ public:
 
     QList<ViewController*> viewControllers() const;
     ViewController* topViewController() const;
-    ViewController* visibleViewController() const; // what the user sees: the presented one or the top
 
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);

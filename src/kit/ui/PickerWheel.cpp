@@ -1,5 +1,7 @@
 #include "kit/ui/PickerWheel.h"
 
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/FocusRing.h"
 #include "kit/ui/Fonts.h"
 
 #include <QKeyEvent>
@@ -13,7 +15,9 @@ namespace kit {
 
 namespace {
 constexpr int kDragThreshold = 4;
-}
+constexpr int kWidth = 80;
+constexpr int kTextSize = 22;
+} // namespace
 
 PickerWheel::PickerWheel(int minimum, int maximum, QWidget* parent)
     : QWidget(parent),
@@ -21,8 +25,20 @@ PickerWheel::PickerWheel(int minimum, int maximum, QWidget* parent)
       m_maximum(qMax(minimum, maximum)),
       m_value(minimum)
 {
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
+    FocusRing::install();
+    Accessibility::install();
+}
+
+int PickerWheel::rowHeight()
+{
+    return Fonts::scaled(kRowHeight);
+}
+
+QSize PickerWheel::sizeHint() const
+{
+    return QSize(Fonts::scaled(kWidth), rowHeight() * 5);
 }
 
 int PickerWheel::wrap(int value) const
@@ -54,30 +70,31 @@ void PickerWheel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const int row = rowHeight();
     const qreal centre = height() / 2.0;
-    const QRectF band(4, centre - kRowHeight / 2.0, width() - 8, kRowHeight);
+    const QRectF band(4, centre - row / 2.0, width() - 8, row);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(118, 118, 128, 31));
     p.drawRoundedRect(band, 8, 8);
     QFont f = font();
-    Fonts::setSize(f, 22);
-    const int rowsEachSide = height() / kRowHeight / 2 + 1;
+    Fonts::setSize(f, kTextSize);
+    const int rowsEachSide = height() / row / 2 + 1;
     for (int i = -rowsEachSide; i <= rowsEachSide; ++i) {
-        const qreal y = centre + i * kRowHeight - m_dragOffset;
+        const qreal y = centre + i * row - m_dragOffset;
         const qreal distance = qAbs(y - centre) / (height() / 2.0);
         if (distance >= 1.0)
             continue;
         const int shown = wrap(m_value + i);
-        f.setBold(i == 0 && qAbs(m_dragOffset) < kRowHeight / 2.0);
+        f.setBold(i == 0 && qAbs(m_dragOffset) < row / 2.0);
         p.setFont(f);
         // Rows fade and shrink towards the rim of the drum.
         p.setPen(QColor(0, 0, 0, int(255 * (1.0 - 0.75 * distance))));
-        const QRectF row(0, y - kRowHeight / 2.0, width(), kRowHeight);
+        const QRectF cell(0, y - row / 2.0, width(), row);
         p.save();
-        p.translate(row.center());
+        p.translate(cell.center());
         p.scale(1.0, 1.0 - 0.35 * distance * distance);
-        p.translate(-row.center());
-        p.drawText(row, Qt::AlignCenter, QStringLiteral("%1").arg(shown, 2, 10, QLatin1Char('0')));
+        p.translate(-cell.center());
+        p.drawText(cell, Qt::AlignCenter, QStringLiteral("%1").arg(shown, 2, 10, QLatin1Char('0')));
         p.restore();
     }
 }
@@ -100,12 +117,13 @@ void PickerWheel::mouseMoveEvent(QMouseEvent* event)
         return;
     m_dragging = true;
     setCursor(Qt::ClosedHandCursor);
+    const int row = rowHeight();
     m_dragOffset = dy;
     // Whole rows turned so far become the value; the rest stays as the drum's offset.
-    const int rows = static_cast<int>(std::trunc(m_dragOffset / kRowHeight));
+    const int rows = static_cast<int>(std::trunc(m_dragOffset / row));
     if (rows != 0) {
-        m_pressY -= rows * kRowHeight;
-        const qreal rest = m_dragOffset - rows * kRowHeight;
+        m_pressY -= rows * row;
+        const qreal rest = m_dragOffset - rows * row;
         step(rows);
         m_dragOffset = rest;
     }
@@ -117,14 +135,15 @@ void PickerWheel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
     setCursor(Qt::OpenHandCursor);
+    const int row = rowHeight();
     if (m_dragging) {
-        const int rows = qRound(m_dragOffset / kRowHeight);
+        const int rows = qRound(m_dragOffset / row);
         m_dragOffset = 0;
         step(rows);
         update();
     } else {
         // A tap on a neighbouring row turns it to the middle.
-        const int rows = qRound((event->position().y() - height() / 2.0) / kRowHeight);
+        const int rows = qRound((event->position().y() - height() / 2.0) / row);
         step(rows);
     }
     m_dragging = false;

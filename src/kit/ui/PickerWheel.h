@@ -5,8 +5,9 @@
 namespace kit {
 
 // One wheel of a picker: the numbers of a range on a turning drum, the chosen one in the
-// middle band. Turned by dragging, the mouse wheel, the arrow keys, or a tap on a
-// neighbour; it wraps around at the ends (as hours and minutes do).
+// middle band. Turned by dragging, the mouse wheel, a tap on a neighbour, or from the keyboard
+// (Tab reaches it; Up and Down turn it one row, PageUp and PageDown five); it wraps around at
+// the ends (as hours and minutes do). Rows grow with the text.
 class PickerWheel : public QWidget {
     Q_OBJECT
 public:
@@ -17,8 +18,9 @@ public:
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
 
-    static constexpr int kRowHeight = 36;
-    QSize sizeHint() const override { return QSize(80, kRowHeight * 5); }
+    static constexpr int kRowHeight = 36; // at the design's text size
+    static int rowHeight();
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void valueChanged(int value);

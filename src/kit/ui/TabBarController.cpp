@@ -151,13 +151,6 @@ void TabBarController::setSelectedIndex(int index)
     select(index);
 }
 
-void TabBarController::setSelectedViewController(ViewController* controller)
-{
-    const qsizetype index = m_controllers.indexOf(controller);
-    if (index >= 0)
-        select(static_cast<int>(index));
-}
-
 QAbstractButton* TabBarController::tabButton(int index) const
 {
     return index >= 0 && index < m_tabs.size() ? m_tabs.at(index) : nullptr;

@@ -24,7 +24,6 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
     ViewController* selectedViewController() const;
-    void setSelectedViewController(ViewController* controller);
 
     void setDelegate(TabBarControllerDelegate* delegate) { m_delegate = delegate; }
     TabBarControllerDelegate* delegate() const { return m_delegate.get(); }

@@ -638,6 +638,12 @@ void TextField::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Editing with a picker under it: Return is the accessory bar's "Ок", as from the picker.
+        InputPanel* panel = m_editing ? InputPanel::forWindow(window(), false) : nullptr;
+        if (panel && panel->isShowing() && panel->field() == this && panel->confirm()) {
+            event->accept();
+            return;
+        }
         QPointer<TextField> self(this);
         QLineEdit::keyPressEvent(event); // returnPressed, editingFinished; the text stays
         if (self && delegate())

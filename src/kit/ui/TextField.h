@@ -27,7 +27,8 @@ namespace kit {
 // shows it, with its accessory view, in place of the keyboard at the bottom of the window.
 //
 // Its accessible name, unless one is set, is the text of the label that has it as buddy, else
-// its placeholder. Escape is left to the screen (it goes back or closes the input view).
+// its placeholder. Escape is left to the screen (it goes back or closes the input view). With
+// an input panel whose accessory bar has "Ок", Return is that "Ок".
 class TextField : public QLineEdit {
     Q_OBJECT
 public:
