@@ -28,9 +28,11 @@ void ScreenExchange::Run::deliver(const QString& message, bool showMessage, cons
     if (m_delivered)
         return;
     m_delivered = true;
-    if (m_screen && showMessage)
+    // An answer the asker has moved on from (an earlier load) is dropped whole, its message too.
+    const bool moved = m_owner && m_stillCurrent && !m_stillCurrent();
+    if (m_screen && showMessage && !moved)
         ScreenHelper::showToast(message, m_screen);
-    const bool current = m_owner && m_screen && (!m_stillCurrent || m_stillCurrent());
+    const bool current = m_owner && m_screen && !moved;
     if (current) {
         // Nothing escapes a screen action: what the effects throw is told like any other error.
         try {

@@ -27,7 +27,8 @@ template <class A> struct ScreenAsk {
     std::function<void(const A&)> accepted = {};
     // Main thread; every outcome, after the message and before the overlay goes, while the asker is current.
     std::function<void()> finished = {};
-    // A cell returns false once it shows another item than when it asked.
+    // False once the asker has moved on (a later load, a cell showing another item): the answer is
+    // dropped, its message is not shown.
     std::function<bool()> stillCurrent = {};
     // Whether the asker's view is covered while the request runs (a page loaded on scrolling is not).
     bool overlay = true;
