@@ -123,6 +123,7 @@ void GuestsViewController::loadGuests(bool showLoader)
                  refresh();
              },
          .stillCurrent = [this, generation] { return generation == m_generation; },
+         .messageWhenMoved = false,
          .overlay = showLoader});
 }
 
