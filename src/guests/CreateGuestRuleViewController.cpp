@@ -33,6 +33,7 @@
 #include "profile/GetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
 #include "screens/ScreenExchange.h"
+#include "screens/ScreenHelper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,6 +73,15 @@ QLabel* caption(const QString& text, QWidget* parent)
     grey.setColor(QPalette::WindowText, kit::Colors::gray());
     label->setPalette(grey);
     return label;
+}
+
+// The profile's barrier with this ID, or nullptr when the profile no longer has it.
+std::shared_ptr<Device> profileBarrier(qint64 id)
+{
+    for (const std::shared_ptr<Device>& device : StorageVisitor::shared().visitor()->barriers())
+        if (device->ID() == id)
+            return device;
+    return nullptr;
 }
 
 } // namespace
@@ -176,6 +186,7 @@ void CreateGuestRuleViewController::viewDidLoad()
     m_rule->setDateTo(today);
     m_rule->setTimeFrom(QStringLiteral("08:00"));
     m_rule->setTimeTo(QStringLiteral("17:00"));
+    m_openedWith = {m_rule->dateFrom(), m_rule->timeFrom(), m_rule->dateTo(), m_rule->timeTo()};
 
     m_barrierIDsCollectionView->setDataSource(this);
     m_barrierIDsCollectionView->setDelegate(this);
@@ -196,9 +207,12 @@ void CreateGuestRuleViewController::viewDidLoad()
     m_dateTo->setInputView(m_datePicker);
     m_timeFrom->setInputView(m_timePicker);
     m_timeTo->setInputView(m_timePicker);
-    // A day from the calendar shows whole in its half of the row, also at a large text size.
-    for (kit::TextField* field : {m_dateFrom, m_dateTo, m_timeFrom, m_timeTo})
+    // A day from the calendar shows whole in its half of the row, also at a large text size. Only the
+    // pickers fill these fields: what they show is what is sent.
+    for (kit::TextField* field : {m_dateFrom, m_dateTo, m_timeFrom, m_timeTo}) {
         field->setAdjustsFontSizeToFitWidth(true);
+        field->setEditableByUser(false);
+    }
     m_dateFrom->setInputAccessoryView(
         kit::Toolbar::doneCancel([this] { donePressedDateFrom(); }, [this] { cancelPressed(); }, this));
     m_timeFrom->setInputAccessoryView(
@@ -228,11 +242,13 @@ void CreateGuestRuleViewController::viewWillAppear(bool animated)
     reloadChips();
 }
 
+// A chosen barrier that is no longer in the profile is shown as such and not sent.
 void CreateGuestRuleViewController::takeBarrierIDs()
 {
     QStringList ids;
     for (qint64 id : StorageFilters::shared().filters()->deviceIDs())
-        ids.append(QString::number(id));
+        if (profileBarrier(id))
+            ids.append(QString::number(id));
     m_rule->setBarrierIDs(ids);
     updateSummary();
 }
@@ -387,8 +403,23 @@ void CreateGuestRuleViewController::removeFilter(const Filter& filter)
     reloadChips();
 }
 
+bool CreateGuestRuleViewController::hasUnsavedChanges() const
+{
+    const QStringList shown{m_rule->dateFrom(), m_rule->timeFrom(), m_rule->dateTo(), m_rule->timeTo()};
+    return shown != m_openedWith || !StorageFilters::shared().filters()->deviceIDs().isEmpty() ||
+           !m_comment->text().isEmpty() || !m_rule->comment().isEmpty();
+}
+
+bool CreateGuestRuleViewController::shouldPopOnBack()
+{
+    return ScreenHelper::mayLeave(hasUnsavedChanges(), this);
+}
+
 void CreateGuestRuleViewController::saveRule()
 {
+    // The barriers as the chips show them now (the profile may have changed since they were drawn).
+    takeBarrierIDs();
+    reloadChips();
     const std::shared_ptr<GuestRule> rule = m_rule;
     ScreenExchange::ask<CreateGuestRuleAnswer>(
         this, m_aView, this,
@@ -421,13 +452,9 @@ kit::CollectionViewCell* CreateGuestRuleViewController::cellForItemAt(kit::Colle
     if (!chip || indexPath.item < 0 || indexPath.item >= ids.size())
         return chip;
     const qint64 id = ids.at(indexPath.item);
-    Filter filter; // a device no longer among the profile's barriers: an empty chip that stays
-    for (const std::shared_ptr<Device>& device : StorageVisitor::shared().visitor()->barriers()) {
-        if (device->ID() == id) {
-            filter = Filter{id, device->name(), FilterType::deviceID};
-            break;
-        }
-    }
+    // A device no longer among the profile's barriers says so and can be removed; it is not sent.
+    const std::shared_ptr<Device> device = profileBarrier(id);
+    const Filter filter{id, device ? device->name() : tr("Барьер недоступен"), FilterType::deviceID};
     chip->configure(filter, this, width() - 2 * kChipInset);
     chip->btnDeleteFilter()->setFocusPolicy(Qt::TabFocus);
     return chip;

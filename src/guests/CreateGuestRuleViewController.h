@@ -24,7 +24,7 @@ class View;
 // Makes one access rule for the held guest (StorageGuest): first and last day, daily start and end
 // time, the barriers (chosen on the device selection screen through the shared journal filters and
 // shown as removable chips) and a comment. Saving sends the rule; the service's rule is appended to
-// the guest's rules and the editor closes.
+// the guest's rules and the editor closes. Going back with anything changed asks first.
 class CreateGuestRuleViewController : public kit::ViewController,
                                       public kit::CollectionViewDataSource,
                                       public kit::CollectionViewDelegate,
@@ -68,6 +68,9 @@ public:
     void chooseBarriers();
     // ClearFilterProtocol: drops a barrier chip.
     void removeFilter(const Filter& filter) override;
+    // Whether anything differs from what the editor opened with.
+    bool hasUnsavedChanges() const;
+    bool shouldPopOnBack() override;
 
     int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
     kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
@@ -110,6 +113,8 @@ private:
     kit::DatePicker* m_datePicker;
     kit::DatePicker* m_timePicker;
     std::shared_ptr<GuestRule> m_rule;
+    // The days and times the editor opened with.
+    QStringList m_openedWith;
     QList<QLabel*> m_captions;
     QLabel* m_lblRuleSummary = nullptr;
     QString m_ruleSummary; // the label's whole text (a large text size may cut what it shows)

@@ -29,6 +29,7 @@
 #include "profile/Formatter.h"
 #include "profile/ProfileViewCell.h"
 #include "screens/ScreenExchange.h"
+#include "screens/ScreenHelper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +67,9 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
       m_btnAddRule(new kit::Button(tr("Добавить правило"), this)),
       m_emptyData(new QLabel(this)),
       m_labelProfiles({tr("ФИО"), tr("Номер автомобиля")}),
-      m_valueProfiles(heldValues())
+      m_valueProfiles(heldValues()),
+      m_savedName(m_valueProfiles.at(0)),
+      m_savedCarNumber(m_valueProfiles.at(1))
 {
     setObjectName(QStringLiteral("GuestDetailViewController"));
     setTitle(tr("Гость"));
@@ -209,8 +212,11 @@ void GuestDetailViewController::addRule()
 
 void GuestDetailViewController::saveGuest()
 {
+    if (m_saving || m_leaving)
+        return;
     const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
     const QString fallback = tr("Ошибка преобразования ответа при загрузке гостей");
+    m_saving = true;
     if (guest->ID() != 0) {
         ScreenExchange::ask<UpdateGuestAnswer>(
             this, m_aView, this,
@@ -219,10 +225,16 @@ void GuestDetailViewController::saveGuest()
              .fallback = fallback,
              .accepted =
                  [this, guest](const UpdateGuestAnswer& answer) {
-                     guest->setName(answer.guest()->name());
-                     guest->setCarNumber(answer.guest()->carNumber());
+                     // An answer without the guest keeps what was typed (and sent).
+                     if (answer.hasGuest()) {
+                         guest->setName(answer.guest()->name());
+                         guest->setCarNumber(answer.guest()->carNumber());
+                     }
+                     m_savedName = guest->name();
+                     m_savedCarNumber = guest->carNumber();
                      postSaveActive(false);
-                 }});
+                 },
+             .finished = [this] { m_saving = false; }});
         return;
     }
     ScreenExchange::ask<CreateGuestAnswer>(
@@ -232,10 +244,57 @@ void GuestDetailViewController::saveGuest()
          .fallback = fallback,
          .accepted =
              [this](const CreateGuestAnswer& answer) {
+                 // Stored, but the answer does not say under which ID: this screen cannot go on with
+                 // the guest (a second save would create it again). The list shows it with its ID.
+                 if (answer.guest()->ID() == 0) {
+                     backToTheList(answer.message().isEmpty() ? tr("Гость добавлен") : answer.message());
+                     return;
+                 }
                  StorageGuest::shared().setGuest(answer.guest());
+                 m_savedName = answer.guest()->name();
+                 m_savedCarNumber = answer.guest()->carNumber();
                  postAddRuleShown();
                  postSaveActive(false);
-             }});
+             },
+         .finished = [this] { m_saving = false; }});
+}
+
+void GuestDetailViewController::backToTheList(const QString& message)
+{
+    m_leaving = true;
+    QPointer<GuestDetailViewController> self(this);
+    kit::DispatchQueue::main().async([self, message] {
+        kit::NavigationController* nav = self ? self->navigationController() : nullptr;
+        if (!nav || nav->topViewController() != self)
+            return;
+        nav->popViewController(self->navigationItem()->backAnimated());
+        ScreenHelper::showToast(message, nav->topViewController());
+    });
+}
+
+bool GuestDetailViewController::hasUnsavedChanges() const
+{
+    // A car number counts as collecting takes it: a stored number shown untouched is no change.
+    auto number = [](const QString& text) { return Helper::filterCarNumber(text.toUpper()); };
+    const std::shared_ptr<Guest> guest = StorageGuest::shared().guest();
+    if (guest->name() != m_savedName || number(guest->carNumber()) != number(m_savedCarNumber))
+        return true;
+    for (kit::CollectionViewCell* cell : m_tableProfile->visibleCells()) {
+        auto* row = qobject_cast<ProfileViewCell*>(cell);
+        if (!row || !row->typeCell())
+            continue;
+        const QString text = row->txtValue()->text();
+        if (*row->typeCell() == TypeCell::name && text != m_savedName)
+            return true;
+        if (*row->typeCell() == TypeCell::carNumber && number(text) != number(m_savedCarNumber))
+            return true;
+    }
+    return false;
+}
+
+bool GuestDetailViewController::shouldPopOnBack()
+{
+    return m_leaving || ScreenHelper::mayLeave(hasUnsavedChanges(), this);
 }
 
 void GuestDetailViewController::backgroundTap()

@@ -21,7 +21,8 @@ class CollectionView;
 
 // Creates or edits the held guest (StorageGuest): its name and car number as two editable rows,
 // collected on return and on a background tap and sent with the save button; below, the guest's
-// rules, each deleted from its row, and the button that opens the rule editor.
+// rules, each deleted from its row, and the button that opens the rule editor. Going back with
+// unsaved changes asks first.
 class GuestDetailViewController : public kit::ViewController,
                                   public kit::CollectionViewDataSource,
                                   public kit::CollectionViewDelegate,
@@ -52,6 +53,9 @@ public:
     void collectValues();
     // DataCollectionRemoveItemProtocol: drops the held guest's rule.
     void removeItem(const kit::IndexPath& indexPath) override;
+    // Whether the rows show (or the held guest holds) a name or car number the service has not stored.
+    bool hasUnsavedChanges() const;
+    bool shouldPopOnBack() override;
 
     int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
     kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
@@ -69,6 +73,7 @@ protected:
 
 private:
     void loadRules();
+    void backToTheList(const QString& message);
     void keepKeyboardFocus();
     void updateEmptyData();
     void setSaveActive(bool active);
@@ -86,4 +91,11 @@ private:
     QPointer<kit::TextField> m_activeTextField;
     const QStringList m_labelProfiles;
     const QStringList m_valueProfiles;
+    // The name and car number as the service last stored them (empty for a new guest).
+    QString m_savedName;
+    QString m_savedCarNumber;
+    // A save in flight: another one is not started.
+    bool m_saving = false;
+    // Stored without its ID: the screen goes back to the list and does nothing more.
+    bool m_leaving = false;
 };

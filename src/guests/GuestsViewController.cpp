@@ -35,6 +35,7 @@ GuestsViewController::GuestsViewController(QWidget* parent)
     m_collectionView->setAccessibleName(tr("Гости"));
     m_collectionView->setBackgroundColor(kit::Colors::white());
     m_collectionView->registerCell<GuestViewCell>(GuestViewCell::reuseIdentifier);
+    connect(m_collectionView, &kit::CollectionView::didScroll, this, &GuestsViewController::listScrolled);
     m_collectionView->registerCell(GuestViewCell::loadingReuseIdentifier, [] {
         auto* cell = new GuestViewCell;
         cell->setObjectName(GuestViewCell::loadingReuseIdentifier);
@@ -86,6 +87,7 @@ void GuestsViewController::viewWillAppear(bool animated)
     kit::ViewController::viewWillAppear(animated);
     NavigationBarStyle::apply(this);
     ++m_generation;
+    m_pagingHeld = false;
     m_page = 0;
     m_countGuests = 0;
     m_guests.clear();
@@ -101,17 +103,29 @@ void GuestsViewController::loadGuests(bool showLoader)
     const qint64 limit = m_filters->limit();
     const qint64 offset = m_filters->offset();
     const quint64 generation = m_generation;
+    const qint64 askedPage = m_page;
+    auto accepted = std::make_shared<bool>(false);
     ScreenExchange::ask<GetGuestsAnswer>(
         this, m_aView, this,
         {.question = [query, limit, offset] { return std::make_shared<GetGuestsQuestion>(query, limit, offset); },
          .fallback = tr("Ошибка преобразования ответа при загрузке гостей"),
          .accepted =
-             [this](const GetGuestsAnswer& answer) {
+             [this, accepted](const GetGuestsAnswer& answer) {
+                 *accepted = true;
                  m_guests.append(answer.guests());
                  m_countGuests = answer.count();
              },
-         .finished = [this] { refresh(); },
+         .finished =
+             [this, accepted, askedPage] {
+                 // A failed page is asked again the next time its loading row comes into view.
+                 if (!*accepted && askedPage > 0 && m_page == askedPage) {
+                     m_page = askedPage - 1;
+                     m_pagingHeld = true;
+                 }
+                 refresh();
+             },
          .stillCurrent = [this, generation] { return generation == m_generation; },
+         .messageWhenMoved = false,
          .overlay = showLoader});
 }
 
@@ -175,7 +189,7 @@ kit::CollectionViewCell* GuestsViewController::cellForItemAt(kit::CollectionView
 void GuestsViewController::willDisplayCell(kit::CollectionView* collectionView, kit::CollectionViewCell*,
                                            const kit::IndexPath& indexPath)
 {
-    if (collectionView != m_collectionView || !isLoadingRow(indexPath.item))
+    if (collectionView != m_collectionView || m_pagingHeld || !isLoadingRow(indexPath.item))
         return;
     ++m_page;
     // Not now: the list may be in the middle of placing its cells.
@@ -185,6 +199,17 @@ void GuestsViewController::willDisplayCell(kit::CollectionView* collectionView, 
         if (self && self->m_generation == generation)
             self->loadGuests(false);
     });
+}
+
+void GuestsViewController::listScrolled()
+{
+    if (!m_pagingHeld)
+        return;
+    const int last = int(m_guests.size()) - 1;
+    for (const kit::IndexPath& ip : m_collectionView->indexPathsForVisibleItems())
+        if (ip.item == last)
+            return;
+    m_pagingHeld = false;
 }
 
 void GuestsViewController::resizeEvent(QResizeEvent* event)

@@ -63,6 +63,8 @@ private:
     bool isLoadingRow(int row) const;
     void refresh();
     void relayout();
+    // Lets a refused page be asked again once its loading row has left the view.
+    void listScrolled();
 
     kit::CollectionView* m_collectionView;
     QLabel* m_emptyData;
@@ -74,4 +76,6 @@ private:
     std::shared_ptr<Filters> m_filters;
     // Each appearance starts a new generation; answers to the pages of an older one are dropped.
     quint64 m_generation = 0;
+    // A page was refused: paging waits until the loading row has left the view and comes back.
+    bool m_pagingHeld = false;
 };

@@ -4,6 +4,8 @@ UpdateGuestAnswer::UpdateGuestAnswer(const kit::HttpResponse& response, const QB
     : Answer(response, body),
       m_guest(std::make_shared<Guest>())
 {
-    if (const auto data = payloadObject())
+    if (const auto data = payloadObject()) {
         m_guest = std::make_shared<Guest>(*data);
+        m_hasGuest = true;
+    }
 }

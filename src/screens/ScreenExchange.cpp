@@ -6,11 +6,12 @@
 #include "screens/ScreenHelper.h"
 
 ScreenExchange::Run::Run(QObject* owner, OverlaySlot& slot, kit::ViewController* screen,
-                         std::function<bool()> stillCurrent)
+                         std::function<bool()> stillCurrent, bool messageWhenMoved)
     : m_owner(owner),
       m_slot(&slot),
       m_screen(screen),
-      m_stillCurrent(std::move(stillCurrent))
+      m_stillCurrent(std::move(stillCurrent)),
+      m_messageWhenMoved(messageWhenMoved)
 {
 }
 
@@ -28,9 +29,10 @@ void ScreenExchange::Run::deliver(const QString& message, bool showMessage, cons
     if (m_delivered)
         return;
     m_delivered = true;
-    if (m_screen && showMessage)
+    const bool moved = m_owner && m_stillCurrent && !m_stillCurrent();
+    if (m_screen && showMessage && (!moved || m_messageWhenMoved))
         ScreenHelper::showToast(message, m_screen);
-    const bool current = m_owner && m_screen && (!m_stillCurrent || m_stillCurrent());
+    const bool current = m_owner && m_screen && !moved;
     if (current) {
         // Nothing escapes a screen action: what the effects throw is told like any other error.
         try {

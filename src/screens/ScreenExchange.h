@@ -27,8 +27,12 @@ template <class A> struct ScreenAsk {
     std::function<void(const A&)> accepted = {};
     // Main thread; every outcome, after the message and before the overlay goes, while the asker is current.
     std::function<void()> finished = {};
-    // A cell returns false once it shows another item than when it asked.
+    // A cell returns false once it shows another item than when it asked; a list once a later load
+    // has taken the place of the one that asked.
     std::function<bool()> stillCurrent = {};
+    // Whether the message is shown also when stillCurrent is false: a cell's refused deletion still
+    // concerns the user; the answer to a load the user has moved on from says nothing.
+    bool messageWhenMoved = true;
     // Whether the asker's view is covered while the request runs (a page loaded on scrolling is not).
     bool overlay = true;
 };
@@ -44,7 +48,7 @@ public:
     // and where messages go.
     template <class A> static void ask(QObject* owner, OverlaySlot& slot, kit::ViewController* screen, ScreenAsk<A> how)
     {
-        auto run = std::make_shared<Run>(owner, slot, screen, std::move(how.stillCurrent));
+        auto run = std::make_shared<Run>(owner, slot, screen, std::move(how.stillCurrent), how.messageWhenMoved);
         if (how.overlay)
             run->begin();
         // The builder (which may hold what the user typed) is not kept past the sending.
@@ -69,7 +73,8 @@ private:
     // The state of one exchange, touched on the main thread only.
     class Run : public std::enable_shared_from_this<Run> {
     public:
-        Run(QObject* owner, OverlaySlot& slot, kit::ViewController* screen, std::function<bool()> stillCurrent);
+        Run(QObject* owner, OverlaySlot& slot, kit::ViewController* screen, std::function<bool()> stillCurrent,
+            bool messageWhenMoved);
         void begin();
         void deliver(const QString& message, bool showMessage, const std::function<void()>& effects);
 
@@ -80,6 +85,7 @@ private:
         OverlaySlot* m_slot;
         QPointer<kit::ViewController> m_screen;
         std::function<bool()> m_stillCurrent;
+        bool m_messageWhenMoved;
         QPointer<kit::LoadingOverlay> m_overlay;
         bool m_delivered = false;
     };

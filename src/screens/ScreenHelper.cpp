@@ -3,6 +3,8 @@
 #include "kit/DispatchQueue.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Colors.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/ViewController.h"
 
 #include <QCoreApplication>
@@ -89,4 +91,25 @@ void ScreenHelper::confirm(const QString& message, kit::ViewController* screen, 
     alert->addAction(
         kit::AlertAction(QCoreApplication::translate("ScreenHelper", "Отмена"), kit::AlertAction::Style::cancel));
     screen->present(alert, true);
+}
+
+bool ScreenHelper::mayLeave(bool unsaved, kit::ViewController* screen)
+{
+    if (!unsaved || !screen)
+        return true;
+    auto* alert = new kit::AlertController(
+        QCoreApplication::translate("ScreenHelper", "Изменения не сохранены"),
+        QCoreApplication::translate("ScreenHelper", "Если выйти сейчас, введённое будет потеряно."));
+    QPointer<kit::ViewController> leaving(screen);
+    alert->addAction(kit::AlertAction(QCoreApplication::translate("ScreenHelper", "Выйти без сохранения"),
+                                      kit::AlertAction::Style::destructive, [leaving] {
+                                          kit::NavigationController* nav =
+                                              leaving ? leaving->navigationController() : nullptr;
+                                          if (nav && nav->topViewController() == leaving)
+                                              nav->popViewController(leaving->navigationItem()->backAnimated());
+                                      }));
+    alert->addAction(
+        kit::AlertAction(QCoreApplication::translate("ScreenHelper", "Остаться"), kit::AlertAction::Style::cancel));
+    screen->present(alert, true);
+    return false;
 }

@@ -185,11 +185,17 @@ private:
         return rows;
     }
 
-    // The guest screens: back with the bar's back button; no overlay; the row at the top of the list.
-    void guestBack()
+    // The guest screens: back with the bar's back button (leaving unsaved changes when asked); no
+    // overlay; the row at the top of the list.
+    void guestBack(bool unsaved = false)
     {
         kit::ViewController* from = m_app->top();
         QTest::mouseClick(m_app->navigation()->navigationBar()->backButton(), Qt::LeftButton);
+        if (unsaved) {
+            QTRY_VERIFY(m_app->alert());
+            QCOMPARE(m_app->alert()->title(), u"Изменения не сохранены"_s);
+            QTest::mouseClick(m_app->alertButton(u"Выйти без сохранения"_s), Qt::LeftButton);
+        }
         QTRY_VERIFY(m_app->top() != from);
     }
 
@@ -795,7 +801,7 @@ private Q_SLOTS:
         QCOMPARE(row(1)->txtValue()->text(), u"В301ОР77"_s);
         QTRY_VERIFY(detail->btnSave()->isEnabled());
         shoot(u"31-guest-new"_s);
-        guestBack();
+        guestBack(true);
     }
 
     // A demo guest whose rules include one the administrator made.
@@ -934,7 +940,7 @@ private Q_SLOTS:
         QVERIFY(editor->btnSave()->isEnabled()); // a warning never stops the save
         shoot(u"37-guest-rule-summary-warning"_s);
         // Left without saving: the demo guest keeps its rules.
-        guestBack();
+        guestBack(true);
         QTRY_VERIFY(m_app->topAs<GuestDetailViewController>());
         StorageFilters::shared().filters()->reset();
     }

@@ -85,9 +85,26 @@ void GuestBook::serve(ScreenHarness& app)
 
 TestHttpsServer::Response GuestBook::answer(const QString& way, const TestHttpsServer::Request& request)
 {
-    const QString method = QString::fromLatin1(request.method);
-    if (const auto it = overrides.constFind(method + u' ' + way); it != overrides.constEnd())
+    const QString key = QString::fromLatin1(request.method) + u' ' + way;
+    if (auto it = next.find(key); it != next.end() && !it->isEmpty()) {
+        TestHttpsServer::Response reply = it->takeFirst();
+        if (!reply.body.isEmpty())
+            return reply;
+        TestHttpsServer::Response own = work(way, request);
+        own.delayMs = reply.delayMs;
+        return own;
+    }
+    if (const auto it = overrides.constFind(key); it != overrides.constEnd())
         return *it;
+    TestHttpsServer::Response own = work(way, request);
+    if (const auto it = afterWork.constFind(key); it != afterWork.constEnd())
+        return *it;
+    return own;
+}
+
+TestHttpsServer::Response GuestBook::work(const QString& way, const TestHttpsServer::Request& request)
+{
+    const QString method = QString::fromLatin1(request.method);
     const QJsonObject params = QJsonDocument::fromJson(request.body).object()[QStringLiteral("params")].toObject();
     const QStringList parts = way.split(u'/');
     if (parts.size() == 1) {

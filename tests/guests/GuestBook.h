@@ -46,6 +46,11 @@ public:
     qint64 nextRuleID = 5000;
     // "METHOD way" -> the reply given instead of the book's own.
     QMap<QString, TestHttpsServer::Response> overrides;
+    // "METHOD way" -> replies for the next requests, one each, first to last, before `overrides`. A reply
+    // without a body is the book's own (its work done) given with that reply's delay.
+    QMap<QString, QList<TestHttpsServer::Response>> next;
+    // "METHOD way" -> the reply given after the book has done its own work (a guest stored, say).
+    QMap<QString, TestHttpsServer::Response> afterWork;
     // Highest guest ID that has ways registered (guests made later get IDs up to it).
     qint64 registeredUpTo = 0;
 
@@ -60,4 +65,6 @@ public:
 
 private:
     TestHttpsServer::Response answer(const QString& way, const TestHttpsServer::Request& request);
+    // What the book itself does and answers.
+    TestHttpsServer::Response work(const QString& way, const TestHttpsServer::Request& request);
 };

@@ -36,6 +36,8 @@
 #include "profile/ProfileViewCell.h"
 #include "profile/StorageVisitor.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -119,6 +121,13 @@ void shoot(QWidget* widget, const QString& name)
         widget->window()->grab().save(dir + u'/' + name + u".png"_s);
 }
 
+// An accepted envelope whose "data" is a number, not a payload text.
+TestHttpsServer::Response dataANumber(const QString& message = {})
+{
+    const QJsonObject o{{u"status"_s, true}, {u"message"_s, message}, {u"timestamp"_s, 1700000000}, {u"data"_s, 7}};
+    return ScreenHarness::raw(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 QString message(KestrovaException::Case c)
 {
     return KestrovaException(c).message();
@@ -194,6 +203,22 @@ QLabel* labelWithText(QWidget* in, const QString& text)
 QString mediumDate(const QDate& day)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(day, u"d MMM yyyy 'г.'"_s);
+}
+
+// Goes back from the top screen as the user does: "back button", "Escape" or "Alt+Left" (the keys
+// where the focus is).
+void goBackBy(ScreenHarness& app, const QString& way)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && app.top()->isAncestorOf(focus) ? focus : app.top();
+    if (way == u"back button"_s)
+        QTest::mouseClick(app.navigation()->navigationBar()->backButton(), Qt::LeftButton);
+    else if (way == u"Escape"_s)
+        QTest::keyClick(target, Qt::Key_Escape);
+    else if (way == u"Alt+Left"_s)
+        QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+    else
+        QFAIL("unknown way back");
 }
 
 } // namespace
@@ -1149,9 +1174,17 @@ private Q_SLOTS:
                  QJsonArray{u"2"_s});
     }
 
-    // A chosen device that is not among the profile's barriers: an empty chip that stays.
-    void unknownDeviceChipStays()
+    // A chosen device that is no longer among the profile's barriers: a chip that says so, can be
+    // removed and is not sent.
+    void unknownDeviceChip_data()
     {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("removed") << true;
+        QTest::newRow("kept") << false;
+    }
+    void unknownDeviceChip()
+    {
+        QFETCH(bool, remove);
         m_book.fill(1);
         ScreenHarness app;
         GuestsViewController* list = openList(app);
@@ -1164,11 +1197,19 @@ private Q_SLOTS:
         QTRY_VERIFY(app.topAs<FilterDevicesViewController>());
         QTest::keyClick(app.top(), Qt::Key_Escape);
         QTRY_COMPARE(app.top(), editor);
-        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Въезд Северный"_s, QString()}));
-        QTest::mouseClick(chips(editor).at(1)->btnDeleteFilter(), Qt::LeftButton);
-        QTest::qWait(0);
-        QCOMPARE(StorageFilters::shared().filters()->deviceIDs(), (QList<qint64>{1, 99}));
-        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Въезд Северный"_s, QString()}));
+        QTRY_COMPARE(chipTexts(editor), (QStringList{u"Въезд Северный"_s, u"Барьер недоступен"_s}));
+        shoot(editor, u"guest-rule-unknown-chip"_s);
+        if (remove) {
+            QTest::mouseClick(chips(editor).at(1)->btnDeleteFilter(), Qt::LeftButton);
+            QCOMPARE(StorageFilters::shared().filters()->deviceIDs(), QList<qint64>{1});
+            QTRY_COMPARE(chipTexts(editor), QStringList{u"Въезд Северный"_s});
+        }
+        typeInto(editor->comment(), u"Курьер"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
+        QTRY_COMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 1);
+        QCOMPARE(params(withMethod(app, u"guest/1/rule"_s, "PUT").first())[u"barrier_ids"_s].toArray(),
+                 QJsonArray{u"1"_s});
     }
 
     // A refused save keeps the values and the barrier selection; the editor stays open.
@@ -1243,6 +1284,346 @@ private Q_SLOTS:
             QCOMPARE(nextTabStop(expected.at(i)), expected.at(i + 1));
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_COMPARE(app.top(), list);
+    }
+
+    // An update answered with status true but without the guest keeps what was typed, on the screen,
+    // in the held guest and in the list's row; the screen then counts it as saved.
+    void updateWithoutAGuestKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<TestHttpsServer::Response>("reply");
+        QTest::newRow("no data") << ScreenHarness::bare(true);
+        QTest::newRow("data an empty list") << ScreenHarness::envelope(QJsonArray());
+        QTest::newRow("data a number") << dataANumber();
+    }
+    void updateWithoutAGuestKeepsWhatWasTyped()
+    {
+        QFETCH(TestHttpsServer::Response, reply);
+        m_book.fill(3);
+        m_book.afterWork.insert(u"PATCH guest/2"_s, reply);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        const std::shared_ptr<Guest> listed = list->guests().at(1);
+        GuestDetailViewController* detail = openDetail(app, list, 1);
+        QVERIFY(detail);
+        const QList<ProfileViewCell*> rows = tableRows(detail);
+        typeInto(rows.at(0)->txtValue(), u"Пётр Новый"_s);
+        QTest::keyClick(rows.at(0)->txtValue(), Qt::Key_Return);
+        typeInto(rows.at(1)->txtValue(), u"b777bb"_s);
+        QTest::keyClick(rows.at(1)->txtValue(), Qt::Key_Return);
+        QTRY_VERIFY(detail->btnSave()->isEnabled());
+        QTest::mouseClick(detail->btnSave()->view(), Qt::LeftButton);
+        QTRY_COMPARE(app.requests(u"guest/2"_s).size(), 1);
+        QTRY_VERIFY(!detail->btnSave()->isEnabled());
+        QVERIFY(idle(detail));
+        QCOMPARE(m_book.find(2)->name, u"Пётр Новый"_s);
+        for (const std::shared_ptr<Guest>& guest : {StorageGuest::shared().guest(), listed}) {
+            QCOMPARE(guest->name(), u"Пётр Новый"_s);
+            QCOMPARE(guest->carNumber(), u"B777BB"_s);
+            QCOMPARE(guest->ID(), 2);
+        }
+        QCOMPARE(StorageGuest::shared().guest(), listed);
+        QCOMPARE(rows.at(0)->txtValue()->text(), u"Пётр Новый"_s);
+        QCOMPARE(rows.at(1)->txtValue()->text(), u"B777BB"_s);
+        // Saved: going back asks nothing.
+        QTest::keyClick(detail, Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), list);
+        QVERIFY(!app.alert());
+    }
+
+    // A create answered with status true but without the guest's ID: the screen goes back to the list,
+    // which shows the new guest with its ID; nothing the user does sends it a second time.
+    void createWithoutAGuestIsNotSentTwice_data()
+    {
+        QTest::addColumn<TestHttpsServer::Response>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no data") << ScreenHarness::bare(true) << u"Гость добавлен"_s;
+        QTest::newRow("data an empty list") << ScreenHarness::envelope(QJsonArray()) << u"Гость добавлен"_s;
+        QTest::newRow("data a number, with a message") << dataANumber(u"Принято"_s) << u"Принято"_s;
+        QTest::newRow("a guest without its ID")
+            << ScreenHarness::envelope(QJsonObject{{u"name"_s, u"Пётр Тестов"_s}}) << u"Гость добавлен"_s;
+    }
+    void createWithoutAGuestIsNotSentTwice()
+    {
+        QFETCH(TestHttpsServer::Response, reply);
+        QFETCH(QString, message);
+        m_book.fill(2);
+        reply.delayMs = 300;
+        m_book.afterWork.insert(u"PUT guest"_s, reply);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        QTest::mouseClick(list->btnAddGuest()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<GuestDetailViewController>());
+        auto* detail = app.topAs<GuestDetailViewController>();
+        QTRY_VERIFY(detail->isVisible());
+        const QList<ProfileViewCell*> rows = tableRows(detail);
+        typeInto(rows.at(0)->txtValue(), u"Пётр Тестов"_s);
+        QTest::keyClick(rows.at(0)->txtValue(), Qt::Key_Return);
+        typeInto(rows.at(1)->txtValue(), u"a123bc77"_s);
+        QTest::keyClick(rows.at(1)->txtValue(), Qt::Key_Return);
+        QTRY_VERIFY(detail->btnSave()->isEnabled());
+        QTest::mouseClick(detail->btnSave()->view(), Qt::LeftButton);
+        QTRY_COMPARE(withMethod(app, listWay, "PUT").size(), 1);
+        // Saving again while the answer is on its way, by key and by the button.
+        QTest::keyClick(rows.at(0)->txtValue(), Qt::Key_S, Qt::ControlModifier);
+        QTest::mouseClick(detail->btnSave()->view(), Qt::LeftButton);
+        QTRY_COMPARE(app.toast(), message);
+        QTRY_COMPARE(app.top(), list);
+        QTRY_VERIFY(idle(list));
+        QTRY_COMPARE(pageOffsets(app), (QList<qint64>{0, 0}));
+        QTRY_COMPARE(list->guests().size(), 3);
+        QCOMPARE(list->guests().last()->ID(), 1000);
+        QCOMPARE(list->guests().last()->name(), u"Пётр Тестов"_s);
+        // On the list the save key does nothing; the new guest opens with its ID and saves as a change.
+        QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+        detail = openDetail(app, list, 2);
+        QVERIFY(detail);
+        QCOMPARE(StorageGuest::shared().guest()->ID(), 1000);
+        typeInto(tableRows(detail).at(0)->txtValue(), u"Пётр Иванов"_s);
+        QTest::keyClick(tableRows(detail).at(0)->txtValue(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(app.requests(u"guest/1000"_s).size(), 1);
+        QCOMPARE(app.requests(u"guest/1000"_s).first().method, QByteArray("PATCH"));
+        QCOMPARE(withMethod(app, listWay, "PUT").size(), 1);
+        QCOMPARE(m_book.guests.size(), 3);
+    }
+
+    // A refused page is asked again when its loading row comes back into view; the list then goes on
+    // to its end in order.
+    void refusedPageIsAskedAgain()
+    {
+        m_book.fill(45);
+        ScreenHarness app;
+        GuestsViewController* screen = openList(app);
+        QVERIFY(screen);
+        m_book.next.insert(u"POST guest"_s, {ScreenHarness::bare(false, u"Сервис занят"_s)});
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(19),
+                                               kit::CollectionView::ScrollPosition::bottom);
+        QTRY_COMPARE(app.toast(), u"Сервис занят"_s);
+        QCOMPARE(pageOffsets(app), (QList<qint64>{0, 20}));
+        QCOMPARE(screen->guests().size(), 20);
+        QCOMPARE(screen->page(), 0);
+        QTRY_VERIFY(lastRowIsLoading(screen));
+        // The row stays in view: nothing more is asked (a while of the loop without a request) until it
+        // has left the view and comes back.
+        QTest::qWait(200);
+        QCOMPARE(pageOffsets(app), (QList<qint64>{0, 20}));
+        screen->collectionView()->scrollToItem(kit::IndexPath::forItem(0), kit::CollectionView::ScrollPosition::top);
+        QCOMPARE(scrollToTheEnd(app, screen), (QList<int>{19, 39}));
+        QCOMPARE(pageOffsets(app), (QList<qint64>{0, 20, 20, 40}));
+        QCOMPARE(screen->guests().size(), 45);
+        QStringList names;
+        for (const auto& g : screen->guests())
+            names.append(g->name());
+        QCOMPARE(names.first(), u"Гость 1"_s);
+        QCOMPARE(names.at(20), u"Гость 21"_s);
+        QCOMPARE(names.last(), u"Гость 45"_s);
+        QVERIFY(!lastRowIsLoading(screen));
+    }
+
+    // The refusal of a page asked before the list was loaded again is not shown (its guests would
+    // have been dropped too).
+    void earlierLoadsMessageIsNotShown()
+    {
+        m_book.fill(45);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        TestHttpsServer::Response refused = ScreenHarness::bare(false, u"Сервис занят"_s);
+        refused.delayMs = 800;
+        TestHttpsServer::Response laterOwn; // the book's own first page, after the refusal has come
+        laterOwn.delayMs = 1600;
+        m_book.next.insert(u"POST guest"_s, {refused, laterOwn});
+        list->collectionView()->scrollToItem(kit::IndexPath::forItem(19), kit::CollectionView::ScrollPosition::bottom);
+        QTRY_COMPARE(pageOffsets(app), (QList<qint64>{0, 20}));
+        GuestDetailViewController* detail = tapEdit(app, list, 0);
+        QVERIFY(detail);
+        QTest::keyClick(detail, Qt::Key_Escape);
+        QTRY_COMPARE(app.top(), list);
+        QTRY_COMPARE(pageOffsets(app), (QList<qint64>{0, 20, 0}));
+        bool shown = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shown = shown || app.toast() == u"Сервис занят"_s;
+                return idle(list) && list->guests().size() == 20;
+            },
+            5000));
+        QVERIFY(!shown);
+        QVERIFY(!app.toastShown());
+        QCOMPARE(list->page(), 0);
+    }
+
+    // Leaving the guest screen with a change asks; Return and Escape stay, "Выйти без сохранения"
+    // leaves. Without a change it leaves at once.
+    void guestScreenAsksBeforeLeaving_data()
+    {
+        QTest::addColumn<bool>("newGuest");
+        QTest::addColumn<QString>("name"); // typed into the name row (nothing when empty)
+        QTest::addColumn<bool>("collect"); // Return after typing
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("name typed, Escape") << false << u"Пётр"_s << false << u"Escape"_s << true;
+        QTest::newRow("name collected, Alt+Left") << false << u"Пётр"_s << true << u"Alt+Left"_s << true;
+        QTest::newRow("new guest, back button") << true << u"Пётр"_s << false << u"back button"_s << true;
+        QTest::newRow("no change, Escape") << false << QString() << false << u"Escape"_s << false;
+        QTest::newRow("no change, Alt+Left") << false << QString() << false << u"Alt+Left"_s << false;
+        QTest::newRow("new guest untouched, back button") << true << QString() << false << u"back button"_s << false;
+    }
+    void guestScreenAsksBeforeLeaving()
+    {
+        QFETCH(bool, newGuest);
+        QFETCH(QString, name);
+        QFETCH(bool, collect);
+        QFETCH(QString, way);
+        QFETCH(bool, asks);
+        m_book.fill(2);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        GuestDetailViewController* detail = nullptr;
+        if (newGuest) {
+            QTest::mouseClick(list->btnAddGuest()->view(), Qt::LeftButton);
+            QTRY_VERIFY(app.topAs<GuestDetailViewController>());
+            detail = app.topAs<GuestDetailViewController>();
+            QTRY_VERIFY(detail->isVisible());
+        } else {
+            detail = openDetail(app, list, 0);
+        }
+        QVERIFY(detail);
+        kit::TextField* field = tableRows(detail).at(0)->txtValue();
+        if (!name.isEmpty())
+            typeInto(field, name);
+        if (collect)
+            QTest::keyClick(field, Qt::Key_Return);
+        const QString shown = field->text();
+        goBackBy(app, way);
+        if (!asks) {
+            QTRY_COMPARE(app.top(), list);
+            QVERIFY(!app.alert());
+            return;
+        }
+        QTRY_VERIFY(app.alert());
+        QCOMPARE(app.alert()->title(), u"Изменения не сохранены"_s);
+        QVERIFY(app.alertButton(u"Остаться"_s));
+        QVERIFY(app.alertButton(u"Выйти без сохранения"_s));
+        shoot(detail, u"guest-unsaved-question"_s);
+        // Return is "Остаться", and so is Escape.
+        QTest::keyClick(app.alert(), Qt::Key_Return);
+        QTRY_VERIFY(!app.alert());
+        QCOMPARE(app.top(), detail);
+        QCOMPARE(field->text(), shown);
+        goBackBy(app, way);
+        QTRY_VERIFY(app.alert());
+        QTest::keyClick(app.alert(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.alert());
+        QCOMPARE(app.top(), detail);
+        goBackBy(app, way);
+        QTRY_VERIFY(app.alert());
+        QTest::mouseClick(app.alertButton(u"Выйти без сохранения"_s), Qt::LeftButton);
+        QTRY_COMPARE(app.top(), list);
+        QVERIFY(withMethod(app, listWay, "PUT").isEmpty());
+        QVERIFY(app.requests(u"guest/1"_s).isEmpty());
+    }
+
+    // The rule editor asks the same before a changed rule is left.
+    void ruleEditorAsksBeforeLeaving_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QList<int>>("barrierRows");
+        QTest::addColumn<bool>("pickDay");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("comment typed, back button") << u"Курьер"_s << QList<int>{} << false << u"back button"_s << true;
+        QTest::newRow("barrier chosen, Escape") << QString() << QList<int>{1} << false << u"Escape"_s << true;
+        QTest::newRow("day picked, Alt+Left") << QString() << QList<int>{} << true << u"Alt+Left"_s << true;
+        QTest::newRow("no change, back button") << QString() << QList<int>{} << false << u"back button"_s << false;
+        QTest::newRow("no change, Escape") << QString() << QList<int>{} << false << u"Escape"_s << false;
+    }
+    void ruleEditorAsksBeforeLeaving()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QList<int>, barrierRows);
+        QFETCH(bool, pickDay);
+        QFETCH(QString, way);
+        QFETCH(bool, asks);
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        if (!barrierRows.isEmpty())
+            QVERIFY(chooseBarriers(app, editor, barrierRows));
+        if (!comment.isEmpty())
+            typeInto(editor->comment(), comment);
+        if (pickDay) {
+            QTest::mouseClick(editor->dateTo(), Qt::LeftButton);
+            editor->datePicker()->setDate(QDateTime(kit::Clock::today().addDays(3), QTime(12, 0)));
+            QTest::mouseClick(app.pickerButton(u"Ок"_s), Qt::LeftButton);
+            QCOMPARE(editor->rule()->dateTo(), kit::Clock::today().addDays(3).toString(u"yyyy-MM-dd"_s));
+        }
+        goBackBy(app, way);
+        if (!asks) {
+            QTRY_COMPARE(app.top(), list);
+            QVERIFY(!app.alert());
+            return;
+        }
+        QTRY_VERIFY(app.alert());
+        QCOMPARE(app.alert()->title(), u"Изменения не сохранены"_s);
+        shoot(editor, u"guest-rule-unsaved-question"_s);
+        QTest::keyClick(app.alert(), Qt::Key_Return);
+        QTRY_VERIFY(!app.alert());
+        QCOMPARE(app.top(), editor);
+        QCOMPARE(editor->comment()->text(), comment);
+        QCOMPARE(StorageFilters::shared().filters()->deviceIDs().size(), barrierRows.size());
+        goBackBy(app, way);
+        QTRY_VERIFY(app.alert());
+        QTest::mouseClick(app.alertButton(u"Выйти без сохранения"_s), Qt::LeftButton);
+        QTRY_COMPARE(app.top(), list);
+        QVERIFY(withMethod(app, u"guest/1/rule"_s, "PUT").isEmpty());
+    }
+
+    // The day and time fields take nothing from the keyboard: what they show is what is sent.
+    void pickerFieldsTakeNoKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys"); // after the whole text is selected
+        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+        QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete);
+        QTest::newRow("cut") << QKeySequence(QKeySequence::Cut);
+        QTest::newRow("paste") << QKeySequence(QKeySequence::Paste);
+        QTest::newRow("typed") << QKeySequence(Qt::Key_5);
+    }
+    void pickerFieldsTakeNoKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        m_book.fill(1);
+        ScreenHarness app;
+        GuestsViewController* list = openList(app);
+        QVERIFY(list);
+        CreateGuestRuleViewController* editor = openEditor(app, list, 0);
+        QVERIFY(editor);
+        QVERIFY(chooseBarriers(app, editor, {0}));
+        typeInto(editor->comment(), u"Курьер"_s);
+        QTest::keyClick(editor->comment(), Qt::Key_Return);
+        QGuiApplication::clipboard()->setText(u"2020-01-01"_s);
+        const QString today = kit::Clock::today().toString(u"yyyy-MM-dd"_s);
+        for (kit::TextField* field : {editor->dateFrom(), editor->timeFrom(), editor->dateTo(), editor->timeTo()}) {
+            const QString shown = field->text();
+            QTest::mouseClick(field, Qt::LeftButton);
+            QVERIFY(field->isFirstResponder());
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keySequence(field, keys);
+            QCOMPARE(field->text(), shown);
+            QTest::mouseClick(app.pickerButton(u"Отмена"_s), Qt::LeftButton);
+        }
+        QCOMPARE(editor->dateFrom()->text(), Helper::formatDisplayDate(today));
+        QTest::mouseClick(editor->btnSave(), Qt::LeftButton);
+        QTRY_COMPARE(withMethod(app, u"guest/1/rule"_s, "PUT").size(), 1);
+        const QJsonObject sent = params(withMethod(app, u"guest/1/rule"_s, "PUT").first());
+        QCOMPARE(sent[u"date_from"_s].toString(), today);
+        QCOMPARE(sent[u"time_from"_s].toString(), u"08:00"_s);
+        QCOMPARE(sent[u"date_to"_s].toString(), today);
+        QCOMPARE(sent[u"time_to"_s].toString(), u"17:00"_s);
     }
 };
 

@@ -17,6 +17,8 @@ using kit::AlertAction;
 using kit::AlertController;
 using kit::ViewController;
 
+Q_DECLARE_METATYPE(kit::AlertAction::Style)
+
 namespace {
 
 // Two screens on a navigation stack in a phone window.
@@ -106,20 +108,24 @@ private Q_SLOTS:
     void keysPickTheDefaultOrTheCancelAction_data()
     {
         QTest::addColumn<int>("key");
+        QTest::addColumn<AlertAction::Style>("other"); // the style of the action beside the cancel one
         QTest::addColumn<QString>("expected");
-        QTest::newRow("return") << int(Qt::Key_Return) << u"Подтвердить"_s;
-        QTest::newRow("escape") << int(Qt::Key_Escape) << u"Отмена"_s;
+        QTest::newRow("return") << int(Qt::Key_Return) << AlertAction::Style::defaultStyle << u"Подтвердить"_s;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << AlertAction::Style::defaultStyle << u"Отмена"_s;
+        // Without a default action Return takes the safe one.
+        QTest::newRow("return, no default action")
+            << int(Qt::Key_Return) << AlertAction::Style::destructive << u"Отмена"_s;
     }
 
     void keysPickTheDefaultOrTheCancelAction()
     {
         QFETCH(int, key);
+        QFETCH(AlertAction::Style, other);
         QFETCH(QString, expected);
         Screens s;
         QString ran;
         auto* alert = new AlertController(u"Подтверждение"_s, u"Вы точно хотите удалить правило ?"_s);
-        alert->addAction(
-            AlertAction(u"Подтвердить"_s, AlertAction::Style::defaultStyle, [&ran] { ran = u"Подтвердить"_s; }));
+        alert->addAction(AlertAction(u"Подтвердить"_s, other, [&ran] { ran = u"Подтвердить"_s; }));
         alert->addAction(AlertAction(u"Отмена"_s, AlertAction::Style::cancel, [&ran] { ran = u"Отмена"_s; }));
         s.second->present(alert, false);
         QTest::keyClick(alert, Qt::Key(key));

@@ -165,6 +165,18 @@ struct Stack {
     }
 };
 
+// A screen that counts the questions before it is left and keeps itself while `keeps` is set.
+class KeepingScreen : public kit::ViewController {
+public:
+    int asked = 0;
+    bool keeps = true;
+    bool shouldPopOnBack() override
+    {
+        ++asked;
+        return !keeps;
+    }
+};
+
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -444,6 +456,25 @@ private Q_SLOTS:
         // At the root there is nowhere to go.
         press(&s.window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(s.nav->viewControllers(), QList<kit::ViewController*>({s.root}));
+    }
+
+    // The screen on top is asked before each of the three ways back; one that keeps itself stays.
+    void aScreenIsAskedBeforeItIsLeft()
+    {
+        Stack s;
+        QVERIFY(activate(&s.window));
+        KeepingScreen* keeping = new KeepingScreen;
+        s.nav->pushViewController(keeping, false);
+        QTRY_COMPARE(s.nav->topViewController(), keeping);
+        press(&s.window, Qt::Key_Escape);
+        press(&s.window, Qt::Key_Left, Qt::AltModifier);
+        QTest::mouseClick(s.nav->navigationBar()->backButton(), Qt::LeftButton);
+        QCOMPARE(keeping->asked, 3);
+        QCOMPARE(s.nav->topViewController(), keeping);
+        keeping->keeps = false;
+        press(&s.window, Qt::Key_Escape);
+        QCOMPARE(keeping->asked, 4);
+        QTRY_COMPARE(s.nav->viewControllers(), QList<kit::ViewController*>({s.root}));
     }
 
     void noWayBackPastAHiddenBackButton()

@@ -181,6 +181,17 @@ private Q_SLOTS:
             if (!form.field->hasSelectedText())
                 QCOMPARE(form.field->cursorPosition(), cursorBefore);
         }
+        // Not editable by the user (a field its picker fills): refused before anyone is asked.
+        {
+            Form form(text, cursor);
+            form.field->setEditableByUser(false);
+            edit(form.field);
+            QVERIFY(form.recorder.asks.isEmpty());
+            QCOMPARE(form.field->text(), text);
+            // The code still sets the text.
+            form.field->setText(u"05 мар. 2027"_s);
+            QCOMPARE(form.field->text(), u"05 мар. 2027"_s);
+        }
     }
 
     void undoAndRedoAreAskedToo()
@@ -205,6 +216,11 @@ private Q_SLOTS:
         QTest::keyClick(form.field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(form.recorder.asks.size(), 3);
         QCOMPARE(form.recorder.asks.last().textBefore, undone);
+        QCOMPARE(form.field->text(), u"ab"_s);
+        // A field the user may not edit takes no step back either.
+        form.field->setEditableByUser(false);
+        QTest::keyClick(form.field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.recorder.asks.size(), 3);
         QCOMPARE(form.field->text(), u"ab"_s);
     }
 

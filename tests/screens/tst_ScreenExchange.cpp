@@ -247,19 +247,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reuseTheCell");
         QTest::addColumn<bool>("deleteTheCell");
         QTest::addColumn<bool>("deleteTheScreen");
+        QTest::addColumn<bool>("messageWhenMoved");
         QTest::addColumn<bool>("effectsRun");
         QTest::addColumn<bool>("messageShown");
 
-        QTest::newRow("still current") << false << false << false << true << true;
-        QTest::newRow("cell reused for another item") << true << false << false << false << true;
-        QTest::newRow("cell gone, screen stays") << false << true << false << false << true;
-        QTest::newRow("screen gone") << false << false << true << false << false;
+        QTest::newRow("still current") << false << false << false << true << true << true;
+        QTest::newRow("cell reused for another item") << true << false << false << true << false << true;
+        QTest::newRow("a later load took its place") << true << false << false << false << false << false;
+        QTest::newRow("cell gone, screen stays") << false << true << false << true << false << true;
+        QTest::newRow("screen gone") << false << false << true << true << false << false;
     }
     void askerChangedBeforeTheAnswer()
     {
         QFETCH(bool, reuseTheCell);
         QFETCH(bool, deleteTheCell);
         QFETCH(bool, deleteTheScreen);
+        QFETCH(bool, messageWhenMoved);
         QFETCH(bool, effectsRun);
         QFETCH(bool, messageShown);
 
@@ -287,7 +290,8 @@ private Q_SLOTS:
             {.question = probe(),
              .fallback = kFallback,
              .finished = [&effects, token] { ++effects; },
-             .stillCurrent = [watched, askedFor] { return watched && watched->item == askedFor; }});
+             .stillCurrent = [watched, askedFor] { return watched && watched->item == askedFor; },
+             .messageWhenMoved = messageWhenMoved});
         QTRY_VERIFY(asker->aView.view());
         QCOMPARE(overlaysOn(host.screen), 1);
         if (reuseTheCell)
@@ -303,7 +307,11 @@ private Q_SLOTS:
         QCOMPARE(effects, effectsRun ? 1 : 0);
         if (messageShown)
             QTRY_COMPARE(host.toast(), u"Отказано"_s);
-        else
+        else if (host.screen) {
+            // A message would be on its way to the screen by now.
+            QCoreApplication::processEvents();
+            QCOMPARE(host.toast(), QString());
+        } else
             QVERIFY(!host.screen);
         if (host.screen)
             QTRY_COMPARE(overlaysOn(host.screen), 0);

@@ -280,7 +280,9 @@ void AlertController::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const int action = find(AlertAction::Style::defaultStyle);
+        int action = find(AlertAction::Style::defaultStyle);
+        if (action < 0)
+            action = find(AlertAction::Style::cancel);
         if (action >= 0)
             choose(action);
         event->accept();

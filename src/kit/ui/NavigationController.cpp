@@ -27,7 +27,7 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
       m_content(new QWidget(this))
 {
     m_content->setObjectName(QStringLiteral("navigationContent"));
-    connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewController(backAnimated()); });
+    connect(m_bar, &NavigationBar::backTapped, this, &NavigationController::popOnBack);
     if (root)
         pushViewController(root, false);
     layoutContent();
@@ -324,8 +324,16 @@ bool NavigationController::goBack()
 {
     if (!canGoBack() || FocusChain::isCovered(this))
         return false;
-    popViewController(backAnimated());
+    popOnBack();
     return true;
+}
+
+void NavigationController::popOnBack()
+{
+    ViewController* top = topViewController();
+    if (top && !top->shouldPopOnBack())
+        return;
+    popViewController(backAnimated());
 }
 
 bool NavigationController::backAnimated() const

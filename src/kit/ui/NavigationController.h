@@ -20,7 +20,8 @@ namespace kit {
 //
 // Escape and Alt+Left go back one screen, as the back button does, when the bar shows it (a
 // screen that hides its back button cannot be left that way); a menu, an alert or another
-// cover on top gets Escape first (see FocusChain).
+// cover on top gets Escape first (see FocusChain). Each of the three first asks the top screen
+// (ViewController::shouldPopOnBack), which may keep itself on screen.
 //
 // Appearance order: push B over A: B.viewDidLoad, A.viewWillDisappear, B.viewWillAppear,
 // A.viewDidDisappear, B.viewDidAppear. Pop B back to A: B.viewWillDisappear,
@@ -49,7 +50,7 @@ public:
 
     // Whether the back button is on screen and can be pressed.
     bool canGoBack() const;
-    // What the back button does; false when it cannot be pressed.
+    // What the back button does (the top screen asked first); false when it cannot be pressed.
     bool goBack();
     static bool isBackKey(const QKeyEvent* event);
 
@@ -66,6 +67,8 @@ protected:
 private:
     // Whether going back from the top screen animates (its navigation item says).
     bool backAnimated() const;
+    // Pops the top screen unless it keeps itself (shouldPopOnBack).
+    void popOnBack();
     void scheduleTransition(bool animated);
     void runTransition(bool animated);
     void finishTransition(ViewController* from, ViewController* to);

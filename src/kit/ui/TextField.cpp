@@ -398,7 +398,7 @@ Range TextField::selectedRange() const
 
 bool TextField::replaceCharacters(const Range& range, const QString& replacement)
 {
-    if (isReadOnly() || range.location < 0 || range.length < 0 || range.end() > text().size())
+    if (isReadOnly() || !m_editableByUser || range.location < 0 || range.length < 0 || range.end() > text().size())
         return false;
     const QString before = text();
     const Caret saved = caret();
@@ -497,7 +497,7 @@ std::optional<Range> TextField::wordRange(bool backward) const
 
 bool TextField::cut()
 {
-    if (!hasSelectedText() || echoMode() != QLineEdit::Normal)
+    if (!hasSelectedText() || echoMode() != QLineEdit::Normal || !m_editableByUser)
         return false;
     QLineEdit::copy();
     return deleteSelection();
@@ -531,7 +531,7 @@ bool TextField::redo()
 
 bool TextField::historyStep(bool undoing)
 {
-    if (isReadOnly() || (undoing ? !isUndoAvailable() : !isRedoAvailable()))
+    if (isReadOnly() || !m_editableByUser || (undoing ? !isUndoAvailable() : !isRedoAvailable()))
         return false;
     const QString before = text();
     const Caret saved = caret();
@@ -713,7 +713,7 @@ void TextField::mouseReleaseEvent(QMouseEvent* event)
 void TextField::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const bool writable = !isReadOnly();
+    const bool writable = !isReadOnly() && m_editableByUser;
     const bool secure = echoMode() != QLineEdit::Normal;
     QAction* a = menu.addAction(tr("Отменить"), this, [this] { undo(); });
     a->setEnabled(writable && isUndoAvailable());

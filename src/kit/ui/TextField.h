@@ -80,6 +80,12 @@ public:
 
     QWidget* inputView() const { return m_inputView; }
     void setInputView(QWidget* view);
+    // Off for a field that only its input view fills (a picker's day or time): every edit the
+    // user makes (typing, deleting, cut, paste, undo) is refused before the delegate is asked, so
+    // the text is always what the code set. Unlike read-only, the field still edits (takes the
+    // focus, shows its input view) and copies. On by default.
+    bool isEditableByUser() const { return m_editableByUser; }
+    void setEditableByUser(bool editable) { m_editableByUser = editable; }
     QWidget* inputAccessoryView() const { return m_accessoryView; }
     void setInputAccessoryView(QWidget* view);
 
@@ -143,6 +149,7 @@ private:
     KeyboardType m_keyboardType = KeyboardType::defaultType;
     BorderStyle m_borderStyle = BorderStyle::roundedRect;
     bool m_adjustsFontSize = false;
+    bool m_editableByUser = true;
     std::optional<QFont> m_fullFont; // the font before it was made smaller
     bool m_restingAtStart = false;   // a long text set in code, shown from its start
     bool m_placingCursor = false;

@@ -64,6 +64,11 @@ public:
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
 
+    // Asked when the user goes back from this screen (the back button, Escape, Alt+Left): true lets
+    // the navigation controller pop it, as it does by default. A screen holding unsaved work answers
+    // false and settles it itself (it asks, and pops itself when the user chooses to leave).
+    virtual bool shouldPopOnBack() { return true; }
+
 Q_SIGNALS:
     void titleChanged(const QString& title);
 
