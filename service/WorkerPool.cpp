@@ -83,7 +83,7 @@ void WorkerPool::run()
     }
     for (;;) {
         Job job;
-        std::optional<QString> slowAddress;
+        std::optional<std::pair<QString, QString>> slow; // its address and account
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] {
@@ -97,7 +97,7 @@ void WorkerPool::run()
             } else {
                 auto taken = m_slow->pop();
                 job = std::move(taken->job);
-                slowAddress = std::move(taken->address);
+                slow.emplace(std::move(taken->address), std::move(taken->account));
                 ++m_slowRunning;
             }
         }
@@ -106,11 +106,11 @@ void WorkerPool::run()
         } catch (const std::exception& e) {
             qWarning("kestrova-service: a job failed: %s", e.what());
         }
-        if (slowAddress) {
+        if (slow) {
             {
                 const std::lock_guard lock(m_mutex);
                 --m_slowRunning;
-                m_slow->done(*slowAddress);
+                m_slow->done(slow->first, slow->second);
             }
             // Another address's job may wait for this one's turn.
             m_wake.notify_all();

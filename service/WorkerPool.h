@@ -23,7 +23,9 @@ public:
 
 // The queue of slow jobs (password hashing), shared fairly: client addresses take turns, and within an
 // address its accounts take turns. An address holds at most `perAddress` jobs (queued and running) and
-// runs at most `runningPerAddress` at once; the queue holds at most `total`. Not thread-safe by itself.
+// runs at most `runningPerAddress` at once, one at a time for each account (the checks of one login from
+// one address follow each other, so none of them is held back by another still running); the queue holds
+// at most `total`. Not thread-safe by itself.
 template <class Job> class FairQueue {
 public:
     struct Limits {
@@ -34,6 +36,7 @@ public:
     struct Taken {
         Job job;
         QString address;
+        QString account;
     };
 
     explicit FairQueue(Limits limits) : m_limits(limits) {}
@@ -62,25 +65,27 @@ public:
     bool ready() const
     {
         return std::any_of(m_turns.begin(), m_turns.end(), [this](const QString& address) {
-            return m_addresses.value(address).running < m_limits.runningPerAddress;
+            const auto a = m_addresses.constFind(address);
+            return a->running < m_limits.runningPerAddress && nextAccount(*a) != a->accounts.end();
         });
     }
 
-    // The next job: of the first address in turn that may run one more, of its account in turn. It counts
-    // as running for its address until done() is called with the address.
+    // The next job: of the first address in turn that may run one more, of its first account in turn
+    // that runs none. It counts as running until done() is called with its address and account.
     std::optional<Taken> pop()
     {
         for (auto turn = m_turns.begin(); turn != m_turns.end(); ++turn) {
             Address& a = m_addresses[*turn];
-            if (a.running >= m_limits.runningPerAddress)
+            const auto account = nextAccount(a);
+            if (a.running >= m_limits.runningPerAddress || account == a.accounts.end())
                 continue;
-            Account& account = a.accounts.front();
-            Taken taken{std::move(account.jobs.front().job), *turn};
-            account.jobs.pop_front();
-            if (account.jobs.empty())
-                a.accounts.pop_front();
+            Taken taken{std::move(account->jobs.front().job), *turn, account->name};
+            account->jobs.pop_front();
+            ++a.runningAccounts[account->name];
+            if (account->jobs.empty())
+                a.accounts.erase(account);
             else
-                a.accounts.splice(a.accounts.end(), a.accounts, a.accounts.begin());
+                a.accounts.splice(a.accounts.end(), a.accounts, account);
             --a.queued;
             --m_queued;
             ++a.running;
@@ -93,11 +98,13 @@ public:
         return std::nullopt;
     }
 
-    void done(const QString& address)
+    void done(const QString& address, const QString& account)
     {
         const auto it = m_addresses.find(address);
         if (it == m_addresses.end())
             return;
+        if (--it->runningAccounts[account] <= 0)
+            it->runningAccounts.remove(account);
         if (--it->running <= 0 && it->queued == 0)
             m_addresses.erase(it);
     }
@@ -146,10 +153,22 @@ private:
         std::deque<Item> jobs;
     };
     struct Address {
-        std::list<Account> accounts; // the one in turn first
+        std::list<Account> accounts; // those with queued jobs, the one in turn first
+        QHash<QString, int> runningAccounts;
         int queued = 0;
         int running = 0;
     };
+
+    static typename std::list<Account>::const_iterator nextAccount(const Address& a)
+    {
+        return std::find_if(a.accounts.cbegin(), a.accounts.cend(),
+                            [&](const Account& c) { return !a.runningAccounts.contains(c.name); });
+    }
+    static typename std::list<Account>::iterator nextAccount(Address& a)
+    {
+        return std::find_if(a.accounts.begin(), a.accounts.end(),
+                            [&](const Account& c) { return !a.runningAccounts.contains(c.name); });
+    }
 
     Limits m_limits;
     QHash<QString, Address> m_addresses;

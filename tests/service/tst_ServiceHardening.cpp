@@ -407,26 +407,29 @@ private Q_SLOTS:
     {
         using Queue = FairQueue<int>;
         Queue queue({4, 2, 100});
-        for (int i = 1; i <= 4; ++i)
-            QVERIFY(queue.push(u"a"_s, u"x"_s, 1, i));
+        QVERIFY(queue.push(u"a"_s, u"x"_s, 1, 1));
+        QVERIFY(queue.push(u"a"_s, u"y"_s, 1, 2));
+        QVERIFY(queue.push(u"a"_s, u"x"_s, 1, 3));
+        QVERIFY(queue.push(u"a"_s, u"y"_s, 1, 4));
         QVERIFY2(!queue.push(u"a"_s, u"x"_s, 1, 5), "an address held more than its share");
-        QVERIFY(queue.push(u"b"_s, u"y"_s, 2, 10));
-        QVERIFY(queue.push(u"b"_s, u"y"_s, 2, 11));
+        QVERIFY(queue.push(u"b"_s, u"z"_s, 2, 10));
+        QVERIFY(queue.push(u"b"_s, u"z"_s, 2, 11));
         // Addresses in turn, whatever came first.
         QCOMPARE(queue.pop()->job, 1);
         QCOMPARE(queue.pop()->job, 10);
-        // Address a runs two at once at most: b's goes first although a is in turn.
         QCOMPARE(queue.pop()->job, 2);
-        QCOMPARE(queue.pop()->job, 11);
+        // Address a runs two at once at most, an account one at a time.
         QVERIFY(!queue.ready());
         QVERIFY(!queue.pop());
-        queue.done(u"a"_s);
+        queue.done(u"a"_s, u"x"_s);
         QVERIFY(queue.ready());
         QCOMPARE(queue.pop()->job, 3);
+        queue.done(u"b"_s, u"z"_s);
+        QCOMPARE(queue.pop()->job, 11);
         // Two running and one queued: one more makes the share, the next fits once one is done.
         QVERIFY(queue.push(u"a"_s, u"x"_s, 1, 6));
         QVERIFY(!queue.push(u"a"_s, u"x"_s, 1, 7));
-        queue.done(u"a"_s);
+        queue.done(u"a"_s, u"y"_s);
         QVERIFY(queue.push(u"a"_s, u"x"_s, 1, 7));
     }
 
@@ -436,10 +439,14 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(queue.push(u"a"_s, u"login:x"_s, 1, i));
         QVERIFY(queue.push(u"a"_s, u"login:y"_s, 1, 10));
-        QList<int> order;
-        while (auto taken = queue.pop())
-            order.append(taken->job);
-        QCOMPARE(order, (QList<int>{1, 10, 2, 3}));
+        QCOMPARE(queue.pop()->job, 1);
+        QCOMPARE(queue.pop()->job, 10);
+        // One check of a login from an address at a time.
+        QVERIFY(!queue.pop());
+        queue.done(u"a"_s, u"login:x"_s);
+        QCOMPARE(queue.pop()->job, 2);
+        queue.done(u"a"_s, u"login:x"_s);
+        QCOMPARE(queue.pop()->job, 3);
     }
 
     void hashQueueDropsJobsOfGoneConnections()
@@ -453,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(queue.queued(), 1);
         QVERIFY(queue.push(u"a"_s, u"x"_s, 8, 4)); // the share is free again
         QCOMPARE(queue.pop()->job, 3);
-        queue.done(u"a"_s);
+        queue.done(u"a"_s, u"x"_s);
         QCOMPARE(queue.pop()->job, 4);
     }
 
