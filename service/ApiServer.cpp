@@ -345,9 +345,12 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
-// Whose account a request that hashes a password is for: the login it names, or its session.
+// Whose account a request that hashes a password is for: the login it names, or its session. Read on the
+// connection thread, so only from a body of the size such a request has.
 QString accountOf(const Request& request)
 {
+    if (request.body.size() > 16 * 1024)
+        return {};
     const QJsonObject root = QJsonDocument::fromJson(request.body).object();
     const QString login = root.value(u"params"_s).toObject().value(u"email"_s).toString();
     if (!login.isEmpty())
