@@ -140,6 +140,68 @@ qsizetype characters(const QString& s)
     return n;
 }
 
+qsizetype codePoints(const QString& s)
+{
+    qsizetype n = s.size();
+    for (const QChar c : s)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
+// Refuses a text longer than `max` characters with `message` (which names the limit as %1).
+void limit(const QString& text, qsizetype max, const char* message)
+{
+    if (codePoints(text) > max)
+        refuse(400, t(message).arg(max));
+}
+
+void limitCarNumber(const QString& number)
+{
+    limit(number, Api::maxCarNumberLength, "Слишком длинный номер: не более %1 символов");
+}
+
+void limitName(const QString& name)
+{
+    limit(name, Api::maxNameLength, "Слишком длинное ФИО: не более %1 символов");
+}
+
+// Whether a JSON text escapes half of a UTF-16 pair alone ("\ud800" not followed by a low half, or a low
+// half first). The parser would make a character of it and the next escape, so such a body is refused.
+bool escapesLoneSurrogate(const QByteArray& json)
+{
+    auto hexAt = [&](qsizetype at) -> int {
+        if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u')
+            return -1;
+        bool ok = false;
+        const int v = json.mid(at + 2, 4).toInt(&ok, 16);
+        return ok ? v : -1;
+    };
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            inString = !inString;
+        } else if (inString && c == '\\') {
+            const int v = hexAt(i);
+            if (v < 0) {
+                ++i; // another escape: its second character is not looked at again
+                continue;
+            }
+            if (v >= 0xDC00 && v <= 0xDFFF)
+                return true;
+            if (v >= 0xD800 && v <= 0xDBFF) {
+                const int low = hexAt(i + 6);
+                if (low < 0xDC00 || low > 0xDFFF)
+                    return true;
+                i += 6;
+            }
+            i += 5;
+        }
+    }
+    return false;
+}
+
 std::optional<qint64> pathId(const QString& segment)
 {
     static const QRegularExpression digits(u"^[0-9]{1,15}$"_s);
@@ -297,7 +359,7 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || escapesLoneSurrogate(body))
         return malformed();
     const QJsonObject root = doc.object();
     const QJsonValue uidValue = root.value(u"user_uid"_s);
@@ -326,7 +388,7 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
     case Way::Profile:
         return profile(*user);
     case Way::SetProfile:
-        return setProfile(*user, params);
+        return setProfile(*user, params, client);
     case Way::CarCreate:
         return createCarNumber(*user, params);
     case Way::CarUpdate:
@@ -356,39 +418,70 @@ Reply Api::route(const QString& method, const QStringList& way, const QByteArray
     return unknownWay();
 }
 
+std::optional<int> Api::throttledCheck(const QString& loginKey, const QString& client,
+                                       const std::function<int()>& check)
+{
+    if (!m_throttles)
+        return check();
+    Throttles& th = *m_throttles;
+    // Counted before the check, so checks running side by side each count; a held attempt counts nowhere.
+    const QString pair = loginKey + u'\n' + client;
+    if (!th.signInByAddress.acquire(client))
+        return std::nullopt;
+    if (!th.signInByLoginAndAddress.acquire(pair)) {
+        th.signInByAddress.release(client);
+        return std::nullopt;
+    }
+    // Strangers' failures hold the login back, but not for an address it was signed in from before.
+    const bool byLogin = !th.signedInFrom.known(loginKey, client);
+    if (byLogin && !th.signInByLogin.acquire(loginKey)) {
+        th.signInByAddress.release(client);
+        th.signInByLoginAndAddress.release(pair);
+        return std::nullopt;
+    }
+    const int match = check();
+    if (match == int(PasswordMatch::None)) {
+        // The wait runs from when the check is done.
+        th.signInByAddress.restart(client);
+        th.signInByLoginAndAddress.restart(pair);
+        if (byLogin)
+            th.signInByLogin.restart(loginKey);
+    } else {
+        th.signInByAddress.release(client);
+        th.signInByLoginAndAddress.clear(pair);
+        if (byLogin)
+            th.signInByLogin.release(loginKey);
+        th.signedInFrom.remember(loginKey, client);
+    }
+    return match;
+}
+
 Reply Api::authorization(const QJsonObject& params, const QString& client)
 {
     const QString login = textParam(params, u"email"_s);
     const QString password = textParam(params, u"password"_s);
     const QString wrong = t("Неверный логин или пароль");
-    if (login.isEmpty() || password.isEmpty())
+    if (login.isEmpty() || password.isEmpty() || codePoints(login) > maxEmailLength ||
+        codePoints(password) > maxPasswordLength)
         refuse(401, wrong);
-    // A login or address waiting out its back-off is refused alike, without the hash.
     const QString loginKey = login.toCaseFolded();
-    if (m_throttles && (!m_throttles->signInByLogin.allowed(loginKey) || !m_throttles->signInByAddress.allowed(client)))
-        refuse(401, wrong);
-    auto recordFailure = [&] {
-        if (m_throttles) {
-            m_throttles->signInByLogin.record(loginKey);
-            m_throttles->signInByAddress.record(client);
-        }
-    };
     const std::optional<UserRecord> user = m_store.userByLogin(login);
-    if (!user) {
-        // The same work as a real check, so the answer time does not tell which logins exist.
-        PasswordHash::burn(password, m_hashIterations);
-        recordFailure();
+    const std::optional<int> checked = throttledCheck(loginKey, client, [&] {
+        if (!user) {
+            // The same work as a real check, so the answer time does not tell which logins exist.
+            PasswordHash::burn(password, m_hashIterations);
+            return int(PasswordMatch::None);
+        }
+        return int(matchPassword(*user, password));
+    });
+    // A login or address waiting out its back-off is refused alike, without the hash.
+    if (!checked || *checked == int(PasswordMatch::None))
         refuse(401, wrong);
-    }
-    const PasswordMatch match = matchPassword(*user, password);
-    if (match == PasswordMatch::None) {
-        recordFailure();
-        refuse(401, wrong);
-    }
+    const auto match = PasswordMatch(*checked);
     if (match == PasswordMatch::Mailed)
         m_store.transaction([&] { m_store.setPassword(user->id, *user->pendingPassword); });
-    if (m_throttles)
-        m_throttles->signInByLogin.clear(loginKey);
+    else if (user->pendingPassword) // the owner still knows the password: a stranger's reset ends here
+        m_store.transaction([&] { m_store.setPassword(user->id, user->password); });
     // The API key is not kept by the app and is not used by this service; it is fresh for each sign-in.
     return ok(200, t("Вход выполнен"),
               QJsonObject{{u"api_key"_s, Random::hex(16)}, {u"user_name"_s, user->name}, {u"user_uid"_s, user->uid}});
@@ -399,6 +492,7 @@ Reply Api::resetPassword(const QJsonObject& params, const QString& client)
     const QString login = textParam(params, u"email"_s);
     if (login.isEmpty())
         refuse(400, t("Введите логин"));
+    limit(login, maxEmailLength, "Слишком длинный логин: не более %1 символов");
     // Same answer whether or not the login exists, and whether or not a throttle held the mail back.
     const Reply sent = ok(200, t("Новый пароль отправлен на электронную почту"), QJsonObject{{u"email"_s, login}});
     const QString loginKey = login.toCaseFolded();
@@ -481,7 +575,7 @@ Reply Api::profile(const UserRecord& user)
                           {u"barriers"_s, barriers}});
 }
 
-Reply Api::setProfile(const UserRecord& user, const QJsonObject& params)
+Reply Api::setProfile(const UserRecord& user, const QJsonObject& params, const QString& client)
 {
     const QString password = textParam(params, u"password"_s);
     const QString repeat = textParam(params, u"password_repeat"_s);
@@ -499,6 +593,9 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params)
     const QString name = field(u"name"_s, user.name);
     const QString phone = field(u"phone"_s, user.phone);
     const QString email = field(u"email"_s, user.email);
+    limitName(name);
+    limit(phone, maxPhoneLength, "Слишком длинный номер телефона: не более %1 символов");
+    limit(email, maxEmailLength, "Слишком длинный e-mail: не более %1 символов");
     // A contact address needs a part before and after one "@"; empty means none.
     const qsizetype at = email.indexOf(u'@');
     if (!email.isEmpty() && (at <= 0 || at != email.lastIndexOf(u'@') || at == email.size() - 1))
@@ -509,9 +606,15 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params)
             refuse(400, t("Заполните текущий пароль"));
         if (password != repeat)
             refuse(400, t("Пароли не совпадают"));
+        limit(password, maxPasswordLength, "Слишком длинный пароль: не более %1 символов");
         if (characters(password) < 6)
             refuse(400, t("Пароль должен состоять не менее, чем из 6 символов"));
-        if (matchPassword(user, current) == PasswordMatch::None)
+        // Throttled as a sign-in is: it is as good a way to guess the password.
+        const std::optional<int> checked =
+            codePoints(current) > maxPasswordLength
+                ? std::optional<int>(int(PasswordMatch::None))
+                : throttledCheck(user.login.toCaseFolded(), client, [&] { return int(matchPassword(user, current)); });
+        if (!checked || *checked == int(PasswordMatch::None))
             refuse(403, t("Неверный текущий пароль"));
         newHash = PasswordHash::make(password, m_hashIterations);
     }
@@ -529,6 +632,9 @@ Reply Api::createCarNumber(const UserRecord& user, const QJsonObject& params)
     const QString number = textParam(params, u"number"_s);
     if (number.trimmed().isEmpty())
         refuse(400, t("Заполните номер"));
+    limitCarNumber(number);
+    if (m_store.carNumbersOf(user.id).size() >= maxCarNumbers)
+        refuse(400, t("Можно добавить не более %1 номеров").arg(maxCarNumbers));
     qint64 id = 0;
     m_store.transaction([&] { id = m_store.addCarNumber(user.id, number); });
     return ok(201, t("Номер добавлен"), QJsonObject{{u"id"_s, id}, {u"number"_s, number}});
@@ -542,6 +648,7 @@ Reply Api::updateCarNumber(const UserRecord& user, const QJsonObject& params)
         refuseMalformed();
     if (number.trimmed().isEmpty())
         refuse(400, t("Заполните номер"));
+    limitCarNumber(number);
     bool found = false;
     m_store.transaction([&] { found = m_store.setCarNumber(user.id, *id, number); });
     if (!found)
@@ -568,6 +675,7 @@ Reply Api::deleteCarNumber(const UserRecord& user, const QJsonObject& params)
 Reply Api::guests(const UserRecord& user, const QJsonObject& params)
 {
     const QString query = textParam(params, u"query"_s);
+    limit(query, maxQueryLength, "Слишком длинный поисковый запрос: не более %1 символов");
     const bool deleted = boolParam(params, u"is_deleted"_s).value_or(false);
     qint64 limit = 0;
     qint64 offset = 0;
@@ -584,6 +692,8 @@ Reply Api::createGuest(const UserRecord& user, const QJsonObject& params)
         refuse(400, t("Заполните ФИО"));
     if (carNumber.trimmed().isEmpty())
         refuse(400, t("Заполните номер"));
+    limitName(name);
+    limitCarNumber(carNumber);
     qint64 id = 0;
     m_store.transaction([&] { id = m_store.addGuest(user.id, name, carNumber); });
     return ok(201, t("Гость добавлен"), m_store.guestJson(id, true));
@@ -599,6 +709,8 @@ Reply Api::updateGuest(const UserRecord& user, qint64 guestId, const QJsonObject
         refuse(400, t("Заполните ФИО"));
     if (carNumber.trimmed().isEmpty())
         refuse(400, t("Заполните номер"));
+    limitName(name);
+    limitCarNumber(carNumber);
     bool found = false;
     m_store.transaction([&] { found = m_store.setGuest(user.id, guestId, name, carNumber); });
     if (!found)
@@ -676,6 +788,9 @@ Reply Api::createRule(const UserRecord& user, qint64 guestId, const QJsonObject&
     }
     if (rule.comment.trimmed().isEmpty())
         refuse(400, t("Заполните комментарий"));
+    limit(rule.comment, maxCommentLength, "Слишком длинный комментарий: не более %1 символов");
+    if (m_store.rulesOf(guestId).size() >= maxRulesPerGuest)
+        refuse(400, t("У гостя может быть не более %1 правил").arg(maxRulesPerGuest));
 
     qint64 id = 0;
     m_store.transaction([&] { id = m_store.addRule(rule); });

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Store;
@@ -39,6 +40,19 @@ public:
     // How long a reset's mailed password waits beside the old one before it alone counts.
     static constexpr qint64 resetGraceSecs = 24 * 60 * 60;
 
+    // The longest texts the service stores, in characters (Unicode code points); a longer one is refused
+    // with 400 and nothing is stored. A car number as the app takes it.
+    static constexpr qsizetype maxCarNumberLength = 10;
+    static constexpr qsizetype maxNameLength = 200;
+    static constexpr qsizetype maxEmailLength = 254;
+    static constexpr qsizetype maxPhoneLength = 32;
+    static constexpr qsizetype maxCommentLength = 1000;
+    static constexpr qsizetype maxQueryLength = 100;
+    static constexpr qsizetype maxPasswordLength = 256;
+    // How many of them one account or guest holds.
+    static constexpr int maxCarNumbers = 20;
+    static constexpr int maxRulesPerGuest = 100;
+
     static Reply malformed();
     static Reply unknownWay();
     static Reply tooLarge();
@@ -52,7 +66,7 @@ private:
     Reply resetPassword(const QJsonObject& params, const QString& client);
     Reply openBarrier(const UserRecord& user, const QJsonObject& params);
     Reply profile(const UserRecord& user);
-    Reply setProfile(const UserRecord& user, const QJsonObject& params);
+    Reply setProfile(const UserRecord& user, const QJsonObject& params, const QString& client);
     Reply createCarNumber(const UserRecord& user, const QJsonObject& params);
     Reply updateCarNumber(const UserRecord& user, const QJsonObject& params);
     Reply deleteCarNumber(const UserRecord& user, const QJsonObject& params);
@@ -66,6 +80,9 @@ private:
     Reply visits(const UserRecord& user, const QJsonObject& params);
 
     void appendToOutbox(const QString& login, const QString& password);
+    // `check` run under the sign-in throttles of `loginKey` from `client`; empty when they hold it back.
+    std::optional<int> throttledCheck(const QString& loginKey, const QString& client,
+                                      const std::function<int()>& check);
 
     Store& m_store;
     QString m_dataDir;

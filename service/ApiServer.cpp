@@ -5,6 +5,7 @@
 #include "Credentials.h"
 #include "RequestHandler.h"
 #include "Store.h"
+#include "Timings.h"
 #include "WorkerPool.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -38,9 +40,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int idleTimeoutMs = 120 * 1000;
-constexpr int rejectedIdleMs = 5 * 1000;
 constexpr qint64 drainLimit = 64LL * 1024 * 1024;
+
+std::atomic<quint64> lastConnectionId{0};
+
+QByteArray closingResponse(QByteArray status, const Reply& reply)
+{
+    const QByteArray body = RequestHandler::envelope(reply, {});
+    return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
 
 // One connection after its handshake. It counts the bytes of the request being received: a request
 // whose head is over its limit or its deadline, or whose body is announced or grows over the limit, is
@@ -51,19 +60,20 @@ class Connection : public QObject {
 public:
     enum class After { KeepOpen, Close, IdleShort };
 
-    Connection(QTcpSocket* socket, std::function<QByteArray()> tooLarge, ConnectionLimits& limits)
+    Connection(QTcpSocket* socket, std::function<QByteArray()> tooLarge, ConnectionLimits& limits, WorkerPool& pool)
         : QObject(socket),
           m_socket(socket),
           m_tooLarge(std::move(tooLarge)),
-          m_limits(limits)
+          m_limits(limits),
+          m_pool(pool)
     {
         m_idle.setSingleShot(true);
-        m_idle.setInterval(idleTimeoutMs);
+        m_idle.setInterval(Timings::current().idleTimeoutMs);
         connect(&m_idle, &QTimer::timeout, this, &Connection::cut);
         m_idle.start();
         // The first request's head is due within the deadline of the handshake's end.
         m_headDeadline.setSingleShot(true);
-        m_headDeadline.setInterval(ApiServer::headDeadlineMs);
+        m_headDeadline.setInterval(Timings::current().headDeadlineMs);
         connect(&m_headDeadline, &QTimer::timeout, this, &Connection::cut);
         m_headDeadline.start();
         // Connected before the HTTP layer connects its own reader, so this runs first on each read.
@@ -74,9 +84,13 @@ public:
     }
     ~Connection() override
     {
+        // Nobody waits for its password hashes any more.
+        m_pool.dropOwner(m_id);
         if (m_place)
             m_limits.leave(*m_place);
     }
+
+    quint64 id() const { return m_id; }
 
     // False when the caps on open connections left no room for this one.
     bool admitted() const { return m_place.has_value(); }
@@ -119,11 +133,7 @@ public:
         m_refusing = true;
         m_state = State::Closing;
         m_headDeadline.stop();
-        const QByteArray body = RequestHandler::envelope(Api::tooManyRequests(), {});
-        const QByteArray head = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-                                "Connection: close\r\nContent-Length: " +
-                                QByteArray::number(body.size()) + "\r\n\r\n";
-        fill(reserve(), head + body, After::Close);
+        fill(reserve(), closingResponse("503 Service Unavailable", Api::tooManyRequests()), After::Close);
     }
 
     void fill(quint64 place, QByteArray response, After after = After::KeepOpen)
@@ -168,7 +178,7 @@ private:
                     m_socket->disconnectFromHost();
             });
         } else if (a.after == After::IdleShort) {
-            m_idle.setInterval(rejectedIdleMs);
+            m_idle.setInterval(Timings::current().rejectedIdleMs);
             m_idle.start();
         }
         m_socket->write(a.bytes);
@@ -209,6 +219,10 @@ private:
                 if (m.hasMatch())
                     m_bodyAnnounced = m.captured(1).toLongLong();
                 expectsContinue = head.contains("\r\nexpect:") && head.contains("100-continue");
+                if (!framingClear(head)) {
+                    refuseFraming();
+                    return;
+                }
             } else if (m_head.size() >= ApiServer::headLimit) {
                 tooLarge = true; // the head alone is too long
             }
@@ -223,7 +237,31 @@ private:
             reject(expectsContinue);
     }
 
-    void reject(bool expectsContinue)
+    // Whether the head tells the body's length one way only: every Content-Length the same, and none
+    // beside a Transfer-Encoding (the two would let another reader see another request boundary).
+    static bool framingClear(const QByteArray& lowerHead)
+    {
+        static const QRegularExpression length(u"\r\ncontent-length:[ \t]*([^\r]*)"_s);
+        QStringList lengths;
+        QRegularExpressionMatchIterator it = length.globalMatch(QString::fromLatin1(lowerHead));
+        while (it.hasNext()) {
+            const QString value = it.next().captured(1).trimmed();
+            if (!lengths.isEmpty() && lengths.constFirst() != value)
+                return false;
+            lengths.append(value);
+        }
+        return lengths.isEmpty() || !lowerHead.contains("\r\ntransfer-encoding:");
+    }
+
+    // Ambiguous framing: 400, and the connection closes (whatever follows cannot be read as a request).
+    void refuseFraming()
+    {
+        takeFromHttpLayer();
+        m_state = State::Closing;
+        fill(reserve(), closingResponse("400 Bad Request", Api::malformed()), After::Close);
+    }
+
+    void takeFromHttpLayer()
     {
         // Take the socket away from the HTTP layer and drop what it has buffered of this request.
         QObject::disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
@@ -232,6 +270,11 @@ private:
             m_socket->rollbackTransaction();
         m_socket->readAll();
         m_headDeadline.stop();
+    }
+
+    void reject(bool expectsContinue)
+    {
+        takeFromHttpLayer();
         m_rejected = reserve();
         const qint64 left = m_headDone && m_bodyAnnounced >= 0 ? m_headSize + m_bodyAnnounced - m_received : -1;
         if (!expectsContinue && left >= 0 && left <= drainLimit) {
@@ -261,6 +304,8 @@ private:
     QTcpSocket* m_socket;
     std::function<QByteArray()> m_tooLarge;
     ConnectionLimits& m_limits;
+    WorkerPool& m_pool;
+    const quint64 m_id = ++lastConnectionId;
     std::optional<ConnectionLimits::Handle> m_place;
     bool m_refusing = false;
     QByteArray m_head;
@@ -300,10 +345,31 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
-// The ways that hash a password go to the slow lane.
-WorkerPool::Lane laneOf(const Request& request)
+// Whose account a request that hashes a password is for: the login it names, or its session. Read on the
+// connection thread, so only from a body of the size such a request has.
+QString accountOf(const Request& request)
 {
-    return RequestHandler::hashesPassword(request) ? WorkerPool::Lane::Slow : WorkerPool::Lane::Quick;
+    if (request.body.size() > 16 * 1024)
+        return {};
+    const QJsonObject root = QJsonDocument::fromJson(request.body).object();
+    const QString login = root.value(u"params"_s).toObject().value(u"email"_s).toString();
+    if (!login.isEmpty())
+        return u"login:"_s + login.toCaseFolded();
+    return u"uid:"_s + root.value(u"user_uid"_s).toString();
+}
+
+// An address past its rate of requests that hash a password (`waiting` false), or holding its whole share
+// of the hash queue (`waiting` true).
+Reply tooManyHashes(bool waiting)
+{
+    Reply r;
+    r.http = 429;
+    r.message =
+        waiting
+            ? QCoreApplication::translate("kestrova-service", "Слишком много запросов с этого адреса уже ждут ответа, "
+                                                              "повторите позже")
+            : QCoreApplication::translate("kestrova-service", "Слишком много попыток с этого адреса, повторите позже");
+    return r;
 }
 
 class Worker : public WorkerState {
@@ -326,11 +392,12 @@ public:
 } // namespace
 
 TlsListener::TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, ConnectionLimits& limits,
-                         QObject* parent)
+                         WorkerPool& pool, QObject* parent)
     : QTcpServer(parent),
       m_tls(std::move(tls)),
       m_tooLargeAnswer(std::move(tooLargeAnswer)),
-      m_limits(limits)
+      m_limits(limits),
+      m_pool(pool)
 {
     // Encrypted connections are taken by the HTTP layer as soon as they are added, so this is never
     // reached in practice; connections still shaking hands are not counted here.
@@ -359,12 +426,12 @@ void TlsListener::incomingConnection(qintptr descriptor)
         socket->abort();
         socket->deleteLater();
     });
-    deadline->start(handshakeDeadlineMs);
+    deadline->start(Timings::current().handshakeDeadlineMs);
     connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
         forget(socket);
         delete deadline;
         socket->disconnect(this);
-        const Connection* connection = new Connection(socket, m_tooLargeAnswer, m_limits);
+        const Connection* connection = new Connection(socket, m_tooLargeAnswer, m_limits, m_pool);
         if (!connection->admitted()) {
             socket->abort();
             socket->deleteLater();
@@ -388,18 +455,20 @@ void TlsListener::forget(QSslSocket* socket)
     m_handshaking.remove(socket);
 }
 
-ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, ConnectionLimits& limits, QObject* parent)
+ApiServer::ApiServer(const QSslConfiguration& tls, WorkerPool& pool, ConnectionLimits& limits, Throttles& throttles,
+                     QObject* parent)
     : QAbstractHttpServer(parent),
       m_tls(tls),
       m_pool(pool),
-      m_limits(limits)
+      m_limits(limits),
+      m_throttles(throttles)
 {
 }
 
 bool ApiServer::serve(qintptr descriptor, QString* error)
 {
     auto* server = new TlsListener(
-        m_tls, [] { return RequestHandler::envelope(Api::tooLarge(), {}); }, m_limits, this);
+        m_tls, [] { return RequestHandler::envelope(Api::tooLarge(), {}); }, m_limits, m_pool, this);
     if (!server->setSocketDescriptor(descriptor)) {
         if (error)
             *error = server->errorString();
@@ -519,7 +588,7 @@ quint16 ServiceFront::start(const QHostAddress& address, quint16 port, QString* 
         QMetaObject::invokeMethod(
             front->context,
             [&] {
-                front->server = new ApiServer(tls, *m_pool, *m_limits);
+                front->server = new ApiServer(tls, *m_pool, *m_limits, m_throttles);
                 served = front->server->serve(fd, error);
             },
             Qt::BlockingQueuedConnection);
@@ -548,10 +617,16 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     }
     Request task{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.body(),
                  socket->peerAddress().toString()};
-    const WorkerPool::Lane lane = laneOf(task);
+    const bool slow = RequestHandler::hashesPassword(task);
     const quint64 place = connection->reserve();
+    // Password hashing is shared out by address before it is queued: an address past its rate or its
+    // share of the queue is answered at once, without a hash.
+    if (slow && !m_throttles.hashingByAddress.take(task.client)) {
+        connection->fill(place, RequestHandler::apiResponse(tooManyHashes(false), {}));
+        return true;
+    }
     QPointer<Connection> target(connection);
-    m_pool.submit(lane, [this, task = std::move(task), target, place](WorkerState* state) {
+    auto job = [this, task, target, place](WorkerState* state) {
         auto* worker = static_cast<Worker*>(state);
         QByteArray response = worker ? worker->handler.respond(task) : RequestHandler::unavailable();
         QMetaObject::invokeMethod(
@@ -561,7 +636,12 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                     target->fill(place, std::move(response));
             },
             Qt::QueuedConnection);
-    });
+    };
+    if (!slow) {
+        m_pool.submit(std::move(job));
+    } else if (!m_pool.submitSlow({task.client, accountOf(task), connection->id()}, std::move(job))) {
+        connection->fill(place, RequestHandler::apiResponse(tooManyHashes(true), {}));
+    }
     return true;
 }
 

@@ -24,11 +24,10 @@ struct Reply;
 class TlsListener : public QTcpServer {
     Q_OBJECT
 public:
-    static constexpr int handshakeDeadlineMs = 10 * 1000;
-    static constexpr int maxHandshakes = 256;
+    static constexpr int maxHandshakes = 256; // the handshake's deadline: Timings
 
     TlsListener(QSslConfiguration tls, std::function<QByteArray()> tooLargeAnswer, ConnectionLimits& limits,
-                QObject* parent = nullptr);
+                WorkerPool& pool, QObject* parent = nullptr);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -39,6 +38,7 @@ private:
     QSslConfiguration m_tls;
     std::function<QByteArray()> m_tooLargeAnswer;
     ConnectionLimits& m_limits;
+    WorkerPool& m_pool;
     std::list<QSslSocket*> m_handshaking; // oldest first
 };
 
@@ -49,12 +49,12 @@ class ApiServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
     static constexpr qint64 bodyLimit = 1024 * 1024; // request body; larger ones get 413
-    static constexpr qint64 headLimit = 64 * 1024;   // request line and headers
-    static constexpr int headDeadlineMs = 10 * 1000; // from a request's first byte to the end of its head
+    static constexpr qint64 headLimit = 64 * 1024;   // request line and headers (its deadline: Timings)
     // Requests of one connection waiting for their answers; one more is refused and the connection closes.
     static constexpr int pipelineLimit = 16;
 
-    ApiServer(const QSslConfiguration& tls, WorkerPool& pool, ConnectionLimits& limits, QObject* parent = nullptr);
+    ApiServer(const QSslConfiguration& tls, WorkerPool& pool, ConnectionLimits& limits, Throttles& throttles,
+              QObject* parent = nullptr);
 
     // Serves connections of `descriptor`, a listening socket. False on failure (with `error` set).
     bool serve(qintptr descriptor, QString* error);
@@ -67,6 +67,7 @@ private:
     QSslConfiguration m_tls;
     WorkerPool& m_pool;
     ConnectionLimits& m_limits;
+    Throttles& m_throttles;
 };
 
 // The service's network side: a few connection threads, each accepting on its own socket bound to the

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <openssl/evp.h>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +41,8 @@ QByteArray reasonPhrase(int status)
         return "Conflict";
     case 413:
         return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -57,10 +61,40 @@ Reply unavailableReply(int http)
     return r;
 }
 
+QByteArray jsonHead(int status, qint64 length)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+           "\r\nContent-Type: application/json\r\nCache-Control: no-store\r\nContent-Length: " +
+           QByteArray::number(length) + "\r\n\r\n";
+}
+
 QByteArray jsonResponse(int status, const QByteArray& body)
 {
-    return RequestHandler::httpResponse(status, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
-                                        body);
+    return jsonHead(status, body.size()) + body;
+}
+
+// A JSON string of `text`, with its quotes.
+QByteArray jsonString(const QString& text)
+{
+    const QByteArray list = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return list.mid(1, list.size() - 2);
+}
+
+qint64 base64Size(qint64 n)
+{
+    return (n + 2) / 3 * 4;
+}
+
+// Writes the base64 of `bytes` at `to`, which has room for it and a terminating zero.
+void base64Into(char* to, const QByteArray& bytes)
+{
+    // In slices, so each count fits the library's int.
+    constexpr qsizetype slice = 3 * 1024 * 1024;
+    for (qsizetype at = 0; at < bytes.size(); at += slice) {
+        const qsizetype n = std::min(slice, bytes.size() - at);
+        to += EVP_EncodeBlock(reinterpret_cast<unsigned char*>(to),
+                              reinterpret_cast<const unsigned char*>(bytes.constData() + at), int(n));
+    }
 }
 
 } // namespace
@@ -108,15 +142,17 @@ QByteArray RequestHandler::apiAnswer(const Request& request)
         qWarning("kestrova-service: database failure: %s", e.what());
         reply = unavailableReply(503);
     }
-    QByteArray body;
     try {
-        body = envelope(reply, m_sign);
+        return apiResponse(reply, m_sign);
     } catch (const std::exception& e) {
         qWarning("kestrova-service: cannot sign an answer: %s", e.what());
-        reply = unavailableReply(500);
-        body = envelope(reply, {});
+        return jsonResponse(500, envelope(unavailableReply(500), {}));
     }
-    return jsonResponse(reply.http, body);
+}
+
+QByteArray RequestHandler::apiResponse(const Reply& reply, const Sign& sign)
+{
+    return build(reply, sign, true);
 }
 
 std::optional<QByteArray> RequestHandler::photo(const Request& request)
@@ -141,21 +177,59 @@ std::optional<QByteArray> RequestHandler::photo(const Request& request)
 
 QByteArray RequestHandler::envelope(const Reply& reply, const Sign& sign)
 {
+    return build(reply, sign, false);
+}
+
+QByteArray RequestHandler::build(const Reply& reply, const Sign& sign, bool withHead)
+{
+    // The envelope's keys in the order a JSON object writer puts them; the payload's text is made once,
+    // and its base64 is written straight into the answer, which is allocated once at its full size.
     const qint64 timestamp = QDateTime::currentSecsSinceEpoch();
-    QJsonObject e{{u"status"_s, reply.status}, {u"message"_s, reply.message}, {u"timestamp"_s, timestamp}};
-    if (!reply.errorCode.isEmpty())
-        e.insert(u"error_code"_s, reply.errorCode);
+    QByteArray text;
+    QByteArray signature;
     if (reply.payload) {
         if (!sign)
             throw std::runtime_error("no signing key for a payload");
-        const QJsonDocument doc = reply.payload->isArray() ? QJsonDocument(reply.payload->toArray())
-                                                           : QJsonDocument(reply.payload->toObject());
-        const QByteArray text = doc.toJson(QJsonDocument::Compact);
-        const QByteArray signature = sign(text + ';' + QByteArray::number(timestamp));
-        e.insert(u"data"_s, QString::fromLatin1(text.toBase64()));
-        e.insert(u"signature"_s, QString::fromLatin1(signature.toBase64()));
+        text = reply.payload->isArray() ? QJsonDocument(reply.payload->toArray()).toJson(QJsonDocument::Compact)
+                                        : QJsonDocument(reply.payload->toObject()).toJson(QJsonDocument::Compact);
     }
-    return QJsonDocument(e).toJson(QJsonDocument::Compact);
+    const QByteArray rest =
+        (reply.errorCode.isEmpty() ? QByteArray() : ",\"error_code\":" + jsonString(reply.errorCode)) +
+        ",\"message\":" + jsonString(reply.message);
+    const QByteArray tail = QByteArray(",\"status\":") + (reply.status ? "true" : "false") +
+                            ",\"timestamp\":" + QByteArray::number(timestamp) + '}';
+    if (!reply.payload) {
+        const QByteArray body = '{' + rest.mid(1) + tail;
+        return withHead ? jsonResponse(reply.http, body) : body;
+    }
+    // No answer larger than the app takes in.
+    const qint64 length = 10 + base64Size(text.size()) + rest.size() + 16 + 344 + tail.size();
+    if (length > answerLimit) {
+        qWarning("kestrova-service: an answer of %lld bytes is refused", length);
+        Reply tooLarge = unavailableReply(503);
+        return build(tooLarge, {}, withHead);
+    }
+    // Signed over the text and its time stamp, appended for the moment rather than copied.
+    const qsizetype textSize = text.size();
+    text += ';' + QByteArray::number(timestamp);
+    signature = sign(text).toBase64();
+    text.truncate(textSize);
+    const QByteArray signatureText = ",\"signature\":\"" + signature + '"';
+    const qint64 bodySize = 9 + base64Size(text.size()) + 1 + rest.size() + signatureText.size() + tail.size();
+    const QByteArray head = withHead ? jsonHead(reply.http, bodySize) : QByteArray();
+    QByteArray out;
+    out.reserve(head.size() + bodySize + 1);
+    out += head;
+    out += "{\"data\":\"";
+    const qsizetype at = out.size();
+    out.resize(at + base64Size(text.size()) + 1); // room for the encoder's terminating zero
+    base64Into(out.data() + at, text);
+    out.resize(at + base64Size(text.size()));
+    out += '"';
+    out += rest;
+    out += signatureText;
+    out += tail;
+    return out;
 }
 
 QByteArray RequestHandler::httpResponse(int status, const QList<std::pair<QByteArray, QByteArray>>& headers,

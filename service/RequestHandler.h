@@ -37,12 +37,18 @@ public:
     static bool hashesPassword(const Request& request);
     // The answer when a worker could not open its database.
     static QByteArray unavailable();
+    // The largest answer body, as the app takes it; a larger one is answered "temporarily unavailable".
+    static constexpr qint64 answerLimit = 16 * 1024 * 1024;
+
     // The envelope of `reply`, signed with `sign` when it carries a payload.
     static QByteArray envelope(const Reply& reply, const Sign& sign);
+    // The whole HTTP response with the envelope of `reply`, built in one buffer of its final size.
+    static QByteArray apiResponse(const Reply& reply, const Sign& sign);
     static QByteArray httpResponse(int status, const QList<std::pair<QByteArray, QByteArray>>& headers,
                                    const QByteArray& body);
 
 private:
+    static QByteArray build(const Reply& reply, const Sign& sign, bool withHead);
     QByteArray apiAnswer(const Request& request);
     std::optional<QByteArray> photo(const Request& request);
 

@@ -11,6 +11,8 @@ WorkerPool::WorkerPool(int workers, std::function<std::unique_ptr<WorkerState>()
 {
     workers = std::max(workers, 2);
     m_slowLimit = workers - 1;
+    // One address hashes on at most half of the slow workers, and holds at most a connection's pipeline.
+    m_slow = std::make_unique<FairQueue<Job>>(FairQueue<Job>::Limits{16, std::max(1, (m_slowLimit + 1) / 2), 1024});
     for (int i = 0; i < workers; ++i) {
         QThread* thread = QThread::create([this] { run(); });
         thread->setObjectName(QStringLiteral("kestrova-worker-%1").arg(i));
@@ -32,22 +34,43 @@ void WorkerPool::stop()
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
         m_quick.clear();
-        m_slow.clear();
+        m_slow->clear();
     }
     m_wake.notify_all();
     for (QThread* thread : m_threads)
         thread->wait();
 }
 
-void WorkerPool::submit(Lane lane, Job job)
+void WorkerPool::submit(Job job)
 {
     {
         const std::lock_guard lock(m_mutex);
         if (m_stopping)
             return;
-        (lane == Lane::Slow ? m_slow : m_quick).push_back(std::move(job));
+        m_quick.push_back(std::move(job));
     }
     m_wake.notify_one();
+}
+
+bool WorkerPool::submitSlow(const SlowKey& key, Job job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return true;
+        if (!m_slow->push(key.address, key.account, key.owner, std::move(job)))
+            return false;
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void WorkerPool::dropOwner(quint64 owner)
+{
+    if (owner == 0)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_slow->dropOwner(owner);
 }
 
 void WorkerPool::run()
@@ -60,11 +83,11 @@ void WorkerPool::run()
     }
     for (;;) {
         Job job;
-        bool slow = false;
+        std::optional<std::pair<QString, QString>> slow; // its address and account
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] {
-                return m_stopping || !m_quick.empty() || (!m_slow.empty() && m_slowRunning < m_slowLimit);
+                return m_stopping || !m_quick.empty() || (m_slowRunning < m_slowLimit && m_slow->ready());
             });
             if (m_stopping)
                 break;
@@ -72,9 +95,9 @@ void WorkerPool::run()
                 job = std::move(m_quick.front());
                 m_quick.pop_front();
             } else {
-                job = std::move(m_slow.front());
-                m_slow.pop_front();
-                slow = true;
+                auto taken = m_slow->pop();
+                job = std::move(taken->job);
+                slow.emplace(std::move(taken->address), std::move(taken->account));
                 ++m_slowRunning;
             }
         }
@@ -87,8 +110,10 @@ void WorkerPool::run()
             {
                 const std::lock_guard lock(m_mutex);
                 --m_slowRunning;
+                m_slow->done(slow->first, slow->second);
             }
-            m_wake.notify_one();
+            // Another address's job may wait for this one's turn.
+            m_wake.notify_all();
         }
     }
     state.reset();

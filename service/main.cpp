@@ -3,6 +3,7 @@
 #include "Credentials.h"
 #include "DemoSeed.h"
 #include "Store.h"
+#include "Timings.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -150,7 +151,12 @@ int main(int argc, char** argv)
         u"Open connections of one client address (default %1); past it its longest idle one is closed."_s.arg(
             ConnectionLimits::defaultPerAddress),
         u"N"_s);
-    cli.addOptions({data, listen, seed, clientConfig, addUser, workers, maxConnections, maxPerAddress});
+    const QCommandLineOption timeScale(
+        u"time-scale"_s,
+        u"Shortens every deadline, idle time and back-off by this factor, from 0.01 to 1 (default 1). For tests "
+        "that watch them pass."_s,
+        u"F"_s);
+    cli.addOptions({data, listen, seed, clientConfig, addUser, workers, maxConnections, maxPerAddress, timeScale});
     cli.process(app);
 
     if (!cli.isSet(data))
@@ -181,6 +187,13 @@ int main(int argc, char** argv)
     };
     cap(maxConnections, caps.total);
     cap(maxPerAddress, caps.perAddress);
+    if (cli.isSet(timeScale)) {
+        bool ok = false;
+        const double factor = cli.value(timeScale).toDouble(&ok);
+        if (!ok || !(factor >= 0.01 && factor <= 1))
+            die(u"--time-scale expects a number from 0.01 to 1"_s);
+        Timings::current() = Timings::scaled(factor);
+    }
     raiseFileLimit();
 
     const QString dataDir = QFileInfo(cli.value(data)).absoluteFilePath();

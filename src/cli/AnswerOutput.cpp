@@ -20,6 +20,8 @@
 #include "profile/UpdateCarNumberAnswer.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -221,4 +223,41 @@ QJsonObject AnswerOutput::json(const Visit& visit)
         {QStringLiteral("photo"), visit.photo()},
         {QStringLiteral("photoExist"), visit.photoExist()},
     };
+}
+
+QString AnswerOutput::shown(const QString& text, QStringView keep)
+{
+    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
+    if (std::none_of(text.cbegin(), text.cend(), control))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (control(c) && !keep.contains(c))
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray AnswerOutput::jsonLine(const QJsonObject& object)
+{
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(json.size());
+    // In UTF-8, DEL is the byte 7F and U+0080..U+009F are C2 80..C2 9F; both occur only inside strings.
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto b = static_cast<unsigned char>(json[i]);
+        const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+        if (b == 0x7F) {
+            out += "\\u007f";
+        } else if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += "\\u00" + QByteArray::number(next, 16);
+            ++i;
+        } else {
+            out += char(b);
+        }
+    }
+    return out;
 }

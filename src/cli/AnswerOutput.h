@@ -37,4 +37,12 @@ public:
     static QJsonArray json(const QList<std::shared_ptr<Guest>>& guests);
     static QJsonArray json(const QList<std::shared_ptr<GuestRule>>& rules);
     static QJsonObject json(const Visit& visit);
+
+    // A text of an answer as a terminal may show it: every control character (C0, DEL, C1) is written as
+    // "\xHH", so none reaches the terminal and an escape sequence stays visible text. Those in `keep`
+    // are left as they are (the line feeds of text the program lays out itself).
+    static QString shown(const QString& text, QStringView keep = {});
+    // `object` as one line of compact JSON, exact: DEL and the C1 controls are written as \u escapes as
+    // well (the C0 ones always are), so the line holds no control character at all.
+    static QByteArray jsonLine(const QJsonObject& object);
 };

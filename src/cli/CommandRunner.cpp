@@ -229,7 +229,7 @@ int CommandRunner::report(const Outcome<A>& outcome, const std::function<QString
     if (m_line.json())
         printJson(AnswerOutput::json(*outcome.answer()));
     else
-        print(outcome.isAccepted() ? successText(*outcome.accepted()) : outcome.message());
+        print(outcome.isAccepted() ? successText(*outcome.accepted()) : AnswerOutput::shown(outcome.message()));
     return outcome.isAccepted() ? success : refused;
 }
 
@@ -260,7 +260,8 @@ int CommandRunner::signIn()
     return ask<AuthorizationAnswer>(
         std::move(question), Exchange::Check::validate,
         [](const AuthorizationAnswer& a) -> QString {
-            return a.userName().isEmpty() ? tr("Вход выполнен") : tr("Вход выполнен: ") + a.userName();
+            return a.userName().isEmpty() ? tr("Вход выполнен")
+                                          : tr("Вход выполнен: ") + AnswerOutput::shown(a.userName());
         },
         tr("Ошибка авторизации"));
 }
@@ -365,7 +366,7 @@ int CommandRunner::carNumberAdd()
             const auto created = a.carNumber();
             if (created->ID() == 0 && created->number().isEmpty())
                 return tr("Номер добавлен: ") + sent;
-            return tr("Номер добавлен: ") + created->number() + QStringLiteral(" (ID ") +
+            return tr("Номер добавлен: ") + AnswerOutput::shown(created->number()) + QStringLiteral(" (ID ") +
                    QString::number(created->ID()) + u')';
         },
         tr("Неизвестная ошибка"));
@@ -407,8 +408,8 @@ int CommandRunner::carNumberDelete()
     return ask<DeleteCarNumberAnswer>(
         std::make_shared<DeleteCarNumberQuestion>(record), Exchange::Check::validate,
         [record](const DeleteCarNumberAnswer&) -> QString {
-            return tr("Номер удалён: ") + record->number() + QStringLiteral(" (ID ") + QString::number(record->ID()) +
-                   u')';
+            return tr("Номер удалён: ") + AnswerOutput::shown(record->number()) + QStringLiteral(" (ID ") +
+                   QString::number(record->ID()) + u')';
         },
         tr("Неизвестная ошибка"));
 }
@@ -525,8 +526,8 @@ bool CommandRunner::savePhotos(const QList<std::shared_ptr<Visit>>& visits, QHas
         loop.exec();
         // A JPEG starts with FF D8 FF; anything else is not saved under a .jpg name.
         if (!body || !body->startsWith(QByteArrayLiteral("\xFF\xD8\xFF"))) {
-            writeTo(stderr,
-                    QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") + url->toString() + u'\n');
+            writeTo(stderr, QStringLiteral("kestrova-cli: ") + tr("фотография не получена: ") +
+                                AnswerOutput::shown(url->toString()) + u'\n');
             continue;
         }
         const QString name = VisitExport::photoFileName(*v, taken, folder);
@@ -703,7 +704,7 @@ int CommandRunner::ruleDelete()
 QString CommandRunner::guestLine(const Guest& guest)
 {
     // The list row's texts for what is missing; names are not cut here.
-    const QString name = guest.name().isEmpty() ? tr("Имя не указано") : guest.name();
+    const QString name = guest.name().isEmpty() ? tr("Имя не указано") : AnswerOutput::shown(guest.name());
     const QString number = guest.carNumber().isEmpty() ? tr("Номер не указан") : normalisedNumber(guest.carNumber());
     return QString::number(guest.ID()) + QStringLiteral("  ") + name + QStringLiteral("  ") + number +
            QStringLiteral("  ") + tr("правил: %1").arg(guest.ruleInfo()->amount());
@@ -711,12 +712,13 @@ QString CommandRunner::guestLine(const Guest& guest)
 
 QString CommandRunner::ruleLine(const GuestRule& rule)
 {
-    const QString timeFrom = rule.timeFrom().isEmpty() ? tr("Время начала не указано") : rule.timeFrom();
-    const QString timeTo = rule.timeTo().isEmpty() ? tr("Время окончания не указано") : rule.timeTo();
-    const QString comment = rule.comment().isEmpty() ? tr("Комментарий отсутсвует") : rule.comment();
-    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + rule.dateFrom() + u' ' + timeFrom +
-                   QStringLiteral(" — ") + rule.dateTo() + u' ' + timeTo + QStringLiteral("  ") +
-                   rule.barriers().join(QStringLiteral("; ")) + QStringLiteral("  ") + comment;
+    using S = AnswerOutput;
+    const QString timeFrom = rule.timeFrom().isEmpty() ? tr("Время начала не указано") : S::shown(rule.timeFrom());
+    const QString timeTo = rule.timeTo().isEmpty() ? tr("Время окончания не указано") : S::shown(rule.timeTo());
+    const QString comment = rule.comment().isEmpty() ? tr("Комментарий отсутсвует") : S::shown(rule.comment());
+    QString line = QString::number(rule.ID()) + QStringLiteral("  ") + S::shown(rule.dateFrom()) + u' ' + timeFrom +
+                   QStringLiteral(" — ") + S::shown(rule.dateTo()) + u' ' + timeTo + QStringLiteral("  ") +
+                   S::shown(rule.barriers().join(QStringLiteral("; "))) + QStringLiteral("  ") + comment;
     if (rule.creatorType() != GuestRule::visitorCreatorType())
         line += QStringLiteral("  (") + tr("администратор") + u')';
     return line;
@@ -724,17 +726,18 @@ QString CommandRunner::ruleLine(const GuestRule& rule)
 
 QString CommandRunner::profileText(const Visitor& visitor)
 {
-    QString out = tr("ФИО") + QStringLiteral(": ") + visitor.name() + u'\n' + tr("Номер телефона") +
-                  QStringLiteral(": ") + PhoneMask::phone(visitor.phone()) + u'\n' + QStringLiteral("E-mail: ") +
-                  visitor.email() + u'\n';
+    using S = AnswerOutput;
+    QString out = tr("ФИО") + QStringLiteral(": ") + S::shown(visitor.name()) + u'\n' + tr("Номер телефона") +
+                  QStringLiteral(": ") + S::shown(PhoneMask::phone(visitor.phone())) + u'\n' +
+                  QStringLiteral("E-mail: ") + S::shown(visitor.email()) + u'\n';
     out += tr("Номера авто") + QStringLiteral(":\n");
     for (const auto& c : visitor.carNumbers())
-        out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + c->number() + u'\n';
+        out += QStringLiteral("  ") + QString::number(c->ID()) + QStringLiteral("  ") + S::shown(c->number()) + u'\n';
     out += tr("Шлагбаумы (ID для rule add --barrier, UID для open)") + QStringLiteral(":\n");
     for (const auto& d : visitor.barriers()) {
-        const QString name = d->name().isEmpty() ? tr("Имя не указано") : d->name();
-        const QString address = d->address().isEmpty() ? tr("Адрес не задан") : d->address();
-        out += QStringLiteral("  ") + QString::number(d->ID()) + QStringLiteral("  ") + d->uid() +
+        const QString name = d->name().isEmpty() ? tr("Имя не указано") : S::shown(d->name());
+        const QString address = d->address().isEmpty() ? tr("Адрес не задан") : S::shown(d->address());
+        out += QStringLiteral("  ") + QString::number(d->ID()) + QStringLiteral("  ") + S::shown(d->uid()) +
                QStringLiteral("  ") + name + QStringLiteral(" — ") + address + QStringLiteral("  (") +
                (d->isActive() ? tr("активен") : tr("неактивен")) + QStringLiteral(")\n");
     }
@@ -744,10 +747,14 @@ QString CommandRunner::profileText(const Visitor& visitor)
 
 void CommandRunner::print(const QString& text) const
 {
-    writeTo(stdout, text + u'\n');
+    // The texts of answers are shown() where they are put into a line; this keeps any other that was
+    // not from reaching the terminal as a control.
+    writeTo(stdout, AnswerOutput::shown(text, u"\n") + u'\n');
 }
 
 void CommandRunner::printJson(const QJsonObject& object) const
 {
-    writeTo(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n');
+    const QByteArray line = AnswerOutput::jsonLine(object) + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
 }

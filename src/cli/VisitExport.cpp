@@ -1,5 +1,6 @@
 #include "cli/VisitExport.h"
 
+#include "cli/AnswerOutput.h"
 #include "exchange/Helper.h"
 #include "journal/Visit.h"
 #include "kit/Clock.h"
@@ -35,9 +36,12 @@ QString VisitExport::isoDate(quint64 seconds)
     return QDateTime::fromSecsSinceEpoch(s, kit::Clock::timeZone()).toString(Qt::ISODate);
 }
 
-QString VisitExport::csvField(const QString& text)
+QString VisitExport::csvField(const QString& field)
 {
-    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    // A line feed stays, quoted; every other control character is written as "\xHH" (AnswerOutput::shown),
+    // so the file shown on a terminal drives nothing.
+    const QString text = AnswerOutput::shown(field, u"\n");
+    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\n');
     if (!quote)
         return text;
     QString out = text;
@@ -70,8 +74,9 @@ QString VisitExport::table(const QList<std::shared_ptr<Visit>>& visits, qint64 c
     QString out;
     for (const auto& v : visits) {
         const QString date = v->date() ? Helper::formatTimestamp(v->date()) : tr("Дата посещения не указана");
-        const QString device = v->deviceName().isEmpty() ? tr("Имя устройства не указано") : v->deviceName();
-        const QString car = v->carNumber().isEmpty() ? tr("Номер не указан") : v->carNumber();
+        const QString device =
+            v->deviceName().isEmpty() ? tr("Имя устройства не указано") : AnswerOutput::shown(v->deviceName());
+        const QString car = v->carNumber().isEmpty() ? tr("Номер не указан") : AnswerOutput::shown(v->carNumber());
         out += date.leftJustified(19) + QStringLiteral("  ") + (v->directionOut() ? tr("Выезд") : tr("Въезд")) +
                QStringLiteral("  ") +
                (v->source() == QStringLiteral("app") ? tr("Приложение") : tr("Шлагбаум")).leftJustified(10) +

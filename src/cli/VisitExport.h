@@ -24,8 +24,8 @@ public:
 
     // ISO 8601 with the local offset; empty for a visit without a time stamp.
     static QString isoDate(quint64 seconds);
-    // Quoted when it holds a comma, a quote, CR or LF; quotes doubled.
-    static QString csvField(const QString& text);
+    // Quoted when it holds a comma, a quote or LF; quotes doubled; other control characters escaped.
+    static QString csvField(const QString& field);
     // "YYYYMMDD-HHMMSS_DEVICEID.jpg" of the moment in UTC; "-2", "-3"... before ".jpg" when the name
     // is already taken in `taken` or in the folder. The name is added to `taken`.
     static QString photoFileName(const Visit& visit, QSet<QString>& taken, const QDir& folder);

@@ -123,6 +123,12 @@ private:
     qint64 m_read = 0;
 };
 
+// What identifies a URL on the wire: the fragment is never sent, "a/../b" is "b".
+QUrl exchangeKey(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -213,7 +219,7 @@ void UrlSession::dataTask(const UrlRequest& request, Completion completion)
         Qt::QueuedConnection);
 }
 
-void UrlSession::start(const UrlRequest& request, Completion completion, int redirectsLeft)
+void UrlSession::start(const UrlRequest& request, Completion completion, QList<QUrl> asked)
 {
     auto task = std::make_shared<Task>();
     task->completion = std::move(completion);
@@ -266,61 +272,69 @@ void UrlSession::start(const UrlRequest& request, Completion completion, int red
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, task, request, redirectsLeft]() {
-        reply->deleteLater();
-        if (task->forcedError) {
-            task->finish(std::nullopt, std::nullopt, task->forcedError);
-            return;
-        }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            task->finish(std::nullopt, std::nullopt,
-                         TransportError{static_cast<int>(reply->error()), reply->errorString()});
-            return;
-        }
-        // A redirect is followed as a new request, to the same origin only: 307 and 308 keep the
-        // method and the body, the others ask with GET and no body, as browsers do.
-        const QByteArray location = reply->rawHeader("Location");
-        if (isRedirect(status.toInt()) && !location.isEmpty()) {
-            const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
-            if (!target.isValid() || !sameOrigin(request.url, target)) {
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [this, reply, task, request, asked = std::move(asked)]() mutable {
+            reply->deleteLater();
+            if (task->forcedError) {
+                task->finish(std::nullopt, std::nullopt, task->forcedError);
+                return;
+            }
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid()) {
                 task->finish(std::nullopt, std::nullopt,
-                             TransportError{-1, QStringLiteral("redirect to another origin refused")});
+                             TransportError{static_cast<int>(reply->error()), reply->errorString()});
                 return;
             }
-            if (redirectsLeft <= 0) {
-                task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("too many redirects")});
+            // A redirect is followed as a new request, to the same origin only: 307 and 308 keep the
+            // method and the body, the others ask with GET and no body, as browsers do.
+            const QByteArray location = reply->rawHeader("Location");
+            if (isRedirect(status.toInt()) && !location.isEmpty()) {
+                const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+                if (!target.isValid() || !sameOrigin(request.url, target)) {
+                    task->finish(std::nullopt, std::nullopt,
+                                 TransportError{-1, QStringLiteral("redirect to another origin refused")});
+                    return;
+                }
+                // A URL already asked in this exchange would be asked again and again: a loop, never followed.
+                asked.append(exchangeKey(request.url));
+                if (asked.contains(exchangeKey(target))) {
+                    task->finish(std::nullopt, std::nullopt,
+                                 TransportError{-1, QStringLiteral("redirect loop refused")});
+                    return;
+                }
+                if (asked.size() > kMaxRedirects) {
+                    task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("too many redirects")});
+                    return;
+                }
+                UrlRequest next = request;
+                next.url = target;
+                if (status.toInt() != 307 && status.toInt() != 308 && next.method != "HEAD") {
+                    next.method = "GET";
+                    next.body.clear();
+                }
+                start(next, std::move(task->completion), std::move(asked));
+                task->done = true;
                 return;
             }
-            UrlRequest next = request;
-            next.url = target;
-            if (status.toInt() != 307 && status.toInt() != 308 && next.method != "HEAD") {
-                next.method = "GET";
-                next.body.clear();
+            // After the headers: a body that ended early (connection closed before the announced length
+            // or the last chunk, idle time-out) is a failure, whatever part of it arrived.
+            if (endedEarly(reply->error(), status.toInt())) {
+                task->finish(std::nullopt, std::nullopt,
+                             TransportError{static_cast<int>(reply->error()), reply->errorString()});
+                return;
             }
-            start(next, std::move(task->completion), redirectsLeft - 1);
-            task->done = true;
-            return;
-        }
-        // After the headers: a body that ended early (connection closed before the announced length
-        // or the last chunk, idle time-out) is a failure, whatever part of it arrived.
-        if (endedEarly(reply->error(), status.toInt())) {
-            task->finish(std::nullopt, std::nullopt,
-                         TransportError{static_cast<int>(reply->error()), reply->errorString()});
-            return;
-        }
-        const QByteArray data = reply->readAll();
-        if (data.size() > kMaxBodyBytes) {
-            task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("response body too large")});
-            return;
-        }
-        HttpResponse response;
-        response.statusCode = status.toInt();
-        response.url = reply->url();
-        for (const auto& pair : reply->rawHeaderPairs())
-            response.headers.append(pair);
-        task->finish(data, response, std::nullopt);
-    });
+            const QByteArray data = reply->readAll();
+            if (data.size() > kMaxBodyBytes) {
+                task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("response body too large")});
+                return;
+            }
+            HttpResponse response;
+            response.statusCode = status.toInt();
+            response.url = reply->url();
+            for (const auto& pair : reply->rawHeaderPairs())
+                response.headers.append(pair);
+            task->finish(data, response, std::nullopt);
+        });
 }
 
 } // namespace kit

@@ -30,7 +30,7 @@ struct HttpResponse {
 };
 
 struct TransportError {
-    int code = 0; // QNetworkReply::NetworkError, or -1 for the body cap and refused redirects
+    int code = 0; // QNetworkReply::NetworkError, or -1 for the body cap and refused redirects (loops too)
     QString description;
 };
 
@@ -65,7 +65,8 @@ public:
 private:
     UrlSession();
     static constexpr int kMaxRedirects = 10;
-    void start(const UrlRequest& request, Completion completion, int redirectsLeft = kMaxRedirects);
+    // `asked` holds the URLs this exchange has already asked, before this request (its redirects).
+    void start(const UrlRequest& request, Completion completion, QList<QUrl> asked = {});
     QNetworkAccessManager* manager();
 
     QThread* m_thread = nullptr;

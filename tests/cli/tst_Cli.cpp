@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -1285,6 +1286,82 @@ private Q_SLOTS:
             QCOMPARE(v.value("photo").toString(), origin + "/photos/a.jpg");
             // The undated visit is last on its page, as in the app.
             QCOMPARE(visits.last().toObject().value("deviceName").toString(), QString("Без даты"));
+        }
+    }
+
+    // A signed answer whose texts hold terminal controls: a screen clear, a window title, BEL, DEL and the
+    // C1 control CSI. The table and the CSV show each as "\xHH"; JSON keeps the texts exactly, with no
+    // control character left in its bytes either.
+    void controlCharactersDoNotReachTheTerminal_data()
+    {
+        const QString hostile = QString::fromUtf8("\x1b[2J\x1b]0;pwned\x07Имя\x7f") + QChar(0x9B) + "31m\tx\ny";
+        const QString shown = R"(\x1B[2J\x1B]0;pwned\x07Имя\x7F\x9B31m\x09x\x0Ay)";
+        const QString csvShown = R"(\x1B[2J\x1B]0;pwned\x07Имя\x7F\x9B31m\x09x)"
+                                 "\ny";
+        const QJsonObject visit{{"device_id", 3},        {"date", 1766221200}, {"device_name", hostile},
+                                {"car_number", hostile}, {"source", "app"},    {"photoExist", false}};
+        const QByteArray visits =
+            QJsonDocument(QJsonObject{{"count", 1}, {"items", QJsonArray{visit}}}).toJson(QJsonDocument::Compact);
+        const QByteArray guests =
+            QJsonDocument(
+                QJsonObject{{"count", 1},
+                            {"items", QJsonArray{QJsonObject{{"id", 17}, {"name", hostile}, {"car_number", "А1"}}}}})
+                .toJson(QJsonDocument::Compact);
+        QJsonObject profile = parseObject(kProfile);
+        profile.insert("name", hostile);
+        profile.insert("email", hostile);
+        QJsonArray rules = QJsonDocument::fromJson(kRules).array();
+        QJsonObject rule = rules.first().toObject();
+        rule.insert("comment", hostile);
+        rules.replace(0, rule);
+
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("expected"); // in the output, once for each hostile text shown
+        QTest::addColumn<int>("times");
+        QTest::newRow("guests") << QStringList{"guests"} << guests << shown << 1;
+        QTest::newRow("profile") << QStringList{"profile"} << QJsonDocument(profile).toJson() << shown << 2;
+        QTest::newRow("rules") << QStringList{"rules", "17"} << QJsonDocument(rules).toJson() << shown << 1;
+        QTest::newRow("journal table") << QStringList{"visits"} << visits << shown << 2;
+        QTest::newRow("journal CSV") << QStringList{"visits", "--format", "csv"} << visits << csvShown << 2;
+        QTest::newRow("guests JSON") << QStringList{"guests", "--json"} << guests << hostile << 1;
+        QTest::newRow("journal JSON") << QStringList{"visits", "--json"} << visits << hostile << 2;
+    }
+    void controlCharactersDoNotReachTheTerminal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, expected);
+        QFETCH(int, times);
+        storeSession("Анна", "u-1");
+        m_server->setHandler([&](const TestHttpsServer::Request&) { return respond(ok, payload); });
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, 0);
+        // No control byte but the line ends (CR only in the CSV's CRLF), in UTF-8 or as a C1 code point.
+        const QString out = QString::fromUtf8(r.out);
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            const char16_t c = out.at(i).unicode();
+            const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < out.size() && out.at(i + 1) == u'\n');
+            QVERIFY2(lineEnd || !(c < 0x20 || (c >= 0x7F && c < 0xA0)),
+                     qPrintable(QStringLiteral("U+%1 at %2 of: %3").arg(int(c), 4, 16, QChar(u'0')).arg(i).arg(out)));
+        }
+        if (arguments.contains("--json")) {
+            // Exact once parsed: the texts equal to the hostile one, anywhere in the object.
+            std::function<int(const QJsonValue&)> equal = [&](const QJsonValue& v) {
+                int n = v.isString() && v.toString() == expected ? 1 : 0;
+                if (v.isObject())
+                    for (const QJsonValue& child : v.toObject())
+                        n += equal(child);
+                if (v.isArray())
+                    for (const QJsonValue& child : v.toArray())
+                        n += equal(child);
+                return n;
+            };
+            const QJsonObject o = onlyObject(r.out);
+            QVERIFY(!o.isEmpty());
+            QCOMPARE(equal(o), times);
+        } else {
+            QCOMPARE(out.count(expected), times);
         }
     }
 

@@ -355,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().at(1).body, m_server->requests().at(0).body);
         QVERIFY(!m_server->requests().at(0).body.isEmpty());
 
-        // A way that redirects to itself: given up after ten redirects.
+        // A way that redirects to itself: a loop, refused at once (the command is sent once).
         m_server->clearRequests();
         m_server->setHandler([](const TestHttpsServer::Request&) {
             return TestHttpsServer::Response{308, {}, {{"Location", "/api/mobileVisitorApp/v1.0/ping"}}, 0, false};
@@ -364,7 +364,7 @@ private Q_SLOTS:
         Connector::shared().send(std::make_shared<PingQuestion>(), collect());
         QTRY_COMPARE(m_received.size(), 1);
         QCOMPARE(m_received.first().answer->message(), QStringLiteral("Ошибка обработки ответа от сервера"));
-        QCOMPARE(m_server->requests().size(), 11);
+        QCOMPARE(m_server->requests().size(), 1);
 
         // Another origin: refused, nothing sent there.
         TestHttpsServer elsewhere(m_tls);

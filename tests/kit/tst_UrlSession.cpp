@@ -230,6 +230,63 @@ private Q_SLOTS:
         }
     }
 
+    // A redirect back to a URL this exchange has already asked is a loop: the request is not sent again,
+    // and the exchange ends as a transport failure.
+    void redirectLoopIsRefused_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("locations"); // the Location of each answer, in turn
+        QTest::addColumn<int>("requests");
+        QTest::newRow("to itself") << QList<QByteArray>{"/open"} << 1;
+        QTest::newRow("to itself, spelled otherwise") << QList<QByteArray>{"/x/../open#again"} << 1;
+        QTest::newRow("to itself, absolute") << QList<QByteArray>{"https://HOST/open"} << 1;
+        QTest::newRow("back after another") << QList<QByteArray>{"/moved", "/open"} << 2;
+        QTest::newRow("back to the middle") << QList<QByteArray>{"/a", "/b", "/a"} << 3;
+    }
+    void redirectLoopIsRefused()
+    {
+        QFETCH(QList<QByteArray>, locations);
+        QFETCH(int, requests);
+        TestRawTlsServer server(m_tls);
+        QVERIFY(server.listen());
+        QList<TestRawTlsServer::Reply> replies;
+        for (const QByteArray& location : locations) {
+            const QByteArray to = QByteArray(location).replace("HOST", server.hostAndPort().toLatin1());
+            replies.append(
+                {head("307 Temporary Redirect", "Location: " + to + "\r\nContent-Length: 0\r\n"), Then::close});
+        }
+        // Should the loop be followed, the last redirect goes on answering.
+        server.setReplies(replies);
+
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1/open").arg(server.hostAndPort()));
+        request.method = "POST";
+        request.body = R"({"params":{"barrier_uid":"gate"}})";
+        auto result = send(request);
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+        QVERIFY(result->error);
+        QCOMPARE(result->error->code, -1);
+        QVERIFY(!result->data);
+        QCOMPARE(server.requestCount(), requests);
+    }
+
+    // Redirects to new URLs are followed up to the limit, then the exchange fails.
+    void redirectChainIsBounded()
+    {
+        TestRawTlsServer server(m_tls);
+        QVERIFY(server.listen());
+        QList<TestRawTlsServer::Reply> replies;
+        for (int i = 1; i <= 20; ++i)
+            replies.append({head("302 Found", "Location: /step" + QByteArray::number(i) + "\r\nContent-Length: 0\r\n"),
+                            Then::close});
+        server.setReplies(replies);
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1/start").arg(server.hostAndPort()));
+        auto result = send(request);
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+        QVERIFY(result->error);
+        QCOMPARE(server.requestCount(), 11); // the first and ten redirects
+    }
+
     // A kept-alive connection the server closes while it is idle is not used again: the next request
     // goes out on a new connection and is answered, once.
     void keptAliveConnectionClosedWhileIdle()

@@ -262,6 +262,7 @@ Envelope ServiceClient::parse(int http, const QByteArray& bytes) const
 {
     Envelope e;
     e.http = http;
+    e.bytes = bytes.size();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

@@ -60,7 +60,8 @@ private:
 struct Envelope {
     int http = 0; // 0 when the request failed at the transport level
     QString transportError;
-    QJsonObject raw; // the envelope itself
+    QJsonObject raw;     // the envelope itself
+    qsizetype bytes = 0; // of the answer's body
     bool isJson = false;
     bool status = false;
     QString message;

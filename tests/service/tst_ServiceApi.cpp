@@ -436,11 +436,10 @@ private Q_SLOTS:
         QVERIFY2(m.hasMatch(), qPrintable(text));
         const QString fresh = m.captured(1);
         QVERIFY(fresh.size() >= 10);
-        // Someone else asking for a reset does not lock the owner out: the old password keeps working
-        // beside the mailed one until the mailed one is first used.
-        const QString dave = m_client->signIn(u"dave@test"_s, davePassword);
+        // The mailed password signs in, and from then on it alone counts. (The old one used first would
+        // have ended the reset: see the service's lifecycle test.)
+        const QString dave = m_client->signIn(u"dave@test"_s, fresh);
         QVERIFY(!dave.isEmpty());
-        QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
         QVERIFY(m_client->signIn(u"dave@test"_s, davePassword).isEmpty());
         QCOMPARE(m_client->signIn(u"dave@test"_s, fresh), dave);
 
@@ -1281,7 +1280,8 @@ private Q_SLOTS:
         // The limit is on the body alone, whatever the head adds.
         QFETCH(qint64, size);
         QFETCH(int, http);
-        const QByteArray start = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"query\":\"";
+        // A key the way does not know, so the size is all that matters.
+        const QByteArray start = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"padding\":\"";
         const QByteArray end = "\",\"limit\":20,\"offset\":0}}";
         const QByteArray body = start + QByteArray(size - start.size() - end.size(), 'q') + end;
         QCOMPARE(body.size(), size);
@@ -1312,19 +1312,19 @@ private Q_SLOTS:
     void limitIsPerRequest()
     {
         // Several large requests on one kept-alive connection add up to more than the limit.
-        const QString query(150 * 1024, u'ж'); // 300 KiB of UTF-8 each
+        const QString padding(150 * 1024, u'ж'); // 300 KiB of UTF-8 each, under a key the way does not know
         for (int i = 0; i < 6; ++i) {
-            const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+            const Envelope e = post(u"guest"_s, m_demo, {{u"padding"_s, padding}, {u"limit"_s, 20}, {u"offset"_s, 0}});
             QVERIFY2(e.status, qPrintable(QString::number(i)));
         }
     }
 
     void largeBodyWithinLimitIsServed()
     {
-        const QString query(256 * 1024, u'я'); // 512 KiB of UTF-8
-        const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const QString padding(256 * 1024, u'я'); // 512 KiB of UTF-8
+        const Envelope e = post(u"guest"_s, m_demo, {{u"padding"_s, padding}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(e.status);
-        QCOMPARE(e.object().value(u"count"_s).toInteger(), 0);
+        QCOMPARE(e.object(), post(u"guest"_s, m_demo, {{u"limit"_s, 20}, {u"offset"_s, 0}}).object());
     }
 };
 

@@ -389,9 +389,17 @@ private Q_SLOTS:
         QCOMPARE(integrityOf(QDir(service.dataDir()).filePath(u"kestrova.db"_s)), u"ok"_s);
     }
 
+    void mailedPasswordTakesOverWhenGraceEnds_data()
+    {
+        QTest::addColumn<bool>("ownerSignsIn");
+        QTest::newRow("nobody signs in meanwhile: the mailed password takes over") << false;
+        QTest::newRow("the owner signs in with the old one: the reset is ended") << true;
+    }
     void mailedPasswordTakesOverWhenGraceEnds()
     {
-        // A reset's mailed password waits beside the old one; once its time has passed, it alone counts.
+        // A reset's mailed password waits beside the old one; once its time has passed, it alone counts,
+        // unless the owner showed meanwhile that the old one is still known (a stranger asked the reset).
+        QFETCH(bool, ownerSignsIn);
         QTemporaryDir root;
         ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.addUser(u"eve@test"_s, u"eve-secret-1"_s));
@@ -406,7 +414,8 @@ private Q_SLOTS:
                 line.match(QString::fromUtf8(readAll(QDir(service.dataDir()).filePath(u"outbox.txt"_s))));
             QVERIFY(m.hasMatch());
             fresh = m.captured(1);
-            QVERIFY(!client.signIn(u"eve@test"_s, u"eve-secret-1"_s).isEmpty());
+            if (ownerSignsIn)
+                QVERIFY(!client.signIn(u"eve@test"_s, u"eve-secret-1"_s).isEmpty());
         }
         QVERIFY(service.stop());
         {
@@ -415,14 +424,14 @@ private Q_SLOTS:
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec(u"UPDATE password_resets SET until = 1"_s));
-            QCOMPARE(q.numRowsAffected(), 1);
+            QCOMPARE(q.numRowsAffected(), ownerSignsIn ? 0 : 1);
             db.close();
         }
         QSqlDatabase::removeDatabase(u"age"_s);
         QVERIFY(service.start({}));
         ServiceClient client(service);
-        QVERIFY(client.signIn(u"eve@test"_s, u"eve-secret-1"_s).isEmpty());
-        QVERIFY(!client.signIn(u"eve@test"_s, fresh).isEmpty());
+        QCOMPARE(client.signIn(u"eve@test"_s, u"eve-secret-1"_s).isEmpty(), !ownerSignsIn);
+        QCOMPARE(client.signIn(u"eve@test"_s, fresh).isEmpty(), ownerSignsIn);
         QVERIFY(service.stop());
     }
 

@@ -1,8 +1,10 @@
 // The service under hostile or heavy use: connections that never finish their handshake or their request
 // head, more open connections than the caps allow, requests piled up on one connection, sign-ins that
-// keep the password hash busy, password guessing and repeated resets. Each case runs
-// its own service, so the throttling state of one does not reach another. Every wait here is bounded;
-// the latencies are printed, and only generous bounds are asserted (exact figures: bench/service_load).
+// keep the password hash busy, one address flooding the hash queue, password guessing from many
+// addresses and repeated resets. Each case runs its own service, so the throttling state of one does not
+// reach another; where a case waits for a deadline or a back-off to pass, the service runs with
+// --time-scale so that it comes soon. Every wait here is bounded; the latencies are printed, and only
+// generous bounds are asserted (exact figures: bench/service_load, bench/service_hostile).
 
 #include "ApiServer.h"
 #include "ServiceHarness.h"
@@ -29,6 +31,10 @@ namespace {
 const QString alicePassword = u"alice-secret-1"_s;
 const QString bobPassword = u"bob-secret-1"_s;
 constexpr int answerBoundMs = 10 * 1000;
+// The deadlines and back-offs of the services that wait for them: a tenth (1 s deadlines) or a quarter
+// (0.5 s back-off).
+const QStringList shortDeadlines{u"--time-scale"_s, u"0.1"_s};
+const QStringList shortBackOff{u"--time-scale"_s, u"0.25"_s};
 
 qint64 median(QList<qint64> values)
 {
@@ -271,6 +277,26 @@ private:
         return true;
     }
 
+    // The median time of `count` sign-ins, one after another, each on a new connection from `from`; -1
+    // when one was not answered 200.
+    static qint64 signInTime(const ServiceClient& like, const ServiceProcess& service, const QString& from,
+                             const QString& login, const QString& password, int count)
+    {
+        QList<qint64> times;
+        for (int i = 0; i < count; ++i) {
+            RawConnection c(like, service.port(), from);
+            if (!c.open())
+                return -1;
+            QElapsedTimer clock;
+            clock.start();
+            c.send(RawConnection::signIn(login, password));
+            if (c.answers(1) != QList<int>{200})
+                return -1;
+            times.append(clock.elapsed());
+        }
+        return median(times);
+    }
+
     static QString refusal(ServiceClient& client, const QString& login, const QString& password, int* http)
     {
         const Envelope e = client.call("POST", u"authorization"_s,
@@ -292,8 +318,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("holdMs");
-        QTest::newRow("silent TCP connections") << int(Flood::Kind::Silent) << 200 << 12000;
-        QTest::newRow("handshakes stopped halfway") << int(Flood::Kind::PartialHello) << 200 << 12000;
+        // Held past the handshake's deadline, so the service drops them and they come again.
+        QTest::newRow("silent TCP connections") << int(Flood::Kind::Silent) << 200 << 2500;
+        QTest::newRow("handshakes stopped halfway") << int(Flood::Kind::PartialHello) << 200 << 2500;
     }
     void stalledConnectionsDoNotStarveOthers()
     {
@@ -303,7 +330,7 @@ private Q_SLOTS:
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
         QString uid;
-        QVERIFY(startService(root, service, &uid));
+        QVERIFY(startService(root, service, &uid, shortDeadlines));
 
         QList<qint64> latencies;
         {
@@ -333,12 +360,12 @@ private Q_SLOTS:
 
     void slowRequestHeadIsCut()
     {
-        // TLS done, then the request head trickles in a byte a second: the service closes such
+        // TLS done, then the request head trickles in a byte at a time: the service closes such
         // connections once the head's deadline passes, and keeps answering others meanwhile.
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
         QString uid;
-        QVERIFY(startService(root, service, &uid));
+        QVERIFY(startService(root, service, &uid, shortDeadlines));
         const ServiceClient like(*service);
         constexpr int count = 50;
         QList<QSslSocket*> sockets;
@@ -355,7 +382,7 @@ private Q_SLOTS:
             sockets.append(s);
         }
         QTimer drip;
-        drip.setInterval(1000);
+        drip.setInterval(100); // a tenth of the head's deadline
         connect(&drip, &QTimer::timeout, &owner, [&sockets] {
             for (QSslSocket* s : std::as_const(sockets))
                 if (s->isEncrypted())
@@ -586,7 +613,219 @@ private Q_SLOTS:
         QVERIFY(service->stop());
     }
 
+    // --- the hash queue shared by addresses ----------------------------------------------------------
+
+    void oneAddressDoesNotStarveAnother()
+    {
+        // One hash worker. An address piles up 64 sign-ins on four connections: it gets its share of the
+        // queue and the rest is refused at once; a sign-in from another address waits for the one hash
+        // being done, not for the whole pile.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"2"_s}));
+        const ServiceClient like(*service);
+        const qint64 idle = signInTime(like, *service, u"127.0.0.2"_s, u"bob@test"_s, bobPassword, 3);
+        QVERIFY(idle > 0);
+
+        std::vector<std::unique_ptr<RawConnection>> flood;
+        for (int i = 0; i < 4; ++i) {
+            flood.push_back(std::make_unique<RawConnection>(like, service->port(), u"127.0.0.1"_s));
+            QVERIFY(flood.back()->open());
+            flood.back()->send(RawConnection::signIn(u"alice@test"_s, alicePassword).repeated(16));
+        }
+        // The refusals come at once, before any hash is done.
+        QTRY_VERIFY_WITH_TIMEOUT(flood.back()->hasAnswer(), answerBoundMs);
+        const qint64 victim = signInTime(like, *service, u"127.0.0.2"_s, u"bob@test"_s, bobPassword, 1);
+        QList<int> statuses;
+        for (const auto& c : flood)
+            statuses += c->answers(16);
+        const qsizetype signedIn = statuses.count(200);
+        qInfo("sign-in alone %lld ms, beside 64 of another address %lld ms (%.1fx); of the 64: %lld signed in, "
+              "%lld refused",
+              idle, victim, double(victim) / double(idle), signedIn, statuses.count(429));
+        QCOMPARE(statuses.size(), 64);
+        QCOMPARE(signedIn + statuses.count(429), 64);
+        QVERIFY2(signedIn <= 20, "the address held more than its share of the queue");
+        QVERIFY(victim > 0);
+        QVERIFY2(victim < 5 * idle, qPrintable(u"%1 ms beside the flood, %2 ms alone"_s.arg(victim).arg(idle)));
+        QVERIFY(service->stop());
+    }
+
+    void hashesOfAGoneConnectionAreDropped()
+    {
+        // One hash worker. A connection asks 16 sign-ins and goes once the first is answered: the 15 left
+        // are not hashed, so the next sign-in of the same account and address is answered after its own.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"2"_s}));
+        const ServiceClient like(*service);
+        const qint64 idle = signInTime(like, *service, u"127.0.0.1"_s, u"alice@test"_s, alicePassword, 3);
+        QVERIFY(idle > 0);
+        {
+            RawConnection gone(like, service->port(), u"127.0.0.1"_s);
+            QVERIFY(gone.open());
+            gone.send(RawConnection::signIn(u"alice@test"_s, alicePassword).repeated(16));
+            QCOMPARE(gone.answers(1), QList<int>{200});
+        }
+        const qint64 next = signInTime(like, *service, u"127.0.0.1"_s, u"alice@test"_s, alicePassword, 1);
+        qInfo("sign-in alone %lld ms, after a gone connection's 16: %lld ms", idle, next);
+        QVERIFY(next > 0);
+        QVERIFY2(next < 5 * idle, qPrintable(u"%1 ms after the gone connection, %2 ms alone"_s.arg(next).arg(idle)));
+        QVERIFY(service->stop());
+    }
+
+    void signInsOfOneAddressAreLimited()
+    {
+        // Right passwords count as well: past 60 at once (then one a second) an address is refused, another
+        // is not.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr));
+        const ServiceClient like(*service);
+        QList<int> statuses;
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        for (int batch = 0; batch < 5; ++batch) {
+            RawConnection c(like, service->port(), u"127.0.0.3"_s);
+            QVERIFY(c.open());
+            // Two accounts in turn, so two checks run at once.
+            for (int i = 0; i < 16; ++i)
+                c.send(i % 2 ? RawConnection::signIn(u"alice@test"_s, alicePassword)
+                             : RawConnection::signIn(u"bob@test"_s, bobPassword));
+            statuses += c.answers(16);
+            received += c.received();
+        }
+        const qint64 seconds = clock.elapsed() / 1000 + 1;
+        const qsizetype signedIn = statuses.count(200);
+        qInfo("of 80 right sign-ins from one address in %lld s: %lld signed in, %lld refused", seconds, signedIn,
+              statuses.count(429));
+        QCOMPARE(statuses.size(), 80);
+        QCOMPARE(statuses.mid(0, 60), QList<int>(60, 200));
+        QCOMPARE(signedIn + statuses.count(429), 80);
+        QVERIFY2(signedIn <= 60 + seconds, qPrintable(QString::number(signedIn)));
+        QCOMPARE(received.count("Слишком много попыток с этого адреса, повторите позже"), statuses.count(429));
+        QVERIFY(signInTime(like, *service, u"127.0.0.4"_s, u"alice@test"_s, alicePassword, 1) > 0);
+        QVERIFY(service->stop());
+    }
+
     // --- throttling -------------------------------------------------------------------------------
+
+    void ownerSignsInWhileStrangersGuess()
+    {
+        // Four guessers, each guess from another loopback address: their failures hold the login back for
+        // strangers, never for the address the owner signed in from before.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QString uid;
+        QVERIFY(startService(root, service, &uid)); // alice signed in from 127.0.0.1
+        const ServiceClient like(*service);
+        constexpr int rounds = 11;
+        int accepted = 0;
+        int guesses = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::unique_ptr<RawConnection>> guessers;
+            for (int g = 0; g < 4; ++g) {
+                guessers.push_back(
+                    std::make_unique<RawConnection>(like, service->port(), u"127.0.%1.%2"_s.arg(round + 1).arg(g + 1)));
+                QVERIFY(guessers.back()->open());
+                guessers.back()->send(RawConnection::signIn(u"alice@test"_s, u"guess-%1"_s.arg(guesses++)));
+            }
+            for (const auto& g : guessers)
+                QCOMPARE(g->answers(1), QList<int>{401});
+            if (signInTime(like, *service, u"127.0.0.1"_s, u"alice@test"_s, alicePassword, 1) > 0)
+                ++accepted;
+        }
+        qInfo("the owner signed in %d times of %d beside %d guesses", accepted, rounds, guesses);
+        QVERIFY2(accepted * 10 >= rounds * 9, qPrintable(u"%1 of %2"_s.arg(accepted).arg(rounds)));
+        // The login is held back all the same: the right password from an address new to it is refused.
+        QCOMPARE(signInTime(like, *service, u"127.0.200.1"_s, u"alice@test"_s, alicePassword, 1), qint64(-1));
+        QVERIFY(service->stop());
+    }
+
+    void guessesAreCountedBeforeTheyAreChecked()
+    {
+        // Eight wrong guesses for one login from eight addresses at once: three are free and checked, the
+        // others are held back without a check and without counting, though all came before any check
+        // was done. So the login waits the back-off of three failures (0.5 s here), not of eight (16 s).
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QVERIFY(startService(root, service, nullptr, shortBackOff));
+        const ServiceClient like(*service);
+        std::vector<std::unique_ptr<RawConnection>> guessers;
+        for (int g = 0; g < 8; ++g) {
+            guessers.push_back(std::make_unique<RawConnection>(like, service->port(), u"127.0.9.%1"_s.arg(g + 1)));
+            QVERIFY(guessers.back()->open());
+        }
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto& g : guessers)
+            g->send(RawConnection::signIn(u"alice@test"_s, u"guess"_s));
+        // Each answer's time as it comes, all of them watched at once (printed: three take a hash).
+        QList<qint64> times(8, -1);
+        while (times.contains(-1) && clock.elapsed() < answerBoundMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (int g = 0; g < 8; ++g)
+                if (times[g] < 0 && guessers[size_t(g)]->hasAnswer())
+                    times[g] = clock.elapsed();
+        }
+        QVERIFY(!times.contains(-1));
+        for (const auto& g : guessers)
+            QCOMPARE(g->answers(1), QList<int>{401});
+        std::sort(times.begin(), times.end());
+        // The right password, each time from an address new to the login, until the login's wait is over.
+        clock.restart();
+        int tries = 0;
+        while (signInTime(like, *service, u"127.0.10.%1"_s.arg(++tries), u"alice@test"_s, alicePassword, 1) < 0 &&
+               tries < 200)
+            QTest::qWait(100);
+        const qint64 waited = clock.elapsed();
+        qInfo("answers to the 8 guesses after %s ms; the login signed in again after %lld ms", qPrintable([&] {
+                  QStringList l;
+                  for (qint64 t : times)
+                      l << QString::number(t);
+                  return l.join(u", "_s);
+              }()),
+              waited);
+        QVERIFY2(waited < 5000, qPrintable(u"the login waited %1 ms"_s.arg(waited)));
+        QVERIFY(service->stop());
+    }
+
+    void currentPasswordOfAProfileSaveIsThrottled()
+    {
+        // The current password of a password change is a guess like a sign-in's: after three wrong ones
+        // even the right one is refused until the back-off has passed.
+        QTemporaryDir root;
+        std::unique_ptr<ServiceProcess> service;
+        QString uid;
+        QVERIFY(startService(root, service, &uid, shortBackOff));
+        ServiceClient client(*service);
+        auto change = [&](const QString& current) {
+            return client.call("PATCH", u"profile"_s,
+                               ServiceClient::body(uid, {{u"password"_s, u"fresh-secret-2"_s},
+                                                         {u"password_repeat"_s, u"fresh-secret-2"_s},
+                                                         {u"password_current"_s, current}}));
+        };
+        for (int i = 0; i < 3; ++i) {
+            const Envelope e = change(u"wrong-%1"_s.arg(i));
+            QCOMPARE(e.http, 403);
+            QCOMPARE(e.message, u"Неверный текущий пароль"_s);
+        }
+        const Envelope held = change(alicePassword);
+        QCOMPARE(held.http, 403);
+        QCOMPARE(held.message, u"Неверный текущий пароль"_s);
+        QElapsedTimer clock;
+        clock.start();
+        bool changed = false;
+        while (!changed && clock.elapsed() < 30000) {
+            QTest::qWait(100);
+            changed = change(alicePassword).status;
+        }
+        qInfo("the right current password was taken after %lld ms", clock.elapsed());
+        QVERIFY(changed);
+        QVERIFY(!client.signIn(u"alice@test"_s, u"fresh-secret-2"_s).isEmpty());
+        QVERIFY(service->stop());
+    }
 
     void signInBackOff_data()
     {
@@ -602,7 +841,7 @@ private Q_SLOTS:
         QFETCH(QStringList, failedLogins);
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
-        QVERIFY(startService(root, service, nullptr));
+        QVERIFY(startService(root, service, nullptr, shortBackOff));
         ServiceClient client(*service);
         const QString wrong = u"Неверный логин или пароль"_s;
         int http = 0;
@@ -630,7 +869,7 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         std::unique_ptr<ServiceProcess> service;
-        QVERIFY(startService(root, service, nullptr));
+        QVERIFY(startService(root, service, nullptr, shortBackOff));
         ServiceClient client(*service);
         const QString outbox = QDir(service->dataDir()).filePath(u"outbox.txt"_s);
         auto reset = [&] {
