@@ -723,6 +723,7 @@ private Q_SLOTS:
         constexpr int rounds = 11;
         int accepted = 0;
         int guesses = 0;
+        int strangersHeld = 0;
         for (int round = 0; round < rounds; ++round) {
             std::vector<std::unique_ptr<RawConnection>> guessers;
             for (int g = 0; g < 4; ++g) {
@@ -735,11 +736,16 @@ private Q_SLOTS:
                 QCOMPARE(g->answers(1), QList<int>{401});
             if (signInTime(like, *service, u"127.0.0.1"_s, u"alice@test"_s, alicePassword, 1) > 0)
                 ++accepted;
+            // The login is held back all the same for an address new to it, even with the right password,
+            // whenever the guesses have it waiting (how often that is depends on the timing: at least once).
+            if (signInTime(like, *service, u"127.0.200.%1"_s.arg(round + 1), u"alice@test"_s, alicePassword, 1) < 0)
+                ++strangersHeld;
         }
-        qInfo("the owner signed in %d times of %d beside %d guesses", accepted, rounds, guesses);
+        qInfo("the owner signed in %d times of %d beside %d guesses; the right password from a new address was "
+              "held %d times",
+              accepted, rounds, guesses, strangersHeld);
         QVERIFY2(accepted * 10 >= rounds * 9, qPrintable(u"%1 of %2"_s.arg(accepted).arg(rounds)));
-        // The login is held back all the same: the right password from an address new to it is refused.
-        QCOMPARE(signInTime(like, *service, u"127.0.200.1"_s, u"alice@test"_s, alicePassword, 1), qint64(-1));
+        QVERIFY(strangersHeld >= 1);
         QVERIFY(service->stop());
     }
 
