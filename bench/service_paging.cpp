@@ -5,8 +5,9 @@
 // The service runs in a fresh data folder with an account of its own; through its API it gets 10,000
 // barrier openings (each a visit; many share a second, so the journal's sort key has ties) and 2,000
 // guests (every tenth one a namesake of the one before: ties in the guest list's sort key too). Then
-// first and last pages alternate, `rounds` times each. Prints the medians and last / first for the
-// journal and for the guests (goal: at most 1.3 each).
+// first and last pages alternate, `rounds` times each: the journal of the last week as the app asks
+// for it, the same narrowed to the account's barriers, and the guest list. Prints the medians and
+// last / first for each (goal: at most 1.3).
 //
 //   service_paging [--rounds N]   (default 200; KESTROVA_SERVICE=PATH measures another build)
 #include "ServiceHarness.h"
@@ -122,11 +123,13 @@ int main(int argc, char** argv)
     Connection connection(service.port(), client.tls());
 
     QString barrier;
-    for (const QJsonValue& b : Connection::payload(connection.call("POST", u"profile"_s, ServiceClient::body(uid)))
-                                   .value(u"barriers"_s)
-                                   .toArray())
+    QJsonArray barrierIds;
+    const QJsonObject profile = Connection::payload(connection.call("POST", u"profile"_s, ServiceClient::body(uid)));
+    for (const QJsonValue& b : profile.value(u"barriers"_s).toArray()) {
+        barrierIds.append(b.toObject().value(u"id"_s));
         if (b.toObject().value(u"is_active"_s).toBool())
             barrier = b.toObject().value(u"uid"_s).toString();
+    }
     if (barrier.isEmpty())
         die("the account has no active barrier");
     QElapsedTimer filling;
@@ -143,11 +146,14 @@ int main(int argc, char** argv)
 
     const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
     const QString weekAgo = QDate::currentDate().addDays(-7).toString(u"yyyy-MM-dd"_s);
-    auto visitsAt = [&](int offset) {
-        return ServiceClient::body(uid, {{u"date"_s, QJsonObject{{u"from"_s, weekAgo}, {u"to"_s, today}}},
-                                         {u"limit"_s, kPage},
-                                         {u"offset"_s, offset},
-                                         {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
+    auto visitsAt = [&](int offset, bool byBarrier = false) {
+        QJsonObject params{{u"date"_s, QJsonObject{{u"from"_s, weekAgo}, {u"to"_s, today}}},
+                           {u"limit"_s, kPage},
+                           {u"offset"_s, offset},
+                           {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}};
+        if (byBarrier)
+            params.insert(u"device_ids"_s, barrierIds);
+        return ServiceClient::body(uid, params);
     };
     auto guestsAt = [&](int offset) { return ServiceClient::body(uid, {{u"limit"_s, kPage}, {u"offset"_s, offset}}); };
     struct Case {
@@ -158,8 +164,10 @@ int main(int argc, char** argv)
         std::vector<double> firstMs;
         std::vector<double> lastMs;
     };
-    std::vector<Case> cases{{"visits", u"visits"_s, visitsAt(0), visitsAt(kVisits - kPage), {}, {}},
-                            {"guests", u"guest"_s, guestsAt(0), guestsAt(kGuests - kPage), {}, {}}};
+    std::vector<Case> cases{
+        {"visits", u"visits"_s, visitsAt(0), visitsAt(kVisits - kPage), {}, {}},
+        {"visits by barrier", u"visits"_s, visitsAt(0, true), visitsAt(kVisits - kPage, true), {}, {}},
+        {"guests", u"guest"_s, guestsAt(0), guestsAt(kGuests - kPage), {}, {}}};
     for (Case& c : cases) {
         // The last page must be full and end where the list ends.
         const QJsonObject last = Connection::payload(connection.call("POST", c.way, c.last));
@@ -176,8 +184,8 @@ int main(int argc, char** argv)
         }
     }
     for (const Case& c : cases)
-        std::printf("%-7s first page median %.3f ms, last page (offset %d) median %.3f ms\n", c.name, median(c.firstMs),
-                    c.name == cases[0].name ? kVisits - kPage : kGuests - kPage, median(c.lastMs));
+        std::printf("%-17s first page median %.3f ms, last page (offset %lld) median %.3f ms\n", c.name,
+                    median(c.firstMs), c.last[u"params"_s][u"offset"_s].toInteger(), median(c.lastMs));
     for (const Case& c : cases)
         std::printf("%s last / first: %.2f\n", c.name, median(c.lastMs) / median(c.firstMs));
     service.stop();

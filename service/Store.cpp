@@ -215,6 +215,13 @@ const char* const schemaV2[] = {
     " until INTEGER NOT NULL)",
 };
 
+const char* const schemaV3[] = {
+    // The journal's filters and its sort key in one index: counting a filtered journal and finding the
+    // row a page starts after read the index alone.
+    "DROP INDEX visits_user_date",
+    "CREATE INDEX visits_user_order ON visits(user_id, date, id, device_id, direction_out, source)",
+};
+
 // A page of guests by the sort key, not by OFFSET: a page after the first starts after the guest just
 // before it (its search text and id, found in the index alone), so the guests of earlier pages are never
 // read. The id makes the key unique: the guests are exactly those at the offset, namesakes included.
@@ -356,6 +363,10 @@ void Store::migrate()
         }
         if (version < 2) {
             for (const char* statement : schemaV2)
+                Query(*m_statements, QString::fromLatin1(statement)).run();
+        }
+        if (version < 3) {
+            for (const char* statement : schemaV3)
                 Query(*m_statements, QString::fromLatin1(statement)).run();
         }
         // Later schema changes go here, each guarded by the version it upgrades from.
