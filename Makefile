@@ -21,10 +21,12 @@ deps:
 # build itself configures again whenever a CMake file changed, so `make build` with nothing to do costs
 # what `cmake --build` does.
 CONFIGURE := cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKESTROVA_WERROR=ON $(CMAKE_FLAGS)
+# The command as one shell word (CMAKE_FLAGS may hold quotes of its own).
+CONFIGURE_WORD := '$(subst ','\'',$(CONFIGURE))'
 configure: deps
-	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ] || [ "$$(cat $(BUILD_DIR)/.configured-with 2>/dev/null)" != '$(CONFIGURE)' ]; then \
+	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ] || [ "$$(cat $(BUILD_DIR)/.configured-with 2>/dev/null)" != $(CONFIGURE_WORD) ]; then \
 	  rm -f $(BUILD_DIR)/.configured-with; \
-	  $(CONFIGURE) >/dev/null && echo '$(CONFIGURE)' >$(BUILD_DIR)/.configured-with; \
+	  $(CONFIGURE) >/dev/null && printf '%s\n' $(CONFIGURE_WORD) >$(BUILD_DIR)/.configured-with; \
 	fi
 
 # The build's progress lines only for what is rebuilt; errors and warnings always.
