@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 
 SHELL := /bin/bash
 # What an up-to-date build prints for every target.
-BUILD_NOISE := Built target |Automatic (MOC|UIC|RCC|MOC and UIC) for target |^Consolidate compiler generated dependencies
+BUILD_NOISE := ^-- |Built target |Automatic (MOC|UIC|RCC|MOC and UIC) for target |^Consolidate compiler generated dependencies
 
 .PHONY: all deps configure build test run screenshots bench sanitize fuzz clean install
 
@@ -17,8 +17,17 @@ all: build
 deps:
 	@scripts/install-deps
 
+# Runs CMake only when the build folder is new or was configured with other settings: after that the
+# build itself configures again whenever a CMake file changed, so `make build` with nothing to do costs
+# what `cmake --build` does.
+CONFIGURE := cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKESTROVA_WERROR=ON $(CMAKE_FLAGS)
+# The command as one shell word (CMAKE_FLAGS may hold quotes of its own).
+CONFIGURE_WORD := '$(subst ','\'',$(CONFIGURE))'
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKESTROVA_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ] || [ "$$(cat $(BUILD_DIR)/.configured-with 2>/dev/null)" != $(CONFIGURE_WORD) ]; then \
+	  rm -f $(BUILD_DIR)/.configured-with; \
+	  $(CONFIGURE) >/dev/null && printf '%s\n' $(CONFIGURE_WORD) >$(BUILD_DIR)/.configured-with; \
+	fi
 
 # The build's progress lines only for what is rebuilt; errors and warnings always.
 build: configure
@@ -31,7 +40,9 @@ test: build
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-run: build
+# Builds only the two programs it starts (not the tests).
+run: configure
+	@set -o pipefail; cmake --build $(BUILD_DIR) -j $(JOBS) --target kestrova-admin-panel kestrova-service 2>&1 | { grep --line-buffered -Ev '$(BUILD_NOISE)' || true; }
 	@scripts/run-app $(BUILD_DIR)
 
 screenshots: build

@@ -1,6 +1,8 @@
 // kestrova-service under load, on loopback: signed answers per second with 1, 4 and 16 keep-alive clients
 // (the profile, and a page of 20 guests), each printed as a share of what the machine can sign at all
 // (cores x RSA-2048 PKCS #1 v1.5 SHA-1 signatures per second on one thread, measured in the same run).
+// Each row also shows the cores the service itself used meanwhile (its CPU time over the window) and the
+// rate against those cores' signing limit, since the clients share the machine with it.
 // Then the median answer time of a profile request alone and next to four clients signing in (right and
 // wrong passwords), and of requests while 200 silent TCP connections are held.
 //
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -20,10 +23,13 @@
 
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +63,20 @@ double signaturesPerSecond(double seconds)
     const double rate = double(count) * 1000.0 / double(clock.elapsed());
     EVP_PKEY_free(key);
     return rate;
+}
+
+// CPU time the process has used so far (all its threads), in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // After the command name: state is field 3; utime and stime are fields 14 and 15.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 QByteArray post(const QString& way, const QJsonObject& body)
@@ -137,7 +157,9 @@ struct Group {
 };
 
 // Runs every group's clients, each client on a thread of its own (so the clients are not what limits
-// the rate), for a warm-up and then `seconds`; counts what arrived within the measured window.
+// the rate), for a warm-up and then `seconds`; counts what arrived within the measured window. Returns
+// the cores the service used in that window (its CPU time over the window's length): the clients run
+// on the same machine, so this tells the service's share of it.
 double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vector<Group>& groups, double seconds,
            int warmMs = 500)
 {
@@ -145,6 +167,14 @@ double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vec
     runClock.start();
     const qint64 from = qint64(warmMs) * 1000000;
     const qint64 to = from + qint64(seconds * 1e9);
+    double serviceCores = 0;
+    std::thread sampler([&] {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(from - runClock.nsecsElapsed()));
+        const double cpuFrom = cpuSeconds(service.processId());
+        const qint64 wallFrom = runClock.nsecsElapsed();
+        std::this_thread::sleep_for(std::chrono::nanoseconds(to - runClock.nsecsElapsed()));
+        serviceCores = (cpuSeconds(service.processId()) - cpuFrom) * 1e9 / double(runClock.nsecsElapsed() - wallFrom);
+    });
     std::vector<std::pair<QThread*, std::vector<Client::Answer>*>> threads;
     std::vector<std::unique_ptr<std::vector<Client::Answer>>> results;
     std::vector<size_t> groupOf;
@@ -170,6 +200,7 @@ double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vec
         thread->wait();
         delete thread;
     }
+    sampler.join();
     for (size_t i = 0; i < results.size(); ++i) {
         Group& group = groups[groupOf[i]];
         for (const Client::Answer& a : *results[i]) {
@@ -179,7 +210,7 @@ double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vec
             group.latenciesUs.push_back(a.tookUs);
         }
     }
-    return seconds;
+    return serviceCores;
 }
 
 double medianMs(std::vector<qint64> us)
@@ -234,19 +265,27 @@ int main(int argc, char** argv)
     const QByteArray profile = post(u"profile"_s, ServiceClient::body(uid));
     const QByteArray guests = post(u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 20}, {u"offset"_s, 0}}));
 
-    std::printf("\n%-8s %-12s %14s %18s %14s\n", "clients", "way", "answers/s", "share of limit", "median ms");
+    // "service cores": the cores the service kept busy in the window (the clients take the others);
+    // "share of its cores": the answers per second against what those cores can sign at all.
+    std::printf("\n%-8s %-12s %14s %18s %14s %14s %18s\n", "clients", "way", "answers/s", "share of limit", "median ms",
+                "service cores", "share of its cores");
     double at16 = 0;
+    double at16Own = 0;
     for (int count : {1, 4, 16}) {
         for (const auto& [name, request] : {std::pair{"profile", profile}, std::pair{"guest page", guests}}) {
             std::vector<Group> groups{Group(request, count)};
-            run(service, tls, groups, seconds);
+            const double serviceCores = run(service, tls, groups, seconds);
             const double rate = double(groups[0].signedAnswers) / seconds;
             std::printf(
-                "%-8d %-12s %14.0f %18.3f %14.2f%s\n", count, name, rate, rate / limit, medianMs(groups[0].latenciesUs),
+                "%-8d %-12s %14.0f %18.3f %14.2f %14.2f %18.3f%s\n", count, name, rate, rate / limit,
+                medianMs(groups[0].latenciesUs), serviceCores, serviceCores > 0 ? rate / (serviceCores * perCore) : 0.0,
                 groups[0].otherAnswers ? qPrintable(u"  (%1 unsigned answers)"_s.arg(groups[0].otherAnswers)) : "");
             std::fflush(stdout);
-            if (count == 16)
+            if (count == 16) {
                 at16 = std::max(at16, rate / limit);
+                if (serviceCores > 0)
+                    at16Own = std::max(at16Own, rate / (serviceCores * perCore));
+            }
         }
     }
 
@@ -323,5 +362,6 @@ int main(int argc, char** argv)
 
     service.stop();
     std::printf("\nratio at 16 clients (best way) / limit: %.3f\n", at16);
+    std::printf("ratio at 16 clients (best way) / limit of the cores the service used: %.3f\n", at16Own);
     return 0;
 }

@@ -411,6 +411,9 @@ void TlsListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // No Nagle: otherwise a small write waits for the client's delayed acknowledgement of the one before
+    // (about 40 ms before the first answer to a TLS 1.3 client).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setSslConfiguration(m_tls);
     m_handshaking.push_back(socket);
     if (m_handshaking.size() > size_t(maxHandshakes)) {

@@ -215,13 +215,32 @@ const char* const schemaV2[] = {
     " until INTEGER NOT NULL)",
 };
 
-QString pageOfGuests(bool search)
+const char* const schemaV3[] = {
+    // The journal's filters and its sort key in one index: counting a filtered journal and finding the
+    // row a page starts after read the index alone.
+    "DROP INDEX visits_user_date",
+    "CREATE INDEX visits_user_order ON visits(user_id, date, id, device_id, direction_out, source)",
+};
+
+// A page of guests by the sort key, not by OFFSET: a page after the first starts after the guest just
+// before it (its search text and id, found in the index alone), so the guests of earlier pages are never
+// read. The id makes the key unique: the guests are exactly those at the offset, namesakes included.
+// Values bound in order: the page's condition, for a later page the condition again and the offset less
+// one, the limit, the condition for the total.
+QString pageOfGuests(bool search, bool first)
 {
-    return u"WITH matched AS (SELECT id, uid, name, car_number, search_text FROM guests"
-           " WHERE user_id = ? AND is_deleted = ?"_s +
-           (search ? u" AND instr(search_text, ?) > 0"_s : QString()) +
-           u"), page AS (SELECT * FROM matched ORDER BY search_text, id LIMIT ? OFFSET ?)"
-           " SELECT (SELECT count(*) FROM matched), p.id, p.uid, p.name, p.car_number,"
+    const QString matching = u" FROM guests g WHERE g.user_id = ? AND g.is_deleted = ?"_s +
+                             (search ? u" AND instr(g.search_text, ?) > 0"_s : QString());
+    const QString order = u" ORDER BY g.search_text, g.id"_s;
+    return u"WITH page AS (SELECT g.id, g.uid, g.name, g.car_number, g.search_text"_s + matching +
+           (first ? QString()
+                  : u" AND (g.search_text, g.id) > (SELECT g.search_text, g.id"_s + matching + order +
+                        u" LIMIT 1 OFFSET ?)"_s) +
+           order +
+           u" LIMIT ?)"
+           " SELECT (SELECT count(*)"_s +
+           matching +
+           u"), p.id, p.uid, p.name, p.car_number,"
            " (SELECT count(*) FROM rules WHERE guest_id = p.id),"
            " r.id, r.guest_id, r.creator_type, r.creator_id, r.date_from, r.time_from, r.date_to, r.time_to,"
            " r.comment,"
@@ -344,6 +363,10 @@ void Store::migrate()
         }
         if (version < 2) {
             for (const char* statement : schemaV2)
+                Query(*m_statements, QString::fromLatin1(statement)).run();
+        }
+        if (version < 3) {
+            for (const char* statement : schemaV3)
                 Query(*m_statements, QString::fromLatin1(statement)).run();
         }
         // Later schema changes go here, each guarded by the version it upgrades from.
@@ -560,12 +583,25 @@ Page Store::guests(qint64 userId, bool deleted, const QString& query, qint64 lim
     // One statement per page: the total, the page's guests, each one's rule count and its newest rule with
     // the rule's barriers. The optional search is one more bound condition; no request text enters the SQL.
     // A page past the end still yields one row, with the total and no guest.
-    static const QString sql[2] = {pageOfGuests(false), pageOfGuests(true)};
-    Query q(*m_statements, sql[query.isEmpty() ? 0 : 1]);
-    q.bind(userId).bind(deleted ? 1 : 0);
-    if (!query.isEmpty())
-        q.bind(query.toCaseFolded());
-    q.bind(limit).bind(offset).run();
+    static const QString sql[2][2] = {{pageOfGuests(false, true), pageOfGuests(false, false)},
+                                      {pageOfGuests(true, true), pageOfGuests(true, false)}};
+    const bool search = !query.isEmpty();
+    const bool first = offset == 0;
+    const QString folded = query.toCaseFolded();
+    Query q(*m_statements, sql[search ? 1 : 0][first ? 0 : 1]);
+    auto bindMatching = [&] {
+        q.bind(userId).bind(deleted ? 1 : 0);
+        if (search)
+            q.bind(folded);
+    };
+    bindMatching();
+    if (!first) {
+        bindMatching();
+        q.bind(offset - 1);
+    }
+    q.bind(limit);
+    bindMatching();
+    q.run();
     Page page;
     while (q.next()) {
         page.count = q.integer(0);
@@ -740,56 +776,84 @@ Page Store::visits(qint64 userId, const VisitQuery& f) const
     // The conditions are fixed fragments, and the devices travel as one JSON list: the statement's text
     // never follows the number of devices asked for, so the statements kept per connection stay a small
     // fixed set whatever the requests.
-    QStringList where{u"v.user_id = ?"_s};
-    QVariantList values{userId};
-    if (f.fromSecs) {
-        where << u"v.date >= ?"_s;
-        values << *f.fromSecs;
-    }
-    if (f.toSecs) {
-        where << u"v.date <= ?"_s;
-        values << *f.toSecs;
-    }
+    struct Terms {
+        QStringList where;
+        QVariantList values;
+        void add(const QString& term, const QVariant& value = {})
+        {
+            where << term;
+            if (value.isValid())
+                values << value;
+        }
+        QString sql() const { return u" WHERE "_s + where.join(u" AND "_s); }
+    };
+    // `all` selects the rows; `beyond` is the same without the period's bound on the side the pages move
+    // away from (its end when the newest come first), for rows after a row that `all` selected: that
+    // bound holds for them already, and a second bound on the date would keep SQLite from starting its
+    // index range at that row.
+    Terms all;
+    Terms beyond;
+    auto add = [&](const QString& term, const QVariant& value = {}, bool heldBeyond = false) {
+        all.add(term, value);
+        if (!heldBeyond)
+            beyond.add(term, value);
+    };
+    add(u"v.user_id = ?"_s, userId);
+    if (f.fromSecs)
+        add(u"v.date >= ?"_s, *f.fromSecs, f.ascending);
+    if (f.toSecs)
+        add(u"v.date <= ?"_s, *f.toSecs, !f.ascending);
     if (f.deviceIds) {
         if (f.deviceIds->isEmpty()) {
-            where << u"0"_s;
+            add(u"0"_s);
         } else {
             QJsonArray ids;
             for (qint64 id : *f.deviceIds)
                 ids.append(id);
-            where << u"v.device_id IN (SELECT value FROM json_each(?))"_s;
-            values << QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+            add(u"v.device_id IN (SELECT value FROM json_each(?))"_s,
+                QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
         }
     }
-    if (f.directionOut) {
-        where << u"v.direction_out = ?"_s;
-        values << (*f.directionOut ? 1 : 0);
-    }
-    if (f.source == u"barrier"_s) {
-        where << u"v.source <> 'app'"_s;
-    } else if (!f.source.isEmpty()) {
-        where << u"v.source = ?"_s;
-        values << f.source;
-    }
-    const QString condition = u" WHERE "_s + where.join(u" AND "_s);
+    if (f.directionOut)
+        add(u"v.direction_out = ?"_s, *f.directionOut ? 1 : 0);
+    if (f.source == u"barrier"_s)
+        add(u"v.source <> 'app'"_s);
+    else if (!f.source.isEmpty())
+        add(u"v.source = ?"_s, f.source);
 
     Page page;
     {
-        Query q(*m_statements, u"SELECT count(*) FROM visits v"_s + condition);
-        for (const QVariant& v : values)
+        Query q(*m_statements, u"SELECT count(*) FROM visits v"_s + all.sql());
+        for (const QVariant& v : all.values)
             q.bind(v);
         q.run();
         page.count = q.next() ? q.integer(0) : 0;
     }
+    // By the sort key, not by OFFSET: a page after the first starts after the row just before it (its
+    // date and id, found in the index alone), so the rows of earlier pages are never read. The id makes
+    // the key unique: the rows are exactly those at the offset, ties in the date included, and a page
+    // past the end is empty.
     const QString order = f.ascending ? u" ORDER BY v.date ASC, v.id ASC"_s : u" ORDER BY v.date DESC, v.id DESC"_s;
-    Query q(*m_statements,
-            u"SELECT v.device_id, v.department_id, v.date, d.kind, v.source, v.car_number, v.direction_out,"
-            " v.visitor_name, v.department_name, d.name, v.photo, v.id"
-            " FROM visits v JOIN devices d ON d.id = v.device_id"_s +
-                condition + order + u" LIMIT ? OFFSET ?"_s);
-    for (const QVariant& v : values)
-        q.bind(v);
-    q.bind(f.limit).bind(f.offset).run();
+    const QString columns = u"SELECT v.device_id, v.department_id, v.date, d.kind, v.source, v.car_number,"
+                            " v.direction_out, v.visitor_name, v.department_name, d.name, v.photo, v.id"
+                            " FROM visits v JOIN devices d ON d.id = v.device_id"_s;
+    const bool first = f.offset == 0;
+    const QString sql = first ? QString(columns + all.sql() + order + u" LIMIT ?"_s)
+                              : QString(columns + beyond.sql() + u" AND (v.date, v.id) "_s +
+                                        (f.ascending ? u">"_s : u"<"_s) + u" (SELECT v.date, v.id FROM visits v"_s +
+                                        all.sql() + order + u" LIMIT 1 OFFSET ?)"_s + order + u" LIMIT ?"_s);
+    Query q(*m_statements, sql);
+    if (first) {
+        for (const QVariant& v : all.values)
+            q.bind(v);
+    } else {
+        for (const QVariant& v : beyond.values)
+            q.bind(v);
+        for (const QVariant& v : all.values)
+            q.bind(v);
+        q.bind(f.offset - 1);
+    }
+    q.bind(f.limit).run();
     while (q.next()) {
         QJsonObject item{{u"id"_s, q.integer(11)},           {u"device_id"_s, q.integer(0)},
                          {u"department_id"_s, q.integer(1)}, {u"date"_s, q.integer(2)},

@@ -88,7 +88,7 @@ struct Page {
 // thread that made it; several Stores may share the file.
 class Store {
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
     // Process-wide SQLite settings; call once before the first Store. Without the allocation
     // statistics, connections on different threads share no lock for their memory.
