@@ -2,6 +2,7 @@
 
 #include "ApiServer.h"
 #include "ConnectionLimits.h"
+#include "WorkerPool.h"
 
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -19,8 +20,9 @@ private Q_SLOTS:
         // the one before, which a client may delay by tens of milliseconds.
         ConnectionLimits limits(
             ConnectionLimits::Caps{ConnectionLimits::defaultTotal, ConnectionLimits::defaultPerAddress});
+        WorkerPool pool(2, [] { return std::unique_ptr<WorkerState>(); });
         TlsListener listener(
-            QSslConfiguration::defaultConfiguration(), [] { return QByteArray(); }, limits);
+            QSslConfiguration::defaultConfiguration(), [] { return QByteArray(); }, limits, pool);
         QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
