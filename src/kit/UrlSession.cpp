@@ -150,6 +150,13 @@ QNetworkAccessManager* UrlSession::manager()
 {
     // The network thread starts with the first request, not when the session is first named.
     std::lock_guard lock(m_mutex);
+    if (!m_manager && m_callerThread) {
+        TlsLibrary::keepUntilExit();
+        m_manager = new QNetworkAccessManager();
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m_manager->setStrictTransportSecurityEnabled(true);
+        m_manager->moveToThread(m_callerThread);
+    }
     if (!m_manager) {
         TlsLibrary::keepUntilExit(); // before Qt's TLS first sets OpenSSL up, should it not be yet
         m_thread = new QThread();
@@ -163,6 +170,13 @@ QNetworkAccessManager* UrlSession::manager()
     return m_manager;
 }
 
+void UrlSession::useCurrentThread()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_manager)
+        m_callerThread = QThread::currentThread();
+}
+
 void UrlSession::shutdown()
 {
     QThread* thread = nullptr;
@@ -172,6 +186,15 @@ void UrlSession::shutdown()
         thread = std::exchange(m_thread, nullptr);
         manager = std::exchange(m_manager, nullptr);
         m_shutDown = true;
+    }
+    if (manager && !thread) {
+        // On the calling thread: its destructor waits for Qt's HTTP thread.
+        if (manager->thread() == QThread::currentThread())
+            delete manager;
+        else
+            QMetaObject::invokeMethod(
+                manager, [manager] { delete manager; }, Qt::BlockingQueuedConnection);
+        return;
     }
     if (!thread)
         return;

@@ -34,7 +34,8 @@ struct TransportError {
     QString description;
 };
 
-// One network thread with one QNetworkAccessManager. Completions run on that thread.
+// One network thread with one QNetworkAccessManager (or the calling thread, see useCurrentThread).
+// Completions run on that thread.
 // TLS peer verification is always on (system CAs plus the configured extra CAs).
 // HTTP 4xx and 5xx are responses; failures to get a response, or all of its body, are transport errors.
 class UrlSession {
@@ -45,6 +46,12 @@ public:
     static constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
 
     static UrlSession& shared();
+
+    // The session's work and its completions on the calling thread instead of a thread of its own,
+    // for a program that waits in an event loop for each answer anyway (the CLI): the answers then
+    // cross no thread of ours. Call before the first request; that thread must run an event loop
+    // while requests are out.
+    void useCurrentThread();
 
     // Extra trusted certificate authorities for every later request (the service's private CA).
     void setExtraCaCertificates(const QList<QSslCertificate>& cas);
@@ -70,6 +77,7 @@ private:
 
     QThread* m_thread = nullptr;
     QNetworkAccessManager* m_manager = nullptr;
+    QThread* m_callerThread = nullptr; // set by useCurrentThread()
     mutable std::mutex m_mutex;
     QList<QSslCertificate> m_extraCas;
     bool m_shutDown = false;
