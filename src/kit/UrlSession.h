@@ -3,17 +3,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <mutex>
 #include <optional>
 
-class QNetworkAccessManager;
 class QThread;
 
 namespace kit {
+
+class NetworkBackend;
 
 struct UrlRequest {
     QUrl url;
@@ -38,6 +38,9 @@ struct TransportError {
 // Completions run on that thread.
 // TLS peer verification is always on (system CAs plus the configured extra CAs).
 // HTTP 4xx and 5xx are responses; failures to get a response, or all of its body, are transport errors.
+//
+// The network stack itself (Qt Network, TLS) is a module that the first request loads, so a
+// program starts without it and a screen can be drawn before anything is asked.
 class UrlSession {
 public:
     using Completion = std::function<void(std::optional<QByteArray> data, std::optional<HttpResponse> response,
@@ -53,9 +56,10 @@ public:
     // while requests are out.
     void useCurrentThread();
 
-    // Extra trusted certificate authorities for every later request (the service's private CA).
-    void setExtraCaCertificates(const QList<QSslCertificate>& cas);
-    QList<QSslCertificate> extraCaCertificates() const;
+    // Extra trusted certificate authorities for every later request (the service's private CA), as
+    // PEM text; a text that holds no certificate makes those requests fail.
+    void setExtraCaCertificatesPem(const QByteArray& pem);
+    QByteArray extraCaCertificatesPem() const;
 
     // Starts the request and returns at once; completion is called exactly once.
     void dataTask(const UrlRequest& request, Completion completion);
@@ -67,19 +71,21 @@ public:
     // threads may still be in their own exit afterwards; TlsLibrary::keepUntilExit() is why that is safe.
     void shutdown();
 
+    // Whether the network module is loaded in this process (it is from the first request on).
+    static bool networkLoaded();
+
     ~UrlSession();
 
 private:
     UrlSession();
-    static constexpr int kMaxRedirects = 10;
-    void start(const UrlRequest& request, Completion completion, int redirectsLeft = kMaxRedirects);
-    QNetworkAccessManager* manager();
+    NetworkBackend* backend(QString* error);
 
-    QThread* m_thread = nullptr;
-    QNetworkAccessManager* m_manager = nullptr;
+    NetworkBackend* m_backend = nullptr;
+    QString m_loadError;
+    bool m_loadTried = false;
     QThread* m_callerThread = nullptr; // set by useCurrentThread()
     mutable std::mutex m_mutex;
-    QList<QSslCertificate> m_extraCas;
+    QByteArray m_extraCaPem;
     bool m_shutDown = false;
 };
 
