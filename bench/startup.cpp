@@ -75,7 +75,9 @@ int main(int argc, char** argv)
     // A defaults file of its own: no stored session, so the app opens on the sign-in screen.
     env.insert(QStringLiteral("KESTROVA_DEFAULTS_FILE"), dir.filePath(QStringLiteral("defaults.conf")));
 
-    const QString appExe = QStringLiteral(KESTROVA_APP_EXE);
+    // KESTROVA_APP=PATH times another build of the app the same way.
+    const QString appExe = qEnvironmentVariableIsEmpty("KESTROVA_APP") ? QStringLiteral(KESTROVA_APP_EXE)
+                                                                       : qEnvironmentVariable("KESTROVA_APP");
     const QString bareExe = QStringLiteral(KESTROVA_BARE_EXE);
     const QStringList appArgs{QStringLiteral("--quit-when-shown")};
 
