@@ -8,6 +8,8 @@
 #include "barriers/BarriersAnswer.h"
 #include "exchange/Answer.h"
 #include "exchange/Configuration.h"
+#include "guests/GetGuestsAnswer.h"
+#include "journal/GetVisitsAnswer.h"
 #include "profile/GetProfileAnswer.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,58 @@ QJsonObject profile()
                        {u"email"_s, u"ivanov@example.ru"_s},
                        {u"carNumbers"_s, cars},
                        {u"barriers"_s, barriers}};
+}
+
+// A journal page as the service sends it: 20 visits, most with a photograph.
+QJsonObject visitPage()
+{
+    static const QString devices[] = {u"Шлагбаум въезд Северный"_s, u"Ворота паркинга"_s, u"Шлагбаум выезд"_s};
+    QJsonArray items;
+    for (int i = 0; i < 20; ++i) {
+        QJsonObject item{{u"id"_s, 90000 - i},
+                         {u"device_id"_s, 100 + i % 3},
+                         {u"department_id"_s, 7},
+                         {u"date"_s, kTimestamp - 600 * i},
+                         {u"device_type"_s, u"barriers"_s},
+                         {u"source"_s, i % 4 ? u"barrier"_s : u"app"_s},
+                         {u"car_number"_s, u"А%1ВС77"_s.arg(100 + i)},
+                         {u"direction_out"_s, i % 2 == 1},
+                         {u"visitor_name"_s, u"Иванов Иван Иванович"_s},
+                         {u"department_name"_s, u"ЖК «Северный парк»"_s},
+                         {u"device_name"_s, devices[i % 3]}};
+        const bool photo = i % 5 != 4;
+        if (photo)
+            item.insert(u"photo"_s, u"/photos/3f9c2a7be41d4c0e8a61b2c3d4e5f6%1.jpg"_s.arg(10 + i));
+        item.insert(u"photoExist"_s, photo);
+        items.append(item);
+    }
+    return QJsonObject{{u"count"_s, 9999}, {u"items"_s, items}};
+}
+
+// A guest page as the service sends it: 20 guests, each with its rule count and newest rule.
+QJsonObject guestPage()
+{
+    static const QString names[] = {u"Петров Пётр Петрович"_s, u"Сидорова Анна Сергеевна"_s, u"Курьер"_s};
+    QJsonArray items;
+    for (int i = 0; i < 20; ++i) {
+        const QJsonObject rule{{u"id"_s, 7000 + i},
+                               {u"guest_id"_s, 300 + i},
+                               {u"creator_type"_s, i % 3 ? u"visitor"_s : u"admin"_s},
+                               {u"creator_id"_s, 42},
+                               {u"date_from"_s, u"2026-12-01"_s},
+                               {u"time_from"_s, u"08:00"_s},
+                               {u"date_to"_s, u"2026-12-31"_s},
+                               {u"time_to"_s, u"20:00"_s},
+                               {u"comment"_s, u"Доставка продуктов, звонить заранее"_s},
+                               {u"barrier_ids"_s, QJsonArray{u"101"_s, u"102"_s}},
+                               {u"barriers"_s, QJsonArray{u"Шлагбаум въезд Северный"_s, u"Ворота паркинга"_s}}};
+        items.append(QJsonObject{{u"id"_s, 300 + i},
+                                 {u"uid"_s, u"9a1b2c3d-%1-4e5f-8a9b-0c1d2e3f4a5b"_s.arg(1000 + i)},
+                                 {u"name"_s, names[i % 3]},
+                                 {u"car_number"_s, u"В%1ОР99"_s.arg(200 + i)},
+                                 {u"rule_info"_s, QJsonObject{{u"amount"_s, 1 + i % 3}, {u"data"_s, rule}}}});
+    }
+    return QJsonObject{{u"count"_s, 45}, {u"items"_s, items}};
 }
 
 struct Case {
@@ -128,7 +182,34 @@ int main(int argc, char** argv)
                                  return a.message().size() + a.visitor()->carNumbers().size() +
                                         a.visitor()->barriers().size();
                              }));
-    const qsizetype expected[] = {20, russian.size() + 20, russian.size() + 20, russian.size() + 20};
+    cases.push_back(makeCase("visits, Russian message, envelope only", false, key, visitPage(), russian,
+                             [&http](const QByteArray& body) {
+                                 const Answer a(http, body);
+                                 return a.message().size() + (a.payloadObject() ? 20 : 0);
+                             }));
+    cases.push_back(makeCase("visits, Russian message, GetVisitsAnswer (20 visits)", true, key, visitPage(), russian,
+                             [&http](const QByteArray& body) {
+                                 const GetVisitsAnswer a(http, body);
+                                 return a.message().size() + a.visits().size();
+                             }));
+    cases.push_back(makeCase("guests, Russian message, envelope only", false, key, guestPage(), russian,
+                             [&http](const QByteArray& body) {
+                                 const Answer a(http, body);
+                                 return a.message().size() + (a.payloadObject() ? 20 : 0);
+                             }));
+    cases.push_back(makeCase("guests, Russian message, GetGuestsAnswer (20 guests with their rules)", true, key,
+                             guestPage(), russian, [&http](const QByteArray& body) {
+                                 const GetGuestsAnswer a(http, body);
+                                 return a.message().size() + a.guests().size();
+                             }));
+    const qsizetype expected[] = {20,
+                                  russian.size() + 20,
+                                  russian.size() + 20,
+                                  russian.size() + 20,
+                                  russian.size() + 20,
+                                  russian.size() + 20,
+                                  russian.size() + 20,
+                                  russian.size() + 20};
 
     // The unavoidable work, with a key parsed once, as any implementation would hold it.
     const QByteArray pem = key.publicKeyPEM().toLatin1();

@@ -7,8 +7,10 @@
 //   cli:  `kestrova-cli visits --all --format csv` as a script runs it (a new process each time);
 //   bare: one HTTPS connection asks the same offsets 0, 20, ..., 9,980 in turn; each envelope is
 //         parsed, its payload base64-decoded and its RSA-SHA1 signature verified with OpenSSL.
-// Prints both medians and, as its last line, the median of the paired cli/bare ratios (goal: at
-// most 1.5).
+// Each side is timed as wall time and as CPU time (user + system: the CLI's whole process, the
+// bare client's whole process while it runs). Prints the medians and the medians of the paired
+// cli/bare ratios, CPU time last (goal: at most 2). KESTROVA_CLI=PATH measures another build of
+// the CLI the same way.
 #include "kit/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -51,6 +55,14 @@ double median(std::vector<double> v)
 {
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+// CPU seconds (user + system) of this process, or of its children that have been waited for.
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 struct Client {
@@ -159,10 +171,12 @@ int main(int argc, char** argv)
             {{u"user_uid"_s, uid}, {u"params"_s, QJsonObject{{u"barrier_uid"_s, barriers.at(i % barriers.size())}}}});
     std::printf("journal filled: %d visits in %.1f s\n", kVisits, double(filling.elapsed()) / 1000);
 
+    const QString cliExe = qEnvironmentVariableIsEmpty("KESTROVA_CLI") ? QStringLiteral(KESTROVA_CLI_EXE)
+                                                                       : qEnvironmentVariable("KESTROVA_CLI");
     auto cli = [&] {
         QProcess run;
         run.setProcessEnvironment(env);
-        run.start(QStringLiteral(KESTROVA_CLI_EXE), {u"visits"_s, u"--all"_s, u"--format"_s, u"csv"_s});
+        run.start(cliExe, {u"visits"_s, u"--all"_s, u"--format"_s, u"csv"_s});
         if (!run.waitForFinished(300000) || run.exitCode() != 0)
             die("kestrova-cli visits --all failed");
         return run.readAllStandardOutput().count("\r\n") - 1;
@@ -197,24 +211,36 @@ int main(int argc, char** argv)
         return items;
     };
 
-    std::vector<double> clis, bares, ratios;
+    std::vector<double> clis, bares, ratios, cliCpus, bareCpus, cpuRatios;
     QElapsedTimer timer;
     for (int round = 0; round < kRounds; ++round) {
+        const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
         timer.start();
         const qsizetype rows = cli();
         const double c = double(timer.nsecsElapsed());
+        const double cCpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+        const double selfBefore = cpuSeconds(RUSAGE_SELF);
         timer.start();
         const int items = bare();
         const double b = double(timer.nsecsElapsed());
+        const double bCpu = cpuSeconds(RUSAGE_SELF) - selfBefore;
         if (rows != kVisits || items != kVisits)
             die("not every visit came back");
+        if (cCpu <= 0 || bCpu <= 0)
+            die("no CPU time was counted");
         clis.push_back(c);
         bares.push_back(b);
         ratios.push_back(c / b);
+        cliCpus.push_back(cCpu);
+        bareCpus.push_back(bCpu);
+        cpuRatios.push_back(cCpu / bCpu);
     }
     EVP_PKEY_free(key);
-    std::printf("kestrova-cli visits --all: median %.0f ms for %d visits\n", median(clis) / 1e6, kVisits);
-    std::printf("bare client, same pages, OpenSSL-verified: median %.0f ms\n", median(bares) / 1e6);
-    std::printf("cli / bare (median of paired rounds): %.2f\n", median(ratios));
+    std::printf("kestrova-cli visits --all: median %.0f ms wall, %.0f ms CPU for %d visits\n", median(clis) / 1e6,
+                median(cliCpus) * 1e3, kVisits);
+    std::printf("bare client, same pages, OpenSSL-verified: median %.0f ms wall, %.0f ms CPU\n", median(bares) / 1e6,
+                median(bareCpus) * 1e3);
+    std::printf("cli / bare wall time (median of paired rounds): %.2f\n", median(ratios));
+    std::printf("cli / bare CPU time (median of paired rounds): %.2f (goal <= 2)\n", median(cpuRatios));
     return 0;
 }

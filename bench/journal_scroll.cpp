@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         return TestHttpsServer::Response{200, pictures[size_t(i) % pictures.size()], {}, 0, false};
     });
     Configuration::current().setApiHost(server.hostAndPort());
-    Configuration::current().setCaCertificates({tls.ca});
+    Configuration::current().setCaCertificatesPem(tls.ca.toPem());
 
     Rows rows;
     for (int i = 0; i < kVisits; ++i)

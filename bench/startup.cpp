@@ -6,9 +6,15 @@
 // --quit-when-shown (no stored session, so the first screen is the sign-in screen), the bare
 // windows once they have drawn their first frame. Prints the medians, the median of the per-round
 // ratios against each yardstick, and as its last line "ratio app/bare window: X", the ratio
-// against the window with the text field.
+// against the window with the text field. The app is timed twice a round: without a configuration,
+// and with --config naming a file with the service's key and an extra CA, as `make run` starts it.
+#include "TestCrypto.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -69,28 +75,50 @@ int main(int argc, char** argv)
     // A defaults file of its own: no stored session, so the app opens on the sign-in screen.
     env.insert(QStringLiteral("KESTROVA_DEFAULTS_FILE"), dir.filePath(QStringLiteral("defaults.conf")));
 
-    const QString appExe = QStringLiteral(KESTROVA_APP_EXE);
+    // KESTROVA_APP=PATH times another build of the app the same way.
+    const QString appExe = qEnvironmentVariableIsEmpty("KESTROVA_APP") ? QStringLiteral(KESTROVA_APP_EXE)
+                                                                       : qEnvironmentVariable("KESTROVA_APP");
     const QString bareExe = QStringLiteral(KESTROVA_BARE_EXE);
     const QStringList appArgs{QStringLiteral("--quit-when-shown")};
 
+    // A configuration as the stand-in service writes it: host, public key, extra CA.
+    const QString configFile = dir.filePath(QStringLiteral("client.json"));
+    {
+        const TestSigningKey key;
+        const TestTls tls = TestTls::make();
+        QFile f(configFile);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("api_host"), QStringLiteral("127.0.0.1:8443")},
+                                          {QStringLiteral("public_key_pem"), key.publicKeyPEM()},
+                                          {QStringLiteral("ca_certificate_pem"), QString::fromLatin1(tls.ca.toPem())}})
+                    .toJson());
+    }
+    const QStringList configArgs{QStringLiteral("--config"), configFile, QStringLiteral("--quit-when-shown")};
+
     // One warm-up run of each (disk cache, font cache), not counted.
     const QStringList emptyArgs{QStringLiteral("--empty")};
-    if (timeRun(appExe, appArgs, env) < 0 || timeRun(bareExe, {}, env) < 0 || timeRun(bareExe, emptyArgs, env) < 0) {
+    if (timeRun(appExe, appArgs, env) < 0 || timeRun(appExe, configArgs, env) < 0 || timeRun(bareExe, {}, env) < 0 ||
+        timeRun(bareExe, emptyArgs, env) < 0) {
         std::fprintf(stderr, "startup: a program did not start and quit by itself\n");
         return 1;
     }
 
-    std::vector<double> appTimes, bareTimes, emptyTimes, ratios, emptyRatios;
+    std::vector<double> appTimes, configTimes, bareTimes, emptyTimes, ratios, emptyRatios, configRatios;
     for (int i = 0; i < rounds; ++i) {
         double a = 0;
+        double c = 0;
         double b = 0;
         double e = 0;
-        for (int k = 0; k < 3; ++k) {
-            switch ((i + k) % 3) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((i + k) % 4) {
             case 0:
                 a = timeRun(appExe, appArgs, env);
                 break;
             case 1:
+                c = timeRun(appExe, configArgs, env);
+                break;
+            case 2:
                 b = timeRun(bareExe, {}, env);
                 break;
             default:
@@ -98,11 +126,13 @@ int main(int argc, char** argv)
                 break;
             }
         }
-        if (a < 0 || b < 0 || e < 0) {
+        if (a < 0 || c < 0 || b < 0 || e < 0) {
             std::fprintf(stderr, "startup: round %d failed\n", i + 1);
             return 1;
         }
         appTimes.push_back(a);
+        configTimes.push_back(c);
+        configRatios.push_back(c / e);
         bareTimes.push_back(b);
         emptyTimes.push_back(e);
         ratios.push_back(a / b);
@@ -110,9 +140,11 @@ int main(int argc, char** argv)
     }
     std::printf("rounds: %d\n", rounds);
     std::printf("app to sign-in screen and exit: %.1f ms (median)\n", median(appTimes));
+    std::printf("app with --config (key and extra CA): %.1f ms (median)\n", median(configTimes));
     std::printf("bare window with one text field: %.1f ms (median)\n", median(bareTimes));
     std::printf("bare QWidget window: %.1f ms (median)\n", median(emptyTimes));
     std::printf("ratio app/bare QWidget window: %.3f (goal <= 1.5)\n", median(emptyRatios));
+    std::printf("ratio app with --config/bare QWidget window: %.3f (goal <= 1.5)\n", median(configRatios));
     std::printf("ratio app/bare window: %.3f\n", median(ratios));
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include "exchange/Constants.h"
 #include "exchange/Helper.h"
+#include "kit/Base64.h"
 #include "kit/Log.h"
 #include "kit/SecKey.h"
-#include "kit/TlsLibrary.h"
 #include "kit/UrlSession.h"
 
 #include <QCoreApplication>
@@ -42,6 +42,29 @@ bool validHost(const QString& host)
     const int port = match.captured(1).toInt();
     return port >= 1 && port <= 65535;
 }
+
+// Whether the text holds a PEM certificate block whose body is base64 of a DER structure. The
+// certificate itself is parsed with the network stack, when the first request loads it.
+bool holdsPemCertificate(const QByteArray& pem)
+{
+    static const QByteArray begin = QByteArrayLiteral("-----BEGIN CERTIFICATE-----");
+    static const QByteArray end = QByteArrayLiteral("-----END CERTIFICATE-----");
+    for (qsizetype from = pem.indexOf(begin); from >= 0; from = pem.indexOf(begin, from + 1)) {
+        const qsizetype bodyFrom = from + begin.size();
+        const qsizetype to = pem.indexOf(end, bodyFrom);
+        if (to < 0)
+            return false;
+        QByteArray body = pem.mid(bodyFrom, to - bodyFrom);
+        body.replace('\r', QByteArray())
+            .replace('\n', QByteArray())
+            .replace(' ', QByteArray())
+            .replace('\t', QByteArray());
+        const auto der = kit::Base64::decodeStrict(body);
+        if (der && der->size() > 2 && der->at(0) == '\x30')
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 Configuration& Configuration::current()
@@ -61,11 +84,11 @@ void Configuration::reset()
         QMutexLocker lock(&m_mutex);
         m_apiHost = Constants::defaultApiHost();
         m_publicKeyPEM = Constants::defaultPublicKeyPEM();
-        m_cas.clear();
+        m_caPem.clear();
         m_keyLoaded = false;
         m_key.reset();
     }
-    kit::UrlSession::shared().setExtraCaCertificates({});
+    kit::UrlSession::shared().setExtraCaCertificatesPem({});
 }
 
 QString Configuration::chosenFile(const QString& given)
@@ -170,7 +193,7 @@ bool Configuration::loadContent(const QByteArray& content, const QString& path, 
 
     QString host = Constants::defaultApiHost();
     QString pem = Constants::defaultPublicKeyPEM();
-    QList<QSslCertificate> cas;
+    QByteArray cas;
     if (o.contains(QStringLiteral("api_host"))) {
         host = o.value(QStringLiteral("api_host")).toString();
         if (!validHost(host))
@@ -179,14 +202,13 @@ bool Configuration::loadContent(const QByteArray& content, const QString& path, 
     if (o.contains(QStringLiteral("public_key_pem")))
         pem = o.value(QStringLiteral("public_key_pem")).toString();
     if (o.contains(QStringLiteral("ca_certificate_pem"))) {
-        kit::TlsLibrary::keepUntilExit(); // before Qt's TLS first sets OpenSSL up
-        cas = QSslCertificate::fromData(o.value(QStringLiteral("ca_certificate_pem")).toString().toUtf8(), QSsl::Pem);
-        if (cas.isEmpty())
+        cas = o.value(QStringLiteral("ca_certificate_pem")).toString().toUtf8();
+        if (!holdsPemCertificate(cas))
             return fail(tr("в \"ca_certificate_pem\" нет сертификата"));
     }
     setApiHost(host);
     setPublicKeyPEM(pem);
-    setCaCertificates(cas);
+    setCaCertificatesPem(cas);
     return true;
 }
 
@@ -216,19 +238,19 @@ void Configuration::setPublicKeyPEM(const QString& pem)
     m_key.reset();
 }
 
-QList<QSslCertificate> Configuration::caCertificates() const
+QByteArray Configuration::caCertificatesPem() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_cas;
+    return m_caPem;
 }
 
-void Configuration::setCaCertificates(const QList<QSslCertificate>& cas)
+void Configuration::setCaCertificatesPem(const QByteArray& pem)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_cas = cas;
+        m_caPem = pem;
     }
-    kit::UrlSession::shared().setExtraCaCertificates(cas);
+    kit::UrlSession::shared().setExtraCaCertificatesPem(pem);
 }
 
 QString Configuration::baseUrl() const

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMutex>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -40,8 +40,10 @@ public:
     void setApiHost(const QString& host);
     QString publicKeyPEM() const;
     void setPublicKeyPEM(const QString& pem);
-    QList<QSslCertificate> caCertificates() const;
-    void setCaCertificates(const QList<QSslCertificate>& cas);
+    // The extra CA certificates as PEM text (empty: none); they are parsed when the network is
+    // first used, not here.
+    QByteArray caCertificatesPem() const;
+    void setCaCertificatesPem(const QByteArray& pem);
 
     // "https://" + host + base path.
     QString baseUrl() const;
@@ -54,7 +56,7 @@ private:
     mutable QMutex m_mutex;
     QString m_apiHost;
     QString m_publicKeyPEM;
-    QList<QSslCertificate> m_cas;
+    QByteArray m_caPem;
     mutable bool m_keyLoaded = false;
     mutable std::shared_ptr<const kit::SecKey> m_key;
 };

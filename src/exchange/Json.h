@@ -41,4 +41,14 @@ qint64 integerFromTextOrNumber(const QJsonObject& object, const QString& key);
 bool isSerialisable(const QJsonValue& value);
 bool isSerialisable(const QJsonObject& object);
 
+// The same rules for a member read in place, for records that go once over their object's members
+// (`it.value()` of a QJsonObject::const_iterator) instead of looking each key up.
+QString textOrEmpty(QJsonValueConstRef value);
+qint64 integerOrZero(QJsonValueConstRef value);
+bool booleanOrFalse(QJsonValueConstRef value);
+std::optional<QStringList> textList(QJsonValueConstRef value);
+std::optional<QJsonObject> object(QJsonValueConstRef value);
+std::optional<QList<QJsonObject>> objectList(QJsonValueConstRef value);
+qint64 integerFromTextOrNumber(QJsonValueConstRef value);
+
 } // namespace json

@@ -2,18 +2,37 @@
 
 #include "exchange/Json.h"
 
+using namespace Qt::StringLiterals;
+
 Guest::Guest() : m_ruleInfo(std::make_shared<RuleInfo>()) {}
 
 Guest::Guest(const QJsonObject& json)
-    : m_ID(json::integerFromTextOrNumber(json, QStringLiteral("id"))),
-      m_uid(json::textOrEmpty(json, QStringLiteral("uid"))),
-      m_name(json::textOrEmpty(json, QStringLiteral("name"))),
-      m_carNumber(json::textOrEmpty(json, QStringLiteral("car_number")))
 {
-    if (const auto rules = json::objectList(json, QStringLiteral("rules")))
-        m_rules = rulesFromJSON(*rules);
-    const auto info = json::object(json, QStringLiteral("rule_info"));
-    m_ruleInfo = info ? std::make_shared<RuleInfo>(*info) : std::make_shared<RuleInfo>();
+    // One pass over the members, dispatching on the key.
+    bool hasRuleInfo = false;
+    for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
+        const QString key = it.key();
+        const QJsonValueConstRef value = it.value();
+        if (key == "id"_L1) {
+            m_ID = json::integerFromTextOrNumber(value);
+        } else if (key == "uid"_L1) {
+            m_uid = json::textOrEmpty(value);
+        } else if (key == "name"_L1) {
+            m_name = json::textOrEmpty(value);
+        } else if (key == "car_number"_L1) {
+            m_carNumber = json::textOrEmpty(value);
+        } else if (key == "rules"_L1) {
+            if (const auto rules = json::objectList(value))
+                m_rules = rulesFromJSON(*rules);
+        } else if (key == "rule_info"_L1) {
+            if (const auto info = json::object(value)) {
+                m_ruleInfo = std::make_shared<RuleInfo>(*info);
+                hasRuleInfo = true;
+            }
+        }
+    }
+    if (!hasRuleInfo)
+        m_ruleInfo = std::make_shared<RuleInfo>();
 }
 
 Guest::~Guest() = default;

@@ -3,26 +3,65 @@
 #include "exchange/Configuration.h"
 #include "exchange/Json.h"
 
-#include <QSet>
-
 #include <algorithm>
 
-Visit::Visit() : m_photo(serviceOrigin()) {}
+using namespace Qt::StringLiterals;
+
+Visit::Visit() = default;
 
 Visit::Visit(const QJsonObject& json)
-    : m_deviceID(json::integerOrZero(json, QStringLiteral("device_id"))),
-      m_departmentID(json::integerOrZero(json, QStringLiteral("department_id"))),
-      m_date(quint64(std::max<qint64>(0, json::integerOrZero(json, QStringLiteral("date"))))),
-      m_deviceType(json::textOrEmpty(json, QStringLiteral("device_type"))),
-      m_source(json::textOrEmpty(json, QStringLiteral("source"))),
-      m_carNumber(json::textOrEmpty(json, QStringLiteral("car_number"))),
-      m_directionOut(json::booleanOrFalse(json, QStringLiteral("direction_out"))),
-      m_photoExist(json::booleanOrFalse(json, QStringLiteral("photoExist"))),
-      m_visitorName(json::textOrEmpty(json, QStringLiteral("visitor_name"))),
-      m_departmentName(json::textOrEmpty(json, QStringLiteral("department_name"))),
-      m_deviceName(json::textOrEmpty(json, QStringLiteral("device_name"))),
-      m_photo(serviceOrigin() + json::textOrEmpty(json, QStringLiteral("photo")))
 {
+    // One pass over the members, dispatching on the key; the same typed readers as a lookup by key.
+    for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
+        const QString key = it.key();
+        const QJsonValueConstRef value = it.value();
+        switch (key.size()) {
+        case 4:
+            if (key == "date"_L1)
+                m_date = quint64(std::max<qint64>(0, json::integerOrZero(value)));
+            break;
+        case 5:
+            if (key == "photo"_L1)
+                m_photoPath = json::textOrEmpty(value);
+            break;
+        case 6:
+            if (key == "source"_L1)
+                m_source = json::textOrEmpty(value);
+            break;
+        case 9:
+            if (key == "device_id"_L1)
+                m_deviceID = json::integerOrZero(value);
+            break;
+        case 10:
+            if (key == "car_number"_L1)
+                m_carNumber = json::textOrEmpty(value);
+            else if (key == "photoExist"_L1)
+                m_photoExist = json::booleanOrFalse(value);
+            break;
+        case 11:
+            if (key == "device_type"_L1)
+                m_deviceType = json::textOrEmpty(value);
+            else if (key == "device_name"_L1)
+                m_deviceName = json::textOrEmpty(value);
+            break;
+        case 12:
+            if (key == "visitor_name"_L1)
+                m_visitorName = json::textOrEmpty(value);
+            break;
+        case 13:
+            if (key == "department_id"_L1)
+                m_departmentID = json::integerOrZero(value);
+            else if (key == "direction_out"_L1)
+                m_directionOut = json::booleanOrFalse(value);
+            break;
+        case 15:
+            if (key == "department_name"_L1)
+                m_departmentName = json::textOrEmpty(value);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 QString Visit::serviceOrigin()
@@ -32,10 +71,7 @@ QString Visit::serviceOrigin()
 
 std::optional<QUrl> Visit::photoUrl() const
 {
-    const QString origin = serviceOrigin();
-    if (!m_photo.startsWith(origin))
-        return std::nullopt;
-    return confinedUrl(origin, m_photo.mid(origin.size()));
+    return confinedUrl(serviceOrigin(), m_photoPath);
 }
 
 std::optional<QUrl> Visit::confinedUrl(const QString& origin, const QString& path)
@@ -61,16 +97,29 @@ QList<std::shared_ptr<Visit>> Visit::listFromJSON(const QList<QJsonObject>& obje
 {
     QList<std::shared_ptr<Visit>> visits;
     visits.reserve(objects.size());
-    // The names on a page repeat from visit to visit; equal texts share one copy.
-    QSet<QString> texts;
-    auto shared = [&texts](const QString& text) { return *texts.insert(text); };
+    // The names on a page repeat from visit to visit (a few devices, one department): an equal text
+    // shares the copy of the first visit that had it. A page holds few distinct ones, so a short
+    // list compared in turn is cheaper than hashing every text.
+    QStringList seen;
+    auto shared = [&seen](QString& text) {
+        if (text.isEmpty())
+            return;
+        for (const QString& s : std::as_const(seen)) {
+            if (s.size() == text.size() && s == text) {
+                text = s;
+                return;
+            }
+        }
+        if (seen.size() < kSharedTexts)
+            seen.append(text);
+    };
     for (const QJsonObject& o : objects) {
         auto visit = std::make_shared<Visit>(o);
-        visit->m_deviceType = shared(visit->m_deviceType);
-        visit->m_source = shared(visit->m_source);
-        visit->m_visitorName = shared(visit->m_visitorName);
-        visit->m_departmentName = shared(visit->m_departmentName);
-        visit->m_deviceName = shared(visit->m_deviceName);
+        shared(visit->m_deviceType);
+        shared(visit->m_source);
+        shared(visit->m_visitorName);
+        shared(visit->m_departmentName);
+        shared(visit->m_deviceName);
         visits.append(std::move(visit));
     }
     moveUndatedLast(visits);
@@ -79,6 +128,9 @@ QList<std::shared_ptr<Visit>> Visit::listFromJSON(const QList<QJsonObject>& obje
 
 void Visit::moveUndatedLast(QList<std::shared_ptr<Visit>>& visits)
 {
+    const auto dated = [](const std::shared_ptr<Visit>& v) { return v->date() != 0; };
+    if (std::is_partitioned(visits.cbegin(), visits.cend(), dated))
+        return; // the usual page: nothing to move
     std::stable_sort(visits.begin(), visits.end(),
                      [](const std::shared_ptr<Visit>& a, const std::shared_ptr<Visit>& b) {
                          return a->date() != 0 && b->date() == 0;

@@ -12,8 +12,8 @@ class Visit {
 public:
     // Zeros, empty texts, the service's origin as the photograph.
     Visit();
-    // Reads the journal item's keys; a missing or mistyped key gives the field's empty value
-    // (a negative or fractional "date" gives 0). "photo" is appended to the service's origin.
+    // Reads the journal item's keys in one pass over its members; a missing or mistyped key gives the
+    // field's empty value (a negative or fractional "date" gives 0). "photo" is kept as received.
     explicit Visit(const QJsonObject& json);
 
     qint64 deviceID() const { return m_deviceID; }
@@ -39,12 +39,14 @@ public:
     QString deviceName() const { return m_deviceName; }
     void setDeviceName(const QString& name) { m_deviceName = name; }
     // The service's origin followed by the received path.
-    QString photo() const { return m_photo; }
-    void setPhoto(const QString& photo) { m_photo = photo; }
+    QString photo() const { return serviceOrigin() + m_photoPath; }
+    // The path as received ("photo"), empty when there was none.
+    QString photoPath() const { return m_photoPath; }
+    void setPhotoPath(const QString& path) { m_photoPath = path; }
     bool photoExist() const { return m_photoExist; }
     void setPhotoExist(bool exist) { m_photoExist = exist; }
 
-    // The photograph's address when it may be fetched: photo() confined to the service's origin.
+    // The photograph's address when it may be fetched: the path on the service's origin, confined to it.
     std::optional<QUrl> photoUrl() const;
 
     // "https://" and the configured API host, no trailing slash.
@@ -59,6 +61,7 @@ public:
     static void moveUndatedLast(QList<std::shared_ptr<Visit>>& visits);
 
 private:
+    static constexpr qsizetype kSharedTexts = 16; // distinct texts a page shares at most
     qint64 m_deviceID = 0;
     qint64 m_departmentID = 0;
     quint64 m_date = 0;
@@ -70,5 +73,5 @@ private:
     QString m_visitorName;
     QString m_departmentName;
     QString m_deviceName;
-    QString m_photo;
+    QString m_photoPath;
 };

@@ -1,137 +1,35 @@
 #include "kit/UrlSession.h"
 
+#include "kit/NetworkBackend.h"
 #include "kit/TlsLibrary.h"
 
-#include <QHostAddress>
-#include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QThread>
-#include <cstring>
-#include <memory>
-#include <utility>
+
+#include <atomic>
 
 namespace kit {
 
 namespace {
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
+constexpr int kOperationCanceled = 5; // QNetworkReply::OperationCanceledError
+
+std::atomic<bool> g_networkLoaded{false};
+
+// Where the network module is: beside the installed programs (lib/kestrova below the prefix), or,
+// for a program that runs from the build tree, where the build put it.
+QString networkModulePath()
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) ==
-               b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
-}
-
-// The errors Qt sets for a 4xx or 5xx status. Those are responses; every other error concerns the transfer.
-bool isStatusError(QNetworkReply::NetworkError e)
-{
-    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
-           e == QNetworkReply::ProtocolInvalidOperationError || e == QNetworkReply::ProxyAuthenticationRequiredError ||
-           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
-}
-
-bool endedEarly(QNetworkReply::NetworkError e, int status)
-{
-    if (e == QNetworkReply::NoError)
-        return false;
-    return status < 400 || !isStatusError(e);
-}
-
-// One running request: collects the answer and makes sure the completion runs once.
-struct Task {
-    UrlSession::Completion completion;
-    std::optional<TransportError> forcedError;
-    bool done = false;
-    void finish(std::optional<QByteArray> data, std::optional<HttpResponse> response,
-                std::optional<TransportError> error)
-    {
-        if (done)
-            return;
-        done = true;
-        auto fn = std::move(completion);
-        if (fn)
-            fn(std::move(data), std::move(response), std::move(error));
-    }
-};
-
-// With subject alternative names present only they name the certificate's hosts (a DNS name with a
-// wildcard only as its whole left-most label, an IP address exactly); the common name counts only
-// without them, and Qt's own verification has matched it then.
-bool certificateNamesHost(const QSslCertificate& certificate, const QString& host)
-{
-    const auto names = certificate.subjectAlternativeNames();
-    const QStringList dns = names.values(QSsl::DnsEntry);
-    const QStringList ips = names.values(QSsl::IpAddressEntry);
-    if (dns.isEmpty() && ips.isEmpty())
-        return true;
-    const QHostAddress address(host);
-    if (!address.isNull()) {
-        for (const QString& ip : ips)
-            if (QHostAddress(ip) == address)
-                return true;
-        return false;
-    }
-    QString name = host.toLower();
-    if (name.endsWith(u'.'))
-        name.chop(1);
-    for (QString entry : dns) {
-        entry = entry.toLower();
-        if (entry == name)
-            return true;
-        if (entry.startsWith(QStringLiteral("*."))) {
-            const QString rest = entry.mid(1);
-            const QString first = name.left(name.size() - rest.size());
-            if (name.endsWith(rest) && !first.isEmpty() && !first.contains(u'.'))
-                return true;
-        }
-    }
-    return false;
-}
-
-// A request body that can be read once. Qt sends a request again on a new connection when the first
-// one closes before any answer; with a body it cannot rewind, Qt reports the failure instead, so a
-// command such as opening a barrier reaches the service at most once. (Redirects are followed here,
-// as new requests, not by Qt, which would rewind the body.)
-class OneShotBody : public QIODevice {
-public:
-    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
-    bool reset() override { return false; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 n = std::min(maxSize, qint64(m_bytes.size()) - m_read);
-        if (n > 0) {
-            std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
-            m_read += n;
-        }
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_read = 0;
-};
-
-// What identifies a URL on the wire: the fragment is never sent, "a/../b" is "b".
-QUrl exchangeKey(const QUrl& url)
-{
-    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
-}
-
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString installed = QDir(programDir).filePath(QStringLiteral(KESTROVA_NETWORK_MODULE_FROM_BINDIR));
+    if (QFileInfo::exists(installed))
+        return installed;
+    const QString buildDir = QDir(QStringLiteral(KESTROVA_BUILD_DIR)).canonicalPath();
+    if (!buildDir.isEmpty() && (programDir == buildDir || programDir.startsWith(buildDir + u'/')))
+        return QStringLiteral(KESTROVA_NETWORK_MODULE_IN_BUILD);
+    return installed;
 }
 
 } // namespace
@@ -144,197 +42,88 @@ UrlSession& UrlSession::shared()
 
 UrlSession::UrlSession() = default;
 
-UrlSession::~UrlSession()
+UrlSession::~UrlSession() = default;
+
+bool UrlSession::networkLoaded()
 {
-    if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-    }
+    return g_networkLoaded.load();
 }
 
-QNetworkAccessManager* UrlSession::manager()
+NetworkBackend* UrlSession::backend(QString* error)
 {
-    // The network thread starts with the first request, not when the session is first named.
-    std::lock_guard lock(m_mutex);
-    if (!m_manager) {
+    // Loaded once, with the first request; the module stays for the rest of the process.
+    if (!m_loadTried) {
+        m_loadTried = true;
         TlsLibrary::keepUntilExit(); // before Qt's TLS first sets OpenSSL up, should it not be yet
-        m_thread = new QThread();
-        m_thread->setObjectName(QStringLiteral("kit.url-session"));
-        m_manager = new QNetworkAccessManager();
-        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        m_manager->setStrictTransportSecurityEnabled(true);
-        m_manager->moveToThread(m_thread);
-        m_thread->start();
+        QLibrary module(networkModulePath());
+        const auto factory =
+            module.load()
+                ? reinterpret_cast<KestrovaNetworkBackendFactory>(module.resolve(KESTROVA_NETWORK_BACKEND_FACTORY))
+                : nullptr;
+        if (factory) {
+            m_backend = factory(m_callerThread);
+            g_networkLoaded = true;
+        } else {
+            m_loadError = QStringLiteral("the network module does not load: ") + module.errorString();
+            qWarning("kit: %s", qPrintable(m_loadError));
+        }
     }
-    return m_manager;
+    if (!m_backend)
+        *error = m_loadError;
+    return m_backend;
+}
+
+void UrlSession::useCurrentThread()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_loadTried)
+        m_callerThread = QThread::currentThread();
 }
 
 void UrlSession::shutdown()
 {
-    QThread* thread = nullptr;
-    QNetworkAccessManager* manager = nullptr;
+    NetworkBackend* backend = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        thread = std::exchange(m_thread, nullptr);
-        manager = std::exchange(m_manager, nullptr);
         m_shutDown = true;
+        backend = m_backend;
     }
-    if (!thread)
-        return;
-    // The manager goes on its own thread; its destructor waits for Qt's HTTP thread.
-    QMetaObject::invokeMethod(
-        manager, [manager] { delete manager; }, Qt::BlockingQueuedConnection);
-    thread->quit();
-    thread->wait();
-    delete thread;
+    if (backend)
+        backend->shutdown();
 }
 
-void UrlSession::setExtraCaCertificates(const QList<QSslCertificate>& cas)
+void UrlSession::setExtraCaCertificatesPem(const QByteArray& pem)
 {
     std::lock_guard lock(m_mutex);
-    m_extraCas = cas;
+    m_extraCaPem = pem;
 }
 
-QList<QSslCertificate> UrlSession::extraCaCertificates() const
+QByteArray UrlSession::extraCaCertificatesPem() const
 {
     std::lock_guard lock(m_mutex);
-    return m_extraCas;
+    return m_extraCaPem;
 }
 
 void UrlSession::dataTask(const UrlRequest& request, Completion completion)
 {
+    NetworkBackend* ready = nullptr;
+    QByteArray extraCaPem;
+    std::optional<TransportError> refused;
     {
         std::lock_guard lock(m_mutex);
-        if (m_shutDown) {
-            if (completion)
-                completion(
-                    std::nullopt, std::nullopt,
-                    TransportError{QNetworkReply::OperationCanceledError, QStringLiteral("the session has ended")});
-            return;
-        }
+        QString error;
+        if (m_shutDown)
+            refused = TransportError{kOperationCanceled, QStringLiteral("the session has ended")};
+        else if (!(ready = backend(&error)))
+            refused = TransportError{-1, error};
+        extraCaPem = m_extraCaPem;
     }
-    QMetaObject::invokeMethod(
-        manager(),
-        [this, request, completion = std::move(completion)]() mutable { start(request, std::move(completion)); },
-        Qt::QueuedConnection);
-}
-
-void UrlSession::start(const UrlRequest& request, Completion completion, QList<QUrl> asked)
-{
-    auto task = std::make_shared<Task>();
-    task->completion = std::move(completion);
-
-    if (!request.url.isValid() || request.url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0) {
-        task->finish(
-            std::nullopt, std::nullopt,
-            TransportError{QNetworkReply::ProtocolUnknownError, QStringLiteral("only https URLs are allowed")});
+    if (refused) {
+        if (completion)
+            completion(std::nullopt, std::nullopt, refused);
         return;
     }
-
-    QNetworkRequest req(request.url);
-    for (const auto& h : request.headers)
-        req.setRawHeader(h.first, h.second);
-    req.setTransferTimeout(static_cast<int>(request.timeoutSeconds * 1000.0));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QList<QSslCertificate> extra = extraCaCertificates();
-    if (!extra.isEmpty())
-        tls.addCaCertificates(extra);
-    req.setSslConfiguration(tls);
-
-    QNetworkReply* reply = nullptr;
-    if (request.body.isEmpty()) {
-        reply = manager()->sendCustomRequest(req, request.method);
-    } else {
-        // Unbuffered, with its length known, so Qt streams the body from the one-shot device.
-        auto* body = new OneShotBody(request.body);
-        req.setHeader(QNetworkRequest::ContentLengthHeader, qint64(request.body.size()));
-        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        reply = manager()->sendCustomRequest(req, request.method, body);
-        body->setParent(reply);
-    }
-    const QUrl origin = request.url;
-
-    // When the certificate names its hosts, only those names count, never its common name.
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, origin, task] {
-        if (!certificateNamesHost(reply->sslConfiguration().peerCertificate(), origin.host())) {
-            task->forcedError = TransportError{QNetworkReply::SslHandshakeFailedError,
-                                               QStringLiteral("the certificate's names do not include the host")};
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, task](qint64 received, qint64 total) {
-        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
-            if (!task->forcedError)
-                task->forcedError = TransportError{-1, QStringLiteral("response body too large")};
-            reply->abort();
-        }
-    });
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [this, reply, task, request, asked = std::move(asked)]() mutable {
-            reply->deleteLater();
-            if (task->forcedError) {
-                task->finish(std::nullopt, std::nullopt, task->forcedError);
-                return;
-            }
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (!status.isValid()) {
-                task->finish(std::nullopt, std::nullopt,
-                             TransportError{static_cast<int>(reply->error()), reply->errorString()});
-                return;
-            }
-            // A redirect is followed as a new request, to the same origin only: 307 and 308 keep the
-            // method and the body, the others ask with GET and no body, as browsers do.
-            const QByteArray location = reply->rawHeader("Location");
-            if (isRedirect(status.toInt()) && !location.isEmpty()) {
-                const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
-                if (!target.isValid() || !sameOrigin(request.url, target)) {
-                    task->finish(std::nullopt, std::nullopt,
-                                 TransportError{-1, QStringLiteral("redirect to another origin refused")});
-                    return;
-                }
-                // A URL already asked in this exchange would be asked again and again: a loop, never followed.
-                asked.append(exchangeKey(request.url));
-                if (asked.contains(exchangeKey(target))) {
-                    task->finish(std::nullopt, std::nullopt,
-                                 TransportError{-1, QStringLiteral("redirect loop refused")});
-                    return;
-                }
-                if (asked.size() > kMaxRedirects) {
-                    task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("too many redirects")});
-                    return;
-                }
-                UrlRequest next = request;
-                next.url = target;
-                if (status.toInt() != 307 && status.toInt() != 308 && next.method != "HEAD") {
-                    next.method = "GET";
-                    next.body.clear();
-                }
-                start(next, std::move(task->completion), std::move(asked));
-                task->done = true;
-                return;
-            }
-            // After the headers: a body that ended early (connection closed before the announced length
-            // or the last chunk, idle time-out) is a failure, whatever part of it arrived.
-            if (endedEarly(reply->error(), status.toInt())) {
-                task->finish(std::nullopt, std::nullopt,
-                             TransportError{static_cast<int>(reply->error()), reply->errorString()});
-                return;
-            }
-            const QByteArray data = reply->readAll();
-            if (data.size() > kMaxBodyBytes) {
-                task->finish(std::nullopt, std::nullopt, TransportError{-1, QStringLiteral("response body too large")});
-                return;
-            }
-            HttpResponse response;
-            response.statusCode = status.toInt();
-            response.url = reply->url();
-            for (const auto& pair : reply->rawHeaderPairs())
-                response.headers.append(pair);
-            task->finish(data, response, std::nullopt);
-        });
+    ready->dataTask(request, extraCaPem, std::move(completion));
 }
 
 } // namespace kit

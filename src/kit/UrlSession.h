@@ -3,17 +3,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <mutex>
 #include <optional>
 
-class QNetworkAccessManager;
 class QThread;
 
 namespace kit {
+
+class NetworkBackend;
 
 struct UrlRequest {
     QUrl url;
@@ -34,9 +34,13 @@ struct TransportError {
     QString description;
 };
 
-// One network thread with one QNetworkAccessManager. Completions run on that thread.
+// One network thread with one QNetworkAccessManager (or the calling thread, see useCurrentThread).
+// Completions run on that thread.
 // TLS peer verification is always on (system CAs plus the configured extra CAs).
 // HTTP 4xx and 5xx are responses; failures to get a response, or all of its body, are transport errors.
+//
+// The network stack itself (Qt Network, TLS) is a module that the first request loads, so a
+// program starts without it and a screen can be drawn before anything is asked.
 class UrlSession {
 public:
     using Completion = std::function<void(std::optional<QByteArray> data, std::optional<HttpResponse> response,
@@ -46,9 +50,16 @@ public:
 
     static UrlSession& shared();
 
-    // Extra trusted certificate authorities for every later request (the service's private CA).
-    void setExtraCaCertificates(const QList<QSslCertificate>& cas);
-    QList<QSslCertificate> extraCaCertificates() const;
+    // The session's work and its completions on the calling thread instead of a thread of its own,
+    // for a program that waits in an event loop for each answer anyway (the CLI): the answers then
+    // cross no thread of ours. Call before the first request; that thread must run an event loop
+    // while requests are out.
+    void useCurrentThread();
+
+    // Extra trusted certificate authorities for every later request (the service's private CA), as
+    // PEM text; a text that holds no certificate makes those requests fail.
+    void setExtraCaCertificatesPem(const QByteArray& pem);
+    QByteArray extraCaCertificatesPem() const;
 
     // Starts the request and returns at once; completion is called exactly once.
     void dataTask(const UrlRequest& request, Completion completion);
@@ -60,19 +71,21 @@ public:
     // threads may still be in their own exit afterwards; TlsLibrary::keepUntilExit() is why that is safe.
     void shutdown();
 
+    // Whether the network module is loaded in this process (it is from the first request on).
+    static bool networkLoaded();
+
     ~UrlSession();
 
 private:
     UrlSession();
-    static constexpr int kMaxRedirects = 10;
-    // `asked` holds the URLs this exchange has already asked, before this request (its redirects).
-    void start(const UrlRequest& request, Completion completion, QList<QUrl> asked = {});
-    QNetworkAccessManager* manager();
+    NetworkBackend* backend(QString* error);
 
-    QThread* m_thread = nullptr;
-    QNetworkAccessManager* m_manager = nullptr;
+    NetworkBackend* m_backend = nullptr;
+    QString m_loadError;
+    bool m_loadTried = false;
+    QThread* m_callerThread = nullptr; // set by useCurrentThread()
     mutable std::mutex m_mutex;
-    QList<QSslCertificate> m_extraCas;
+    QByteArray m_extraCaPem;
     bool m_shutDown = false;
 };
 

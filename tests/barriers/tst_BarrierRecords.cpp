@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.respondWith(200, R"({"status":true,"message":"","timestamp":1700000000})");
         Configuration::current().setApiHost(server.hostAndPort());
-        Configuration::current().setCaCertificates({tls.ca});
+        Configuration::current().setCaCertificatesPem(tls.ca.toPem());
         installAnswerTable(Connector::shared());
         setSession("u-42");
 

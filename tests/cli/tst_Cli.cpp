@@ -1908,15 +1908,25 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(human.out), QString("Шлагбаум недоступен\n"));
     }
 
-    // The program is built from the exchange core alone: no widgets, no GUI library.
+    // The program is built from the exchange core alone: no widgets, no GUI library. Qt Network comes
+    // with the network module that the first request loads, which brings no GUI either.
+    void linksNoUserInterface_data()
+    {
+        QTest::addColumn<QString>("binary");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("the program") << QString(KESTROVA_CLI_PATH) << false;
+        QTest::newRow("its network module") << QString(KESTROVA_NETWORK_MODULE) << true;
+    }
     void linksNoUserInterface()
     {
+        QFETCH(QString, binary);
+        QFETCH(bool, network);
         QProcess ldd;
-        ldd.start("ldd", {KESTROVA_CLI_PATH});
+        ldd.start("ldd", {binary});
         QVERIFY(ldd.waitForFinished(30000));
         const QByteArray libraries = ldd.readAllStandardOutput();
         QVERIFY2(libraries.contains("libQt6Core"), libraries.constData());
-        QVERIFY2(libraries.contains("libQt6Network"), libraries.constData());
+        QVERIFY2(libraries.contains("libQt6Network") == network, libraries.constData());
         QVERIFY2(!libraries.contains("libQt6Widgets"), libraries.constData());
         QVERIFY2(!libraries.contains("libQt6Gui"), libraries.constData());
     }

@@ -43,7 +43,8 @@ private Q_SLOTS:
         QCOMPARE(Configuration::current().baseUrl(),
                  QStringLiteral("https://127.0.0.1:9443/api/mobileVisitorApp/v1.0/"));
         QVERIFY(Configuration::current().publicKey());
-        QCOMPARE(Configuration::current().caCertificates().size(), 1);
+        QCOMPARE(QSslCertificate::fromData(Configuration::current().caCertificatesPem(), QSsl::Pem),
+                 QList<QSslCertificate>{tls.ca});
     }
 
     void environmentNamesTheFile()
@@ -90,6 +91,16 @@ private Q_SLOTS:
         QTest::newRow("host ending in a line break") << QByteArray(R"({"api_host":"host\n"})") << hostForm;
         QTest::newRow("CA without certificate")
             << QByteArray(R"({"ca_certificate_pem":"nothing"})") << "в \"ca_certificate_pem\" нет сертификата";
+        QTest::newRow("CA block that is not base64")
+            << QByteArray(R"({"ca_certificate_pem":"-----BEGIN CERTIFICATE-----\nMII*x\n-----END CERTIFICATE-----\n"})")
+            << "в \"ca_certificate_pem\" нет сертификата";
+        QTest::newRow("CA block without its end")
+            << QByteArray(R"({"ca_certificate_pem":"-----BEGIN CERTIFICATE-----\nMIIBCgKCAQEA\n"})")
+            << "в \"ca_certificate_pem\" нет сертификата";
+        QTest::newRow("CA block of a key")
+            << QByteArray(
+                   R"({"ca_certificate_pem":"-----BEGIN PUBLIC KEY-----\nMIIBCgKCAQEA\n-----END PUBLIC KEY-----\n"})")
+            << "в \"ca_certificate_pem\" нет сертификата";
         QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ') << "файл больше 1 МБ";
     }
     void badFiles()

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(m_server->listen());
         Configuration::current().setApiHost(m_server->hostAndPort());
         Configuration::current().setPublicKeyPEM(m_key.publicKeyPEM());
-        Configuration::current().setCaCertificates({m_tls.ca});
+        Configuration::current().setCaCertificatesPem(m_tls.ca.toPem());
         installAnswerTable(Connector::shared());
         Connector::shared().registerAnswer<PingQuestion, PingAnswer>();
         Connector::shared().registerAnswer<EchoQuestion, EchoAnswer>();

@@ -775,7 +775,7 @@ private Q_SLOTS:
             return TestHttpsServer::Response{r.method == "PUT" ? 201 : 200, signedPayload(stored), {}, 0, false};
         });
         Configuration::current().setApiHost(server.hostAndPort());
-        Configuration::current().setCaCertificates({tls.ca});
+        Configuration::current().setCaCertificatesPem(tls.ca.toPem());
         installAnswerTable(Connector::shared());
 
         auto send = [](std::shared_ptr<Question> q) {

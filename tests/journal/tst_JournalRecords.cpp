@@ -278,6 +278,7 @@ private Q_SLOTS:
         QCOMPARE(v.visitorName(), QString("Анна"));
         QCOMPARE(v.departmentName(), QString("Отдел"));
         QCOMPARE(v.deviceName(), QString("Въезд 1"));
+        QCOMPARE(v.photoPath(), QString("/photos/ab.jpg"));
         QCOMPARE(v.photo(), QString("https://api.example.ru:8443/photos/ab.jpg"));
         QVERIFY(v.photoExist());
         QCOMPARE(v.photoUrl(), std::optional<QUrl>(QUrl("https://api.example.ru:8443/photos/ab.jpg")));

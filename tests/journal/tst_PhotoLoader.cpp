@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         m_server = new TestHttpsServer(m_tls, this);
         QVERIFY(m_server->listen());
-        Configuration::current().setCaCertificates({m_tls.ca});
+        Configuration::current().setCaCertificatesPem(m_tls.ca.toPem());
         m_server->setHandler([](const TestHttpsServer::Request& r) {
             if (r.path.startsWith("/big/"))
                 return TestHttpsServer::Response{200, jpeg(1600, 1200, Qt::red), {}, 0, false};

@@ -49,7 +49,7 @@ class TestUrlSession : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca}); }
+    void initTestCase() { kit::UrlSession::shared().setExtraCaCertificatesPem(m_tls.ca.toPem()); }
 
     void responseEnds_data()
     {
@@ -127,6 +127,24 @@ private Q_SLOTS:
         }
     }
 
+    // An extra CA text that holds no certificate Qt can read makes the request fail before it is sent.
+    void unreadableExtraCa()
+    {
+        TestRawTlsServer server(m_tls);
+        QVERIFY(server.listen());
+        server.setReply(head("200 OK", "Content-Length: 15\r\n") + kBody, Then::close);
+        kit::UrlSession::shared().setExtraCaCertificatesPem(
+            "-----BEGIN CERTIFICATE-----\nMAMCAQA=\n-----END CERTIFICATE-----\n");
+        kit::UrlRequest request;
+        request.url = QUrl(QStringLiteral("https://%1/ping").arg(server.hostAndPort()));
+        auto result = send(request);
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
+        kit::UrlSession::shared().setExtraCaCertificatesPem(m_tls.ca.toPem());
+        QVERIFY(result->error);
+        QVERIFY(!result->response);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
     // A certificate that lists its hosts is trusted for those only, whatever its common name says.
     void certificateNames_data()
     {
@@ -151,7 +169,7 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
 
         const TestTls tls = TestTls::make(commonName.constData(), altNames.constData());
-        kit::UrlSession::shared().setExtraCaCertificates({tls.ca});
+        kit::UrlSession::shared().setExtraCaCertificatesPem(tls.ca.toPem());
         TestRawTlsServer server(tls);
         QVERIFY(server.listen());
         server.setReply(head("200 OK", "Content-Length: 15\r\n") + kBody, Then::close);
@@ -162,7 +180,7 @@ private Q_SLOTS:
         request.body = "{\"password\":\"secret\"}";
         auto result = send(request);
         QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
-        kit::UrlSession::shared().setExtraCaCertificates({m_tls.ca});
+        kit::UrlSession::shared().setExtraCaCertificatesPem(m_tls.ca.toPem());
         QCOMPARE(!result->error, trusted);
         // Nothing of the request reaches a host the certificate does not name.
         QCOMPARE(server.requestCount(), trusted ? 1 : 0);

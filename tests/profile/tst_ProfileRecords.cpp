@@ -463,7 +463,7 @@ private Q_SLOTS:
             return TestHttpsServer::Response{200, body, {}, 0, false};
         });
         Configuration::current().setApiHost(server.hostAndPort());
-        Configuration::current().setCaCertificates({tls.ca});
+        Configuration::current().setCaCertificatesPem(tls.ca.toPem());
         installAnswerTable(Connector::shared());
         setSession("u-7", "До");
 

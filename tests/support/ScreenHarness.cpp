@@ -73,7 +73,7 @@ ScreenHarness::ScreenHarness() : m_server(testTls())
     Configuration& config = Configuration::current();
     config.setApiHost(m_server.hostAndPort());
     config.setPublicKeyPEM(testSigningKey().publicKeyPEM());
-    config.setCaCertificates({testTls().ca});
+    config.setCaCertificatesPem(testTls().ca.toPem());
     m_server.setHandler([this](const TestHttpsServer::Request& request) {
         const QString path = QString::fromUtf8(request.path);
         const QString base = Constants::apiBasePath();
