@@ -98,6 +98,7 @@ AuthViewController::AuthViewController(QWidget* parent)
     kit::Fonts::setSize(linkFont, 15);
     m_btnResetPassword->setFont(linkFont);
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &AuthViewController::openResetPassword);
+    kit::TextField::chainReturn({m_txtLogin, m_txtPassword, m_btnAuth});
 }
 
 AuthViewController::~AuthViewController() = default;

@@ -74,6 +74,7 @@ CarNumberViewCell::CarNumberViewCell(QWidget* parent)
     connect(m_iconDelete, &QAbstractButton::clicked, this, &CarNumberViewCell::deleteCarNumber);
     setTabOrder(m_txtNumber, m_iconEdit);
     setTabOrder(m_iconEdit, m_iconDelete);
+    m_txtNumber->setNextControl(m_iconEdit); // the save button in edit mode
     setEditMode(false);
 }
 

@@ -1,6 +1,8 @@
 #include "kit/ui/TextField.h"
 
 #include "kit/ui/Accessibility.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/FocusRing.h"
 #include "kit/ui/Fonts.h"
 #include "kit/ui/InputPanel.h"
@@ -229,6 +231,59 @@ void TextField::setInputAccessoryView(QWidget* view)
     m_accessoryView = view;
     if (view && !m_editing)
         view->hide();
+}
+
+QWidget* TextField::nextControl() const
+{
+    if (m_nextItem)
+        return m_nextItem->view();
+    return m_nextControl;
+}
+
+void TextField::setNextControl(QWidget* control)
+{
+    m_nextItem = nullptr;
+    m_nextControl = control;
+}
+
+void TextField::setNextControl(BarButtonItem* item)
+{
+    m_nextControl = nullptr;
+    m_nextItem = item;
+}
+
+void TextField::chainReturn(const QList<QWidget*>& controls)
+{
+    for (qsizetype i = 0; i + 1 < controls.size(); ++i)
+        if (auto* field = qobject_cast<TextField*>(controls.at(i)))
+            field->setNextControl(controls.at(i + 1));
+}
+
+bool TextField::moveToNextControl()
+{
+    QWidget* next = nextControl();
+    if (!next || !FocusChain::isStop(next) || (m_nextItem && !m_nextItem->isEnabled()))
+        return false;
+    FocusChain::focus(next);
+    return true;
+}
+
+void TextField::returnPressed()
+{
+    const bool taken = delegate() ? delegate()->textFieldShouldReturn(this) : true;
+    if (!taken || (!m_nextControl && !m_nextItem) || moveToNextControl())
+        return;
+    // Try again once the delegate's posted work has run; meanwhile nobody else took the focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* now = QApplication::focusWidget();
+            if (now && now != this && FocusChain::isStop(now))
+                return; // the user went elsewhere
+            if (!moveToNextControl() && isVisible() && isEnabled())
+                becomeFirstResponder();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TextField::becomeFirstResponder()
@@ -640,8 +695,8 @@ void TextField::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QPointer<TextField> self(this);
         QLineEdit::keyPressEvent(event); // returnPressed, editingFinished; the text stays
-        if (self && delegate())
-            delegate()->textFieldShouldReturn(this);
+        if (self)
+            returnPressed();
         event->accept();
         return;
     }
