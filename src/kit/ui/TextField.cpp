@@ -461,7 +461,10 @@ bool TextField::replaceCharacters(const Range& range, const QString& replacement
     const bool allowed = delegate() ? delegate()->shouldChangeCharacters(this, range, replacement) : true;
     if (!self)
         return false;
-    const bool delegateEdited = text() != before;
+    const Caret now = caret();
+    const bool delegateEdited = text() != before || now.cursor != saved.cursor ||
+                                now.selectionStart != saved.selectionStart ||
+                                now.selectionLength != saved.selectionLength;
     if (!allowed) {
         if (!delegateEdited)
             restore(saved);

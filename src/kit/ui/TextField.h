@@ -20,7 +20,7 @@ class BarButtonItem;
 // paste, middle-click paste, input method commits, undo and redo - is first offered to the
 // delegate's shouldChangeCharacters as (range in UTF-16 units of the current text,
 // replacement) and applied only when it agrees. A refused edit leaves the text, the cursor
-// and the selection as they were (unless the delegate set the text itself). Setting the
+// and the selection as they were (unless the delegate set the text or the cursor itself). Setting the
 // text in code is not asked. Dropping text onto the field is switched off.
 //
 // Editing begins when the field becomes first responder (focus, or becomeFirstResponder)
