@@ -24,17 +24,20 @@ int buttonHeight()
     return Fonts::scaled(kButtonHeight);
 }
 
-// An action button: system blue text, bold for the cancel action, red for destructive.
+// An action button: system blue text, red for destructive; bold for the one that has the focus when
+// the alert appears (the one Return presses).
 class ActionButton : public QAbstractButton {
 public:
-    ActionButton(const AlertAction& action, QWidget* parent) : QAbstractButton(parent), m_style(action.style())
+    ActionButton(const AlertAction& action, bool preferred, QWidget* parent)
+        : QAbstractButton(parent),
+          m_style(action.style())
     {
         setText(action.title());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         QFont f = font();
         Fonts::setSize(f, 17);
-        f.setBold(m_style == AlertAction::Style::cancel);
+        f.setBold(preferred);
         setFont(f);
     }
 
@@ -160,6 +163,7 @@ void AlertController::rebuild()
     m_titleLabel->setVisible(!title().isEmpty());
     m_messageLabel->setText(m_message);
     m_messageLabel->setVisible(!m_message.isEmpty());
+    setFocusProxy(nullptr);
     qDeleteAll(m_buttons);
     m_buttons.clear();
     QList<int> order;
@@ -171,11 +175,18 @@ void AlertController::rebuild()
         const bool cb = m_actions.at(b).style() == AlertAction::Style::cancel;
         return m_actions.size() == 2 ? (ca && !cb) : (!ca && cb);
     });
+    // The default action is the preferred one (else the cancel action): shown bold, and the focus goes
+    // to it when the alert gets the focus, so what Return presses is what is marked.
+    int preferred = actionIndex(AlertAction::Style::defaultStyle);
+    if (preferred < 0)
+        preferred = actionIndex(AlertAction::Style::cancel);
     for (int index : order) {
-        auto* button = new ActionButton(m_actions.at(index), m_box);
+        auto* button = new ActionButton(m_actions.at(index), index == preferred, m_box);
         connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
         button->show();
         m_buttons.append(button);
+        if (index == preferred)
+            setFocusProxy(button);
     }
     layoutBox();
 }
