@@ -1,6 +1,7 @@
-// Return in the text fields of every screen with fields and a save button, against the seeded
-// stand-in service: each Return takes the field and moves on to the next one, and from the last one
-// to the screen's save button, so that the next Enter saves instead of leaving the screen.
+// The editors against the seeded stand-in service. Return in the text fields of every screen with
+// fields and a save button takes the field and moves on to the next one, and from the last one to
+// the screen's save button, so that the next Enter saves instead of leaving the screen. A car number
+// the profile already has is refused, and the user is told why.
 #include "GuestTesting.h"
 #include "ScreenHarness.h"
 #include "StandInService.h"
@@ -17,9 +18,12 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "profile/CarNumber.h"
+#include "profile/CarNumberViewCell.h"
 #include "profile/CarNumbersViewController.h"
 #include "profile/ChangePasswordViewController.h"
 #include "profile/ResetPasswordViewController.h"
+#include "profile/StorageVisitor.h"
 #include "profile/VisitorEditorViewController.h"
 
 #include <QAccessible>
@@ -180,7 +184,7 @@ kit::TextField* field(Walk& w, const QString& name)
 
 Q_DECLARE_METATYPE(Open)
 
-class TestReturnKey : public QObject {
+class TestEditorsOnService : public QObject {
     Q_OBJECT
 
     StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
@@ -273,7 +277,29 @@ private Q_SLOTS:
         QCOMPARE(w.app.topAs<CreateGuestRuleViewController>(), editor);
         QCOMPARE(editor->comment()->text(), u"Курьер"_s);
     }
+
+    void aNumberTheProfileHasIsRefused()
+    {
+        Walk w(m_service);
+        QVERIFY(w.launch());
+        QVERIFY(openCarNumbers(w));
+        auto* screen = w.app.topAs<VisitorEditorViewController>()->carNumbers();
+        kit::TextField* typing = kit::TextField::firstResponder();
+        QVERIFY(typing);
+        type(typing, u"а123вс77"_s); // the demo's first number, as a user types it
+        QList<CarNumberViewCell*> editing = screen->findChildren<CarNumberViewCell*>();
+        editing.removeIf([](CarNumberViewCell* row) { return !row->isVisible() || !row->isEditMode(); });
+        QCOMPARE(editing.size(), 1);
+        QTest::mouseClick(editing.first()->iconEdit(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.app.toast(), u"Такой номер уже есть в профиле"_s, 10000);
+        QVERIFY(w.settled());
+        int held = 0;
+        for (const auto& car : StorageVisitor::shared().visitor()->carNumbers())
+            if (car->ID() != 0 && car->number() == u"А123ВС77"_s)
+                ++held;
+        QCOMPARE(held, 1);
+    }
 };
 
-QTEST_MAIN(TestReturnKey)
-#include "tst_ReturnKey.moc"
+QTEST_MAIN(TestEditorsOnService)
+#include "tst_EditorsOnService.moc"
