@@ -164,6 +164,38 @@ private Q_SLOTS:
         QVERIFY(!s.nav->presentedViewController());
     }
 
+    // A pair side by side has the cancel action on the left; one whose titles do not fit in half the
+    // box stands in a column with the cancel action at the bottom.
+    void aPairIsSideBySideOrAColumnWithCancelLast_data()
+    {
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("short titles") << u"Да"_s << true;
+        QTest::newRow("a long title") << u"Подтвердить удаление"_s << false;
+    }
+
+    void aPairIsSideBySideOrAColumnWithCancelLast()
+    {
+        QFETCH(QString, confirm);
+        QFETCH(bool, sideBySide);
+        Screens s;
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        auto* alert = new AlertController(u"Подтверждение"_s, QString());
+        alert->addAction(AlertAction(confirm, AlertAction::Style::defaultStyle));
+        alert->addAction(AlertAction(u"Отмена"_s, AlertAction::Style::cancel));
+        s.second->present(alert, false);
+        const QRect yes = buttonTitled(alert, confirm)->geometry();
+        const QRect no = buttonTitled(alert, u"Отмена"_s)->geometry();
+        QCOMPARE(alert->buttonsSideBySide(alert->view()->width()), sideBySide);
+        if (sideBySide) {
+            QCOMPARE(no.top(), yes.top());
+            QVERIFY(no.right() < yes.left());
+        } else {
+            QCOMPARE(no.left(), yes.left());
+            QVERIFY(no.top() > yes.bottom());
+        }
+    }
+
     void theScreenUnderAnAlertIsOutOfReach()
     {
         Screens s;

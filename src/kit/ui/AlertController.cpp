@@ -17,6 +17,7 @@ constexpr int kBoxWidth = 270;
 constexpr int kPadding = 16;
 constexpr int kTopPadding = 20;
 constexpr int kButtonHeight = 44;
+constexpr int kTitleInset = 6; // room each side of a button's title
 
 // The buttons and the box grow with the text; the box stays inside the window.
 int buttonHeight()
@@ -59,8 +60,8 @@ protected:
             p.fillRect(rect(), QColor(0, 0, 0, 25));
         p.setPen(m_style == AlertAction::Style::destructive ? Colors::systemRed() : Colors::systemBlue());
         p.setFont(font());
-        p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 12));
+        p.drawText(rect().adjusted(kTitleInset, 0, -kTitleInset, 0), Qt::AlignCenter,
+                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 2 * kTitleInset));
     }
 
 private:
@@ -198,7 +199,7 @@ bool AlertController::buttonsSideBySide(int boxWidth) const
     if (m_buttons.size() != 2)
         return false;
     for (const QAbstractButton* button : m_buttons)
-        if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * Fonts::scaled(8) > boxWidth / 2)
+        if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * kTitleInset > boxWidth / 2)
             return false;
     return true;
 }
@@ -253,7 +254,11 @@ void AlertController::layoutBox()
         m_buttons.at(0)->setGeometry(0, y, width / 2, buttonHeight());
         m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, buttonHeight());
     } else {
-        for (QAbstractButton* button : m_buttons) {
+        // In a column the cancel action goes to the bottom (a pair has it first, for the left).
+        QList<QAbstractButton*> column = m_buttons;
+        if (column.size() == 2 && actionIndex(AlertAction::Style::cancel) >= 0)
+            std::swap(column[0], column[1]);
+        for (QAbstractButton* button : std::as_const(column)) {
             box->lines.append(QLine(0, y, width, y));
             button->setGeometry(0, y, width, buttonHeight());
             y += buttonHeight();
