@@ -627,6 +627,22 @@ Reply Api::setProfile(const UserRecord& user, const QJsonObject& params, const Q
               QJsonObject{{u"name"_s, name}, {u"phone"_s, phone}, {u"email"_s, email}});
 }
 
+namespace {
+
+// A number is the account's once: another of its records holding it, in any case (the app sends
+// upper case, a script may not), refuses it. `except` is the record being changed.
+void refuseHeldCarNumber(const QJsonArray& held, const QString& number, qint64 except)
+{
+    const QString wanted = number.toCaseFolded();
+    for (const QJsonValue& v : held) {
+        const QJsonObject car = v.toObject();
+        if (car.value(u"id"_s).toInteger() != except && car.value(u"number"_s).toString().toCaseFolded() == wanted)
+            refuse(409, t("Такой номер уже есть в профиле"));
+    }
+}
+
+} // namespace
+
 Reply Api::createCarNumber(const UserRecord& user, const QJsonObject& params)
 {
     const QString number = textParam(params, u"number"_s);
@@ -636,7 +652,10 @@ Reply Api::createCarNumber(const UserRecord& user, const QJsonObject& params)
     if (m_store.carNumbersOf(user.id).size() >= maxCarNumbers)
         refuse(400, t("Можно добавить не более %1 номеров").arg(maxCarNumbers));
     qint64 id = 0;
-    m_store.transaction([&] { id = m_store.addCarNumber(user.id, number); });
+    m_store.transaction([&] {
+        refuseHeldCarNumber(m_store.carNumbersOf(user.id), number, 0);
+        id = m_store.addCarNumber(user.id, number);
+    });
     return ok(201, t("Номер добавлен"), QJsonObject{{u"id"_s, id}, {u"number"_s, number}});
 }
 
@@ -650,7 +669,10 @@ Reply Api::updateCarNumber(const UserRecord& user, const QJsonObject& params)
         refuse(400, t("Заполните номер"));
     limitCarNumber(number);
     bool found = false;
-    m_store.transaction([&] { found = m_store.setCarNumber(user.id, *id, number); });
+    m_store.transaction([&] {
+        refuseHeldCarNumber(m_store.carNumbersOf(user.id), number, *id);
+        found = m_store.setCarNumber(user.id, *id, number);
+    });
     if (!found)
         refuse(404, t("Номер не найден"));
     return ok(200, t("Номер изменён"), QJsonObject{{u"id"_s, *id}, {u"number"_s, number}});

@@ -142,6 +142,8 @@ AuthViewController::AuthViewController(QWidget* parent)
     screen->setSpacing(0);
     screen->addLayout(upper, kUpperStretch);
     screen->addLayout(lower, kLowerStretch);
+
+    kit::TextField::chainReturn({m_txtLogin, m_txtPassword, m_btnAuth});
 }
 
 AuthViewController::~AuthViewController() = default;

@@ -173,6 +173,7 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     setTabOrder(m_timeTo, m_btnBarriers);
     setTabOrder(m_btnBarriers, m_comment);
     setTabOrder(m_comment, m_btnSave);
+    m_comment->setNextControl(m_btnSave);
 }
 
 CreateGuestRuleViewController::~CreateGuestRuleViewController() = default;

@@ -476,4 +476,11 @@ void GuestDetailViewController::updateTabOrder()
         chain.append(rule->iconDelete());
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
+    // Return: the name, the car number, then the save button of the bar.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + 1 < rows.size())
+            rows.at(i)->txtValue()->setNextControl(rows.at(i + 1)->txtValue());
+        else
+            rows.at(i)->txtValue()->setNextControl(m_btnSave);
+    }
 }

@@ -17,6 +17,7 @@
 #include "profile/UpdateCarNumberAnswer.h"
 #include "profile/UpdateCarNumberQuestion.h"
 #include "screens/ScreenExchange.h"
+#include "screens/ScreenHelper.h"
 
 const QString CarNumberViewCell::reuseIdentifier = QStringLiteral("CarNumberViewCell");
 
@@ -74,6 +75,7 @@ CarNumberViewCell::CarNumberViewCell(QWidget* parent)
     connect(m_iconDelete, &QAbstractButton::clicked, this, &CarNumberViewCell::deleteCarNumber);
     setTabOrder(m_txtNumber, m_iconEdit);
     setTabOrder(m_iconEdit, m_iconDelete);
+    m_txtNumber->setNextControl(m_iconEdit); // the save button in edit mode
     setEditMode(false);
 }
 
@@ -121,14 +123,29 @@ void CarNumberViewCell::editCarNumber()
     m_txtNumber->becomeFirstResponder();
 }
 
+// Cancel puts the stored number back in the field. A number the service holds goes only after a
+// confirmation (it opens barriers by plate recognition); a row never saved goes at once.
 void CarNumberViewCell::deleteCarNumber()
 {
     if (m_carNumber && m_carNumber->isActive()) {
         m_carNumber->setIsActive(false);
+        m_txtNumber->setText(m_carNumber->number());
         setEditMode(false);
         return;
     }
-    remove();
+    const std::shared_ptr<CarNumber> record = m_carNumber;
+    if (!record)
+        return;
+    if (record->isCreate() || !m_viewController) {
+        remove(record);
+        return;
+    }
+    QPointer<CarNumberViewCell> self(this);
+    ScreenHelper::confirm(tr("Вы точно хотите удалить номер ") + record->number() + u'?', m_viewController,
+                          [self, record] {
+                              if (self)
+                                  self->remove(record);
+                          });
 }
 
 // The number is stored upper-case and filtered, cut to what the record holds; the field shows what
@@ -178,15 +195,15 @@ void CarNumberViewCell::save()
     setEditMode(false);
 }
 
-// The row leaves the list at once. A row that exists at the service is deleted there too; when that
-// is not accepted (its check fails, the service refuses, the transport fails) the row comes back at
-// its place. A row whose position is stale (another record is there now) is left alone.
-void CarNumberViewCell::remove()
+// The record leaves the list at once, wherever it stands now (the list may have changed while the
+// confirmation was shown). A record that exists at the service is deleted there too; when that is not
+// accepted (its check fails, the service refuses, the transport fails) it comes back at its place. A
+// record no longer in the list is left alone.
+void CarNumberViewCell::remove(const std::shared_ptr<CarNumber>& record)
 {
-    const std::shared_ptr<CarNumber> record = m_carNumber;
     QList<std::shared_ptr<CarNumber>> list = storedList();
-    const int position = m_index ? m_index->item : -1;
-    if (!record || position < 0 || position >= list.size() || list.at(position) != record)
+    const int position = static_cast<int>(list.indexOf(record));
+    if (!record || position < 0)
         return;
     list.removeAt(position);
     store(list);

@@ -48,7 +48,8 @@ public:
 
     // "editCarNumber:": display mode -> edit mode; edit mode -> save.
     void editCarNumber();
-    // "deleteCarNumber:": edit mode -> cancel; display mode -> delete the row.
+    // "deleteCarNumber:": edit mode -> cancel (the stored number shown again); display mode -> delete
+    // the row, after a confirmation when the service holds it.
     void deleteCarNumber();
 
     void prepareForReuse() override;
@@ -58,7 +59,7 @@ protected:
 
 private:
     void save();
-    void remove();
+    void remove(const std::shared_ptr<CarNumber>& record);
     void relayout();
 
     OverlaySlot m_aView;

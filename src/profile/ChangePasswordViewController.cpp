@@ -60,6 +60,7 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
     setTabOrder(m_txtPassword, m_txtPasswordNew);
     setTabOrder(m_txtPasswordNew, m_txtPasswordRepeat);
     setTabOrder(m_txtPasswordRepeat, m_btnChangePassword);
+    kit::TextField::chainReturn({m_txtPassword, m_txtPasswordNew, m_txtPasswordRepeat, m_btnChangePassword});
 }
 
 ChangePasswordViewController::~ChangePasswordViewController() = default;

@@ -28,9 +28,21 @@ bool Formatter::shouldChangeCharacters(kit::TextField* field, const kit::Range& 
 {
     if (!field)
         return false;
+    // A deletion other than Backspace (the Delete key, a selection removed) leaves the cursor before
+    // what follows it.
+    const bool backspace = !field->hasSelectedText() && field->cursorPosition() == range.end();
+    const bool ahead = replacement.isEmpty() && range.length > 0 && !backspace;
     QString proposed = field->text();
     proposed.replace(range.location, range.length, replacement);
     const QString formatted = format(proposed);
     field->setText(formatted);
+    if (!formatted.isEmpty())
+        field->setCursorPosition(
+            static_cast<int>(cursorAfterEdit(proposed, range.location + replacement.size(), formatted, ahead)));
     return proposed.isEmpty();
+}
+
+qsizetype Formatter::cursorAfterEdit(const QString&, qsizetype editEnd, const QString& formatted, bool) const
+{
+    return qBound(qsizetype(0), editEnd, formatted.size());
 }

@@ -23,9 +23,17 @@ public:
     QString alphabetic() const { return m_alphabetic; }
 
     QString format(const QString& text) const override;
-    // The field's text becomes format() of the text the edit proposes. True only when nothing is
-    // left, so the field never applies an edit over the masked text.
+    // The field's text becomes format() of the text the edit proposes, and the cursor stays at the
+    // edit. True only when nothing is left, so the field never applies an edit over the masked text.
     bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) const final;
+
+protected:
+    // Where the cursor goes in `formatted` after an edit of `proposed` that ends at `editEnd`: behind
+    // what was typed or pasted, or where a deletion was. `ahead`: the deletion was not Backspace (the
+    // Delete key, a selection removed), so the cursor stays before what follows. No mask: the text is as proposed, so
+    // the cursor is at `editEnd`.
+    virtual qsizetype cursorAfterEdit(const QString& proposed, qsizetype editEnd, const QString& formatted,
+                                      bool ahead) const;
 
 private:
     QString m_pattern;

@@ -106,7 +106,7 @@ void ProfileViewController::relayout()
     updateTabOrder();
 }
 
-// The rows top to bottom, then the save button.
+// The rows top to bottom, then the save button; Return walks the same way.
 void ProfileViewController::updateTabOrder()
 {
     QList<ProfileViewCell*> rows;
@@ -114,14 +114,13 @@ void ProfileViewController::updateTabOrder()
         if (auto* row = qobject_cast<ProfileViewCell*>(cell))
             rows.append(row);
     std::sort(rows.begin(), rows.end(), [](ProfileViewCell* a, ProfileViewCell* b) { return a->y() < b->y(); });
-    QWidget* previous = nullptr;
-    for (ProfileViewCell* row : std::as_const(rows)) {
-        if (previous)
-            setTabOrder(previous, row->txtValue());
-        previous = row->txtValue();
-    }
-    if (previous)
-        setTabOrder(previous, m_btnSave);
+    QList<QWidget*> chain;
+    for (ProfileViewCell* row : std::as_const(rows))
+        chain.append(row->txtValue());
+    chain.append(m_btnSave);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    kit::TextField::chainReturn(chain);
 }
 
 int ProfileViewController::numberOfItemsInSection(kit::CollectionView*, int)

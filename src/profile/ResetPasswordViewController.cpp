@@ -56,6 +56,7 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &ResetPasswordViewController::resetPassword);
 
     setTabOrder(m_txtLogin, m_btnResetPassword);
+    m_txtLogin->setNextControl(m_btnResetPassword);
 }
 
 ResetPasswordViewController::~ResetPasswordViewController() = default;

@@ -16,6 +16,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QtTest>
 
@@ -102,6 +103,41 @@ private Q_SLOTS:
         press(app.window(), Qt::Key_Return);
         QTRY_COMPARE(app.requests(openWay).size(), 1);
         QTRY_COMPARE(app.toast(), u"Шлагбаум получил команду на открытие"_s);
+    }
+
+    // The confirmation appears with the focus on "Открыть", the bold one, which Return presses; with
+    // the focus moved to "Отмена", Return presses that and nothing is sent.
+    void theConfirmationShowsWhatEnterPresses()
+    {
+        ScreenHarness app;
+        app.answer(openWay, QJsonObject{});
+        MainViewController* screen = openScreen(app, twoBarriers());
+        QVERIFY(screen);
+        DeviceViewCell* card = visibleCards(screen).at(0);
+        press(app.window(), Qt::Key_Tab);
+        press(app.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), card->btnOpen());
+
+        press(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(app.alert());
+        QAbstractButton* open = app.alertButton(u"Открыть"_s);
+        QAbstractButton* cancel = app.alertButton(u"Отмена"_s);
+        QVERIFY(open && cancel);
+        QCOMPARE(focused(), open);
+        QVERIFY(open->font().bold());
+        QVERIFY(!cancel->font().bold());
+        press(app.window(), Qt::Key_Tab);
+        QCOMPARE(focused(), cancel);
+        press(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(!app.alert());
+        QCOMPARE(app.requests(openWay).size(), 0);
+        QTRY_COMPARE(focused(), card->btnOpen());
+
+        press(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(app.alert());
+        QCOMPARE(focused(), app.alertButton(u"Открыть"_s));
+        press(app.window(), Qt::Key_Return);
+        QTRY_COMPARE(app.requests(openWay).size(), 1);
     }
 
     void escapeDoesNotLeaveTheBarrierScreenButTheMenuSignsOut()

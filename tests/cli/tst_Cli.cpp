@@ -1637,6 +1637,13 @@ private Q_SLOTS:
         const qint64 id = number.value("ID").toInteger();
         QVERIFY(id != 0);
         QVERIFY(json({"car-number", "set", QString::number(id), "е002кх50"}).value("status").toBool());
+        // A number the profile already has (the demo's first one), in lower case as a user types it.
+        const Run twice = cli({"car-number", "add", "а123вс77"});
+        QCOMPARE(twice.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(twice.out + twice.err).contains(QString("Такой номер уже есть в профиле")),
+                 (twice.out + twice.err).constData());
+        QCOMPARE(json({"car-number", "set", QString::number(id), "А123ВС77"}).value("message").toString(),
+                 QString("Такой номер уже есть в профиле"));
         auto numbers = [&] {
             QStringList out;
             for (const QJsonValue& v : json({"profile"}).value("visitor").toObject().value("carNumbers").toArray())

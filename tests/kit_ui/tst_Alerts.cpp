@@ -133,6 +133,75 @@ private Q_SLOTS:
         QVERIFY(!s.nav->presentedViewController());
     }
 
+    // The alert opens with the focus on the button Return presses, and that one is the bold one;
+    // Tab moves the focus, and Return then presses the button it is on.
+    void returnPressesTheButtonShownWithTheFocus_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("as it appears") << 0 << u"open"_s;
+        QTest::newRow("after Tab") << 1 << u"cancel"_s;
+        QTest::newRow("after Tab twice") << 2 << u"open"_s;
+    }
+
+    void returnPressesTheButtonShownWithTheFocus()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, expected);
+        Screens s;
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        QApplication::setActiveWindow(&s.window);
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        QString ran;
+        auto* alert = new AlertController(u"Открыть доступ для <Въезд>"_s, QString());
+        alert->addAction(AlertAction(u"Открыть"_s, AlertAction::Style::defaultStyle, [&ran] { ran = u"open"_s; }));
+        alert->addAction(AlertAction(u"Отмена"_s, AlertAction::Style::cancel, [&ran] { ran = u"cancel"_s; }));
+        s.second->present(alert, true);
+        QAbstractButton* open = buttonTitled(alert, u"Открыть"_s);
+        QAbstractButton* cancel = buttonTitled(alert, u"Отмена"_s);
+        QCOMPARE(QApplication::focusWidget(), open);
+        QVERIFY(open->font().bold());
+        QVERIFY(!cancel->font().bold());
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(s.window.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabs % 2 ? cancel : open);
+        QTest::keyClick(s.window.windowHandle(), Qt::Key_Return);
+        QCOMPARE(ran, expected);
+        QVERIFY(!s.nav->presentedViewController());
+    }
+
+    // A pair side by side has the cancel action on the left; one whose titles do not fit in half the
+    // box stands in a column with the cancel action at the bottom.
+    void aPairIsSideBySideOrAColumnWithCancelLast_data()
+    {
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("short titles") << u"Да"_s << true;
+        QTest::newRow("a long title") << u"Подтвердить удаление"_s << false;
+    }
+
+    void aPairIsSideBySideOrAColumnWithCancelLast()
+    {
+        QFETCH(QString, confirm);
+        QFETCH(bool, sideBySide);
+        Screens s;
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        auto* alert = new AlertController(u"Подтверждение"_s, QString());
+        alert->addAction(AlertAction(confirm, AlertAction::Style::defaultStyle));
+        alert->addAction(AlertAction(u"Отмена"_s, AlertAction::Style::cancel));
+        s.second->present(alert, false);
+        const QRect yes = buttonTitled(alert, confirm)->geometry();
+        const QRect no = buttonTitled(alert, u"Отмена"_s)->geometry();
+        QCOMPARE(alert->buttonsSideBySide(alert->view()->width()), sideBySide);
+        if (sideBySide) {
+            QCOMPARE(no.top(), yes.top());
+            QVERIFY(no.right() < yes.left());
+        } else {
+            QCOMPARE(no.left(), yes.left());
+            QVERIFY(no.top() > yes.bottom());
+        }
+    }
+
     void theScreenUnderAnAlertIsOutOfReach()
     {
         Screens s;

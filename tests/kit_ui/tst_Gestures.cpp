@@ -45,11 +45,25 @@ class TestGestures : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aTapReachesTheButtonUnderIt_data()
+    {
+        QTest::addColumn<bool>("buttonFocused");
+        QTest::newRow("a field being edited") << false;
+        // Reached with Tab (or with Return from the last field): the tap still presses it.
+        QTest::newRow("the button holding the focus") << true;
+    }
+
     void aTapReachesTheButtonUnderIt()
     {
+        QFETCH(bool, buttonFocused);
         Page page;
         QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QApplication::setActiveWindow(&page.window);
         page.field->becomeFirstResponder();
+        if (buttonFocused) {
+            page.button->setFocus(Qt::TabFocusReason);
+            QVERIFY(page.button->hasFocus());
+        }
         QTest::mouseClick(page.button, Qt::LeftButton);
         QCOMPARE(page.taps, 1);
         QCOMPARE(page.presses, 1);

@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,7 @@ public:
     QStringList events;
     bool allow = true;
     std::function<bool(TextField*, const Range&, const QString&)> answer;
+    std::function<bool(TextField*)> onReturn;
 
     bool shouldChangeCharacters(TextField* field, const Range& range, const QString& replacement) override
     {
@@ -44,7 +46,7 @@ public:
     bool textFieldShouldReturn(TextField* f) override
     {
         events.append(u"return "_s + f->objectName());
-        return true;
+        return onReturn ? onReturn(f) : true;
     }
 };
 
@@ -288,6 +290,65 @@ private Q_SLOTS:
         QVERIFY(!form.other->hasFocus());
         QCOMPARE(TextField::firstResponder(), nullptr);
         QVERIFY(!kit::endEditing(&form.window));
+    }
+
+    // Return goes on to the next control once the delegate has taken the field: the next field, or
+    // the save button, also when the delegate makes that button active only on the next turn.
+    void returnMovesToTheNextControl_data()
+    {
+        QTest::addColumn<bool>("taken");       // what textFieldShouldReturn answers
+        QTest::addColumn<bool>("saveActive");  // the save button before Return
+        QTest::addColumn<bool>("postsActive"); // the delegate makes it active on the next turn
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("active button") << true << true << false << u"btnSave"_s;
+        QTest::newRow("made active by the delegate") << true << false << true << u"btnSave"_s;
+        QTest::newRow("inactive button: the field keeps the focus") << true << false << false << u"txtPassword"_s;
+        QTest::newRow("delegate says no") << false << true << false << u"txtPassword"_s;
+    }
+
+    void returnMovesToTheNextControl()
+    {
+        QFETCH(bool, taken);
+        QFETCH(bool, saveActive);
+        QFETCH(bool, postsActive);
+        QFETCH(QString, focus);
+        Form form;
+        auto* save = new QPushButton(u"Сохранить"_s, &form.window);
+        save->setObjectName(u"btnSave"_s);
+        save->setFocusPolicy(Qt::TabFocus);
+        save->setGeometry(10, 110, 300, 36);
+        save->setEnabled(saveActive);
+        save->show();
+        TextField::chainReturn({form.field, form.other, save});
+        QCOMPARE(form.field->nextControl(), form.other);
+        QCOMPARE(form.other->nextControl(), save);
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        QTRY_VERIFY(form.field->hasFocus());
+
+        QTest::keyClick(form.field, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.other);
+        QVERIFY(form.other->isFirstResponder());
+
+        form.recorder.onReturn = [&](TextField* f) {
+            f->resignFirstResponder(); // as the screens do: the field is taken
+            if (postsActive)
+                QMetaObject::invokeMethod(
+                    save, [save] { save->setEnabled(true); }, Qt::QueuedConnection);
+            return taken;
+        };
+        QTest::keyClick(form.other, Qt::Key_Return);
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        if (taken) {
+            QTRY_COMPARE(focusName(), focus);
+        } else {
+            // Nothing moves: the focus is where the delegate left it.
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+            form.other->setFocus();
+        }
+        QCOMPARE(focusName(), focus);
     }
 
     void becomeAndResignFirstResponderInCode()

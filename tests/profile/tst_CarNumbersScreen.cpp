@@ -2,6 +2,7 @@
 // text, the requests answered by a local HTTPS service.
 #include "EditorFixture.h"
 
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
@@ -219,18 +220,57 @@ private Q_SLOTS:
         QCOMPARE(storedNumbers(), (QStringList{u"5:А123ВС77"_s, u"6:М777ММ"_s}));
     }
 
-    void cancelKeepsTheRecordAndTheTypedText()
+    // Cancel shows the number as stored again: what the field shows is what the service holds.
+    void cancelPutsTheStoredNumberBack()
     {
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}}));
         QVERIFY(screen);
         CarNumberViewCell* row = rows(screen).first();
         QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
-        type(row->txtNumber(), u"9"_s);
+        row->txtNumber()->selectAll();
+        QTest::keyClick(row->txtNumber(), Qt::Key_Backspace);
+        type(row->txtNumber(), u"в777ор"_s);
         QTest::mouseClick(row->iconDelete(), Qt::LeftButton);
         QVERIFY(inDisplayMode(row));
-        QCOMPARE(row->txtNumber()->text(), u"А123ВС779"_s);
+        QCOMPARE(row->txtNumber()->text(), u"А123ВС77"_s);
         QCOMPARE(storedNumbers(), QStringList{u"5:А123ВС77"_s});
+        // Editing again starts from the stored number.
+        QTest::mouseClick(row->iconEdit(), Qt::LeftButton);
+        QVERIFY(inEditMode(row));
+        QCOMPARE(row->txtNumber()->text(), u"А123ВС77"_s);
+        QVERIFY(app.requests(carWay).isEmpty());
+    }
+
+    // The bin asks first, as for guests and rules; "Отмена" or Escape keep the number.
+    void theBinAsksBeforeDeleting_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void theBinAsksBeforeDeleting()
+    {
+        QFETCH(bool, escape);
+        ScreenHarness app;
+        CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}, {6, u"X001XX"_s}}));
+        QVERIFY(screen);
+        QTest::mouseClick(rows(screen).at(1)->iconDelete(), Qt::LeftButton);
+        QTRY_VERIFY(app.alert());
+        QCOMPARE(app.alert()->title(), u"Подтверждение"_s);
+        auto* alert = qobject_cast<kit::AlertController*>(app.alert());
+        QVERIFY(alert);
+        QCOMPARE(alert->message(), u"Вы точно хотите удалить номер X001XX?"_s);
+        QVERIFY(app.alertButton(u"Подтвердить"_s));
+        QCOMPARE(storedNumbers(), (QStringList{u"5:А123ВС77"_s, u"6:X001XX"_s}));
+        if (escape)
+            QTest::keyClick(app.alert(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(app.alertButton(u"Отмена"_s), Qt::LeftButton);
+        QTRY_VERIFY(!app.alert());
+        QCOMPARE(storedNumbers(), (QStringList{u"5:А123ВС77"_s, u"6:X001XX"_s}));
+        QCOMPARE(shownNumbers(screen), (QStringList{u"А123ВС77"_s, u"X001XX"_s}));
         QVERIFY(app.requests(carWay).isEmpty());
     }
 
@@ -291,6 +331,8 @@ private Q_SLOTS:
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}, {6, u"X001XX"_s}}));
         QVERIFY(screen);
         QTest::mouseClick(rows(screen).first()->iconDelete(), Qt::LeftButton);
+        QTRY_VERIFY(app.alertButton(u"Подтвердить"_s));
+        QTest::mouseClick(app.alertButton(u"Подтвердить"_s), Qt::LeftButton);
         // The row leaves at once.
         QCOMPARE(storedNumbers(), QStringList{u"6:X001XX"_s});
         QTRY_COMPARE(shownNumbers(screen), QStringList{u"X001XX"_s});
@@ -303,27 +345,27 @@ private Q_SLOTS:
         QTRY_COMPARE(shownNumbers(screen).size(), after.size());
     }
 
-    void aStaleRowPositionRemovesNothing()
+    // The list may change while the question is shown (a new number's create answer moves it): the
+    // number asked about is the one deleted, wherever it stands by then.
+    void theNumberAskedAboutIsTheOneDeleted()
     {
-        m_delete = [](const TestHttpsServer::Request&) {
-            TestHttpsServer::Response r = ScreenHarness::envelope(QJsonObject{{u"id"_s, 5}});
-            r.delayMs = 200;
-            return r;
-        };
         ScreenHarness app;
         CarNumbersViewController* screen = openTab(app, payloadWith({{5, u"А123ВС77"_s}, {6, u"X001XX"_s}}));
         QVERIFY(screen);
-        const QList<CarNumberViewCell*> list = rows(screen);
-        // The second press comes before the list is reloaded: that row still thinks it is second.
-        QTest::mouseClick(list.at(0)->iconDelete(), Qt::LeftButton);
-        QTest::mouseClick(list.at(1)->iconDelete(), Qt::LeftButton);
-        QCOMPARE(storedNumbers(), QStringList{u"6:X001XX"_s});
+        QTest::mouseClick(rows(screen).at(0)->iconDelete(), Qt::LeftButton);
+        QTRY_VERIFY(app.alertButton(u"Подтвердить"_s));
+        auto list = StorageVisitor::shared().visitor()->carNumbers();
+        list.prepend(std::make_shared<CarNumber>(QJsonObject{{u"id"_s, 9}, {u"number"_s, u"Е009ЕЕ"_s}}));
+        StorageVisitor::shared().visitor()->setCarNumbers(list);
+        screen->updateCollection();
+        QTRY_COMPARE(shownNumbers(screen).size(), 3);
+        QTest::mouseClick(app.alertButton(u"Подтвердить"_s), Qt::LeftButton);
+        QCOMPARE(storedNumbers(), (QStringList{u"9:Е009ЕЕ"_s, u"6:X001XX"_s}));
         QTRY_COMPARE(requestsWith(app, "DELETE").size(), 1);
-        QTRY_VERIFY(!screen->findChild<kit::LoadingOverlay*>());
-        QCOMPARE(requestsWith(app, "DELETE").size(), 1);
         QCOMPARE(params(requestsWith(app, "DELETE").first()), (QJsonObject{{u"id"_s, 5}}));
-        QCOMPARE(storedNumbers(), QStringList{u"6:X001XX"_s});
-        QCOMPARE(shownNumbers(screen), QStringList{u"X001XX"_s});
+        QTRY_VERIFY(!screen->findChild<kit::LoadingOverlay*>());
+        QCOMPARE(storedNumbers(), (QStringList{u"9:Е009ЕЕ"_s, u"6:X001XX"_s}));
+        QTRY_COMPARE(shownNumbers(screen), (QStringList{u"Е009ЕЕ"_s, u"X001XX"_s}));
     }
 };
 

@@ -193,39 +193,56 @@ private Q_SLOTS:
         QTest::addColumn<int>("cursor");
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QString>("shown");
+        // Where the cursor is afterwards: at the edit, so that the next key lands there.
+        QTest::addColumn<int>("caret");
         const auto phone = KeyboardType::phonePad;
-        QTest::newRow("typing 7") << phone << QString() << 0 << typed(u"7"_s) << u"+7"_s;
-        QTest::newRow("typing 7 then 9") << phone << QString() << 0 << typed(u"79"_s) << u"+7 (9"_s;
+        const QString ten = u"+7 (912) 345"_s;
+        QTest::newRow("typing 7") << phone << QString() << 0 << typed(u"7"_s) << u"+7"_s << 2;
+        QTest::newRow("typing 7 then 9") << phone << QString() << 0 << typed(u"79"_s) << u"+7 (9"_s << 5;
         QTest::newRow("typing a whole number and more")
-            << phone << QString() << 0 << typed(u"7912345678901"_s) << u"+7 (912) 345-67-89"_s;
-        QTest::newRow("typing a plus first") << phone << QString() << 0 << typed(u"+8"_s) << u"+8"_s;
-        QTest::newRow("typing letters") << phone << QString() << 0 << typed(u"abc"_s) << QString();
-        QTest::newRow("typing letters after digits") << phone << u"+7 (9"_s << 5 << typed(u"ab"_s) << u"+7 (9"_s;
+            << phone << QString() << 0 << typed(u"7912345678901"_s) << u"+7 (912) 345-67-89"_s << 18;
+        QTest::newRow("typing a plus first") << phone << QString() << 0 << typed(u"+8"_s) << u"+8"_s << 2;
+        QTest::newRow("typing letters") << phone << QString() << 0 << typed(u"abc"_s) << QString() << 0;
+        QTest::newRow("typing letters after digits") << phone << u"+7 (9"_s << 5 << typed(u"ab"_s) << u"+7 (9"_s << 5;
         QTest::newRow("typing a letter where a literal comes next")
-            << phone << u"+7"_s << 2 << typed(u"x"_s) << u"+7"_s;
+            << phone << u"+7"_s << 2 << typed(u"x"_s) << u"+7"_s << 2;
         QTest::newRow("pasting a national number with a word")
-            << phone << QString() << 0 << pasted(u"8 (912) 345-67-89 звонить"_s) << u"+8 (912) 345-67-89"_s;
+            << phone << QString() << 0 << pasted(u"8 (912) 345-67-89 звонить"_s) << u"+8 (912) 345-67-89"_s << 18;
         QTest::newRow("pasting other scripts' digits")
-            << phone << QString() << 0 << pasted(u"٧٩١٢٣"_s) << u"+٧ (٩١٢) ٣"_s;
+            << phone << QString() << 0 << pasted(u"٧٩١٢٣"_s) << u"+٧ (٩١٢) ٣"_s << 10;
+        // The text stays; the cursor steps over the literal, so the next Backspace takes the digit.
         QTest::newRow("backspace just behind a literal changes nothing")
-            << phone << u"+7 (912) 3"_s << 9 << key(Qt::Key_Backspace) << u"+7 (912) 3"_s;
+            << phone << u"+7 (912) 3"_s << 9 << key(Qt::Key_Backspace) << u"+7 (912) 3"_s << 7;
         QTest::newRow("deleting the last digit takes its literals")
-            << phone << u"+7 (9"_s << 5 << key(Qt::Key_Backspace) << u"+7"_s;
+            << phone << u"+7 (9"_s << 5 << key(Qt::Key_Backspace) << u"+7"_s << 2;
         QTest::newRow("deleting the only digit empties the field")
-            << phone << u"+7"_s << 2 << key(Qt::Key_Backspace) << QString();
+            << phone << u"+7"_s << 2 << key(Qt::Key_Backspace) << QString() << 0;
         QTest::newRow("delete key inside the number")
-            << phone << u"+7 (912) 3"_s << 4 << key(Qt::Key_Delete) << u"+7 (123"_s;
+            << phone << u"+7 (912) 3"_s << 4 << key(Qt::Key_Delete) << u"+7 (123"_s << 4;
+        QTest::newRow("delete key before a literal steps over it")
+            << phone << ten << 7 << key(Qt::Key_Delete) << ten << 9;
         QTest::newRow("cutting the middle")
-            << phone << u"+7 (912) 345"_s << 0 << selecting(4, 3, key(Qt::Key_X, Qt::ControlModifier)) << u"+7 (345"_s;
+            << phone << ten << 0 << selecting(4, 3, key(Qt::Key_X, Qt::ControlModifier)) << u"+7 (345"_s << 4;
         QTest::newRow("cutting everything")
-            << phone << u"+7 (912"_s << 0 << selecting(0, 7, key(Qt::Key_X, Qt::ControlModifier)) << QString();
-        QTest::newRow("input method commit") << phone << u"+7 (9"_s << 5 << committed(u"12"_s) << u"+7 (912"_s;
+            << phone << u"+7 (912"_s << 0 << selecting(0, 7, key(Qt::Key_X, Qt::ControlModifier)) << QString() << 0;
+        QTest::newRow("input method commit") << phone << u"+7 (9"_s << 5 << committed(u"12"_s) << u"+7 (912"_s << 7;
         QTest::newRow("typing then deleting")
-            << phone << QString() << 0 << then(typed(u"791"_s), key(Qt::Key_Backspace)) << u"+7 (9"_s;
+            << phone << QString() << 0 << then(typed(u"791"_s), key(Qt::Key_Backspace)) << u"+7 (9"_s << 5;
+        QTest::newRow("typing in the middle") << phone << ten << 5 << typed(u"0"_s) << u"+7 (901) 234-5"_s << 6;
+        QTest::newRow("typing two in the middle") << phone << ten << 5 << typed(u"00"_s) << u"+7 (900) 123-45"_s << 7;
+        QTest::newRow("typing before a literal") << phone << ten << 7 << typed(u"0"_s) << u"+7 (912) 034-5"_s << 10;
+        QTest::newRow("a letter typed in the middle") << phone << ten << 5 << typed(u"x"_s) << ten << 5;
+        QTest::newRow("backspace in the middle")
+            << phone << ten << 6 << key(Qt::Key_Backspace) << u"+7 (923) 45"_s << 5;
+        QTest::newRow("pasting in the middle") << phone << ten << 5 << pasted(u"00"_s) << u"+7 (900) 123-45"_s << 7;
+        QTest::newRow("typing over a selection in the middle")
+            << phone << ten << 0 << selecting(5, 2, typed(u"8"_s)) << u"+7 (983) 45"_s << 6;
         QTest::newRow("name field is never masked")
-            << KeyboardType::defaultType << QString() << 0 << typed(u"Анна +7(9"_s) << u"Анна +7(9"_s;
+            << KeyboardType::defaultType << QString() << 0 << typed(u"Анна +7(9"_s) << u"Анна +7(9"_s << 9;
+        QTest::newRow("typing in the middle of a name")
+            << KeyboardType::defaultType << u"Ана"_s << 2 << typed(u"н"_s) << u"Анна"_s << 3;
         QTest::newRow("e-mail field is never masked")
-            << KeyboardType::emailAddress << QString() << 0 << pasted(u"79@x.ru"_s) << u"79@x.ru"_s;
+            << KeyboardType::emailAddress << QString() << 0 << pasted(u"79@x.ru"_s) << u"79@x.ru"_s << 7;
     }
 
     void editsInAField()
@@ -235,6 +252,7 @@ private Q_SLOTS:
         QFETCH(int, cursor);
         QFETCH(Edit, edit);
         QFETCH(QString, shown);
+        QFETCH(int, caret);
         QWidget window;
         window.resize(390, 200);
         auto* field = new TextField(&window);
@@ -249,6 +267,7 @@ private Q_SLOTS:
         field->setFocus();
         edit(field);
         QCOMPARE(field->text(), shown);
+        QCOMPARE(field->cursorPosition(), caret);
     }
 };
 

@@ -17,6 +17,8 @@
 #include "profile/VisitorEditorViewController.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QtTest>
@@ -162,6 +164,35 @@ private Q_SLOTS:
         QCOMPARE(field(screen, 1)->text(), u"+8 (912"_s);
         replaceText(field(screen, 2), u"a+7(9@x.ru"_s);
         QCOMPARE(field(screen, 2)->text(), u"a+7(9@x.ru"_s);
+    }
+
+    // Mending the area code in the middle of a stored number, with the keys: the cursor stays where
+    // the digits go, and what Return takes is the number as shown.
+    void editingInTheMiddleOfThePhoneKeepsTheCursorThere()
+    {
+        ScreenHarness app;
+        VisitorEditorViewController* editor = openEditor(app, payload(u"79990001122"_s));
+        QVERIFY(editor);
+        ProfileViewController* screen = editor->profile();
+        kit::TextField* phone = field(screen, 1);
+        QCOMPARE(phone->text(), u"+7 (999) 000-11-22"_s);
+        QTest::mouseClick(phone, Qt::LeftButton);
+        QTest::keyClick(phone, Qt::Key_Home);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(phone, Qt::Key_Right);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(phone, Qt::Key_Backspace);
+        QCOMPARE(phone->text(), u"+7 (000) 112-2"_s);
+        type(phone, u"912"_s);
+        QCOMPARE(phone->text(), u"+7 (912) 000-11-22"_s);
+        QCOMPARE(phone->cursorPosition(), 7);
+        // A paste in the middle goes in there too (and the twelfth digit falls off the end).
+        QGuiApplication::clipboard()->setText(u"5"_s);
+        QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(phone->text(), u"+7 (912) 500-01-12"_s);
+        QCOMPARE(phone->cursorPosition(), 10);
+        QTest::keyClick(phone, Qt::Key_Return);
+        QCOMPARE(StorageVisitor::shared().visitor()->phone(), u"79125000112"_s);
     }
 
     void returnStoresTheDigitsAndActivatesSaveOnce()

@@ -113,6 +113,7 @@ private:
     QString m_demo;
     QString m_alice;
     QString m_bob;
+    int m_plates = 0; // car numbers made so far, each one different
 
 private Q_SLOTS:
     void initTestCase()
@@ -573,6 +574,49 @@ private Q_SLOTS:
         QCOMPARE(e.message, message);
     }
 
+    // The same number twice on one account is refused, on create and on update, whatever its case;
+    // another account may hold it, and a record may keep its own number.
+    void aCarNumberIsHeldOnce()
+    {
+        const auto create = [this](const QString& uid, const QString& number) {
+            return send("PUT", u"profile/carNumber"_s, uid, {{u"number"_s, number}});
+        };
+        const auto update = [this](qint64 id, const QString& number) {
+            return send("PATCH", u"profile/carNumber"_s, m_bob, {{u"id"_s, id}, {u"number"_s, number}});
+        };
+        const Envelope first = create(m_bob, u"А123ВС77"_s);
+        QVERIFY(first.status);
+        const qint64 firstID = first.object().value(u"id"_s).toInteger();
+        const Envelope second = create(m_bob, u"Х555ХХ77"_s);
+        QVERIFY(second.status);
+        const qint64 secondID = second.object().value(u"id"_s).toInteger();
+
+        for (const QString& again : {u"А123ВС77"_s, u"а123вс77"_s}) {
+            const Envelope refused = create(m_bob, again);
+            QCOMPARE(refused.status, false);
+            QCOMPARE(refused.http, 409);
+            QCOMPARE(refused.message, u"Такой номер уже есть в профиле"_s);
+            const Envelope moved = update(secondID, again);
+            QCOMPARE(moved.status, false);
+            QCOMPARE(moved.http, 409);
+            QCOMPARE(moved.message, u"Такой номер уже есть в профиле"_s);
+        }
+        QVERIFY(update(firstID, u"А123ВС77"_s).status); // its own number, saved again
+        QVERIFY(update(firstID, u"а123вс77"_s).status);
+        const Envelope elsewhere = create(m_alice, u"А123ВС77"_s); // another account
+        QVERIFY(elsewhere.status);
+
+        QStringList held;
+        for (const QJsonValue& car : post(u"profile"_s, m_bob).object().value(u"carNumbers"_s).toArray())
+            held.append(car.toObject().value(u"number"_s).toString());
+        QCOMPARE(held, (QStringList{u"а123вс77"_s, u"Х555ХХ77"_s}));
+
+        // Left as found for the other tests.
+        for (const auto& [uid, id] : {std::pair{m_bob, firstID}, std::pair{m_bob, secondID},
+                                      std::pair{m_alice, elsewhere.object().value(u"id"_s).toInteger()}})
+            QVERIFY(send("DELETE", u"profile/carNumber"_s, uid, {{u"id"_s, id}}).status);
+    }
+
     // --- guests and rules ----------------------------------------------------------------------
 
     void guestLifecycle()
@@ -803,7 +847,9 @@ private Q_SLOTS:
         const Envelope rule = send("PUT", u"guest/%1/rule"_s.arg(guest), m_alice,
                                    ruleParams({QString::number(aliceEntry.value(u"id"_s).toInteger())}));
         QVERIFY(rule.status);
-        const Envelope car = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, u"А555АА55"_s}});
+        // A number of its own for each row: an account holds a number once.
+        const QString plate = u"А%1АА55"_s.arg(++m_plates);
+        const Envelope car = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, plate}});
         QVERIFY(car.status);
         const QString bobBarrier = QString::number(barrierNamed(m_bob, u"Въезд"_s).value(u"id"_s).toInteger());
 
@@ -839,7 +885,7 @@ private Q_SLOTS:
         bool carFound = false;
         for (const QJsonValue& c : post(u"profile"_s, m_alice).object().value(u"carNumbers"_s).toArray())
             if (c.toObject().value(u"id"_s).toInteger() == car.object().value(u"id"_s).toInteger())
-                carFound = c.toObject().value(u"number"_s).toString() == u"А555АА55"_s;
+                carFound = c.toObject().value(u"number"_s).toString() == plate;
         QVERIFY(carFound);
     }
 

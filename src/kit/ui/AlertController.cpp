@@ -17,6 +17,7 @@ constexpr int kBoxWidth = 270;
 constexpr int kPadding = 16;
 constexpr int kTopPadding = 20;
 constexpr int kButtonHeight = 44;
+constexpr int kTitleInset = 6; // room each side of a button's title
 
 // The buttons and the box grow with the text; the box stays inside the window.
 int buttonHeight()
@@ -24,17 +25,20 @@ int buttonHeight()
     return Fonts::scaled(kButtonHeight);
 }
 
-// An action button: system blue text, bold for the cancel action, red for destructive.
+// An action button: system blue text, red for destructive; bold for the one that has the focus when
+// the alert appears (the one Return presses).
 class ActionButton : public QAbstractButton {
 public:
-    ActionButton(const AlertAction& action, QWidget* parent) : QAbstractButton(parent), m_style(action.style())
+    ActionButton(const AlertAction& action, bool preferred, QWidget* parent)
+        : QAbstractButton(parent),
+          m_style(action.style())
     {
         setText(action.title());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         QFont f = font();
         Fonts::setSize(f, 17);
-        f.setBold(m_style == AlertAction::Style::cancel);
+        f.setBold(preferred);
         setFont(f);
     }
 
@@ -56,8 +60,8 @@ protected:
             p.fillRect(rect(), QColor(0, 0, 0, 25));
         p.setPen(m_style == AlertAction::Style::destructive ? Colors::systemRed() : Colors::systemBlue());
         p.setFont(font());
-        p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 12));
+        p.drawText(rect().adjusted(kTitleInset, 0, -kTitleInset, 0), Qt::AlignCenter,
+                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 2 * kTitleInset));
     }
 
 private:
@@ -160,6 +164,7 @@ void AlertController::rebuild()
     m_titleLabel->setVisible(!title().isEmpty());
     m_messageLabel->setText(m_message);
     m_messageLabel->setVisible(!m_message.isEmpty());
+    setFocusProxy(nullptr);
     qDeleteAll(m_buttons);
     m_buttons.clear();
     QList<int> order;
@@ -171,11 +176,18 @@ void AlertController::rebuild()
         const bool cb = m_actions.at(b).style() == AlertAction::Style::cancel;
         return m_actions.size() == 2 ? (ca && !cb) : (!ca && cb);
     });
+    // The default action is the preferred one (else the cancel action): shown bold, and the focus goes
+    // to it when the alert gets the focus, so what Return presses is what is marked.
+    int preferred = actionIndex(AlertAction::Style::defaultStyle);
+    if (preferred < 0)
+        preferred = actionIndex(AlertAction::Style::cancel);
     for (int index : order) {
-        auto* button = new ActionButton(m_actions.at(index), m_box);
+        auto* button = new ActionButton(m_actions.at(index), index == preferred, m_box);
         connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
         button->show();
         m_buttons.append(button);
+        if (index == preferred)
+            setFocusProxy(button);
     }
     layoutBox();
 }
@@ -187,7 +199,7 @@ bool AlertController::buttonsSideBySide(int boxWidth) const
     if (m_buttons.size() != 2)
         return false;
     for (const QAbstractButton* button : m_buttons)
-        if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * Fonts::scaled(8) > boxWidth / 2)
+        if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * kTitleInset > boxWidth / 2)
             return false;
     return true;
 }
@@ -242,7 +254,11 @@ void AlertController::layoutBox()
         m_buttons.at(0)->setGeometry(0, y, width / 2, buttonHeight());
         m_buttons.at(1)->setGeometry(width / 2, y, width - width / 2, buttonHeight());
     } else {
-        for (QAbstractButton* button : m_buttons) {
+        // In a column the cancel action goes to the bottom (a pair has it first, for the left).
+        QList<QAbstractButton*> column = m_buttons;
+        if (column.size() == 2 && actionIndex(AlertAction::Style::cancel) >= 0)
+            std::swap(column[0], column[1]);
+        for (QAbstractButton* button : std::as_const(column)) {
             box->lines.append(QLine(0, y, width, y));
             button->setGeometry(0, y, width, buttonHeight());
             y += buttonHeight();

@@ -12,11 +12,12 @@ class QAbstractButton;
 namespace kit {
 
 // An alert box presented over a screen: title, message and action buttons. A tap on an
-// action dismisses the alert and then runs its handler. Return picks the first default
-// action (the cancel action when there is none), Escape the cancel action, Tab moves between
-// the buttons and Space or Enter presses the one in focus. Without actions the box stays until
-// dismissed in code (the transient message box is such an alert). Shown, it is announced to
-// assistive technologies, which read its title and message.
+// action dismisses the alert and then runs its handler. It appears with the focus on the first
+// default action (else the cancel action), which is the bold one: Return presses it. Escape
+// picks the cancel action, Tab moves between the buttons and Space or Enter presses the one
+// in focus. Without actions the box stays until dismissed in code (the transient
+// message box is such an alert). Shown, it is announced to assistive technologies, which
+// read its title and message.
 //
 //   auto* alert = new AlertController(title, message);
 //   alert->addAction(AlertAction(tr("Отмена"), AlertAction::Style::cancel));

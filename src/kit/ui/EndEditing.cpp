@@ -2,6 +2,7 @@
 
 #include "kit/ui/TextField.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace kit {
@@ -15,8 +16,9 @@ bool endEditing(QWidget* view)
         field->resignFirstResponder();
         ended = true;
     }
+    // A button keeps its focus: the tap that ends editing may be the one pressing it.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == view || view->isAncestorOf(focus))) {
+    if (focus && (focus == view || view->isAncestorOf(focus)) && !qobject_cast<QAbstractButton*>(focus)) {
         focus->clearFocus();
         ended = true;
     }

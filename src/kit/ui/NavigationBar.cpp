@@ -131,6 +131,11 @@ QList<QAbstractButton*> NavigationBar::rightButtons() const
 
 void NavigationBar::rebuild()
 {
+    // The focus stays with the item whose button had it: the buttons are made anew.
+    QPointer<BarButtonItem> focusedItem;
+    for (const auto& b : m_left + m_right)
+        if (b && b->hasFocus())
+            focusedItem = b->item();
     for (const auto& b : m_left)
         delete b;
     for (const auto& b : m_right)
@@ -163,6 +168,8 @@ void NavigationBar::rebuild()
     m_backShownTitle = back;
     m_back->setVisible(showBack);
     relayout();
+    if (focusedItem && focusedItem->view() && focusedItem->view()->parentWidget() == this)
+        focusedItem->view()->setFocus(Qt::OtherFocusReason);
 }
 
 void NavigationBar::relayout()

@@ -1,6 +1,8 @@
 #include "kit/ui/TextField.h"
 
 #include "kit/ui/Accessibility.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/FocusChain.h"
 #include "kit/ui/FocusRing.h"
 #include "kit/ui/Fonts.h"
 #include "kit/ui/InputPanel.h"
@@ -231,6 +233,59 @@ void TextField::setInputAccessoryView(QWidget* view)
         view->hide();
 }
 
+QWidget* TextField::nextControl() const
+{
+    if (m_nextItem)
+        return m_nextItem->view();
+    return m_nextControl;
+}
+
+void TextField::setNextControl(QWidget* control)
+{
+    m_nextItem = nullptr;
+    m_nextControl = control;
+}
+
+void TextField::setNextControl(BarButtonItem* item)
+{
+    m_nextControl = nullptr;
+    m_nextItem = item;
+}
+
+void TextField::chainReturn(const QList<QWidget*>& controls)
+{
+    for (qsizetype i = 0; i + 1 < controls.size(); ++i)
+        if (auto* field = qobject_cast<TextField*>(controls.at(i)))
+            field->setNextControl(controls.at(i + 1));
+}
+
+bool TextField::moveToNextControl()
+{
+    QWidget* next = nextControl();
+    if (!next || !FocusChain::isStop(next) || (m_nextItem && !m_nextItem->isEnabled()))
+        return false;
+    FocusChain::focus(next);
+    return true;
+}
+
+void TextField::returnPressed()
+{
+    const bool taken = delegate() ? delegate()->textFieldShouldReturn(this) : true;
+    if (!taken || (!m_nextControl && !m_nextItem) || moveToNextControl())
+        return;
+    // Try again once the delegate's posted work has run; meanwhile nobody else took the focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* now = QApplication::focusWidget();
+            if (now && now != this && FocusChain::isStop(now))
+                return; // the user went elsewhere
+            if (!moveToNextControl() && isVisible() && isEnabled())
+                becomeFirstResponder();
+        },
+        Qt::QueuedConnection);
+}
+
 bool TextField::becomeFirstResponder()
 {
     if (!isEnabled())
@@ -406,7 +461,10 @@ bool TextField::replaceCharacters(const Range& range, const QString& replacement
     const bool allowed = delegate() ? delegate()->shouldChangeCharacters(this, range, replacement) : true;
     if (!self)
         return false;
-    const bool delegateEdited = text() != before;
+    const Caret now = caret();
+    const bool delegateEdited = text() != before || now.cursor != saved.cursor ||
+                                now.selectionStart != saved.selectionStart ||
+                                now.selectionLength != saved.selectionLength;
     if (!allowed) {
         if (!delegateEdited)
             restore(saved);
@@ -646,8 +704,8 @@ void TextField::keyPressEvent(QKeyEvent* event)
         }
         QPointer<TextField> self(this);
         QLineEdit::keyPressEvent(event); // returnPressed, editingFinished; the text stays
-        if (self && delegate())
-            delegate()->textFieldShouldReturn(this);
+        if (self)
+            returnPressed();
         event->accept();
         return;
     }

@@ -12,13 +12,15 @@
 
 namespace kit {
 
+class BarButtonItem;
+
 // A one-line text field with the platform's delegate protocol.
 //
 // Every edit the user makes - typing, backspace, delete, the word and line deletions, cut,
 // paste, middle-click paste, input method commits, undo and redo - is first offered to the
 // delegate's shouldChangeCharacters as (range in UTF-16 units of the current text,
 // replacement) and applied only when it agrees. A refused edit leaves the text, the cursor
-// and the selection as they were (unless the delegate set the text itself). Setting the
+// and the selection as they were (unless the delegate set the text or the cursor itself). Setting the
 // text in code is not asked. Dropping text onto the field is switched off.
 //
 // Editing begins when the field becomes first responder (focus, or becomeFirstResponder)
@@ -89,6 +91,17 @@ public:
     QWidget* inputAccessoryView() const { return m_accessoryView; }
     void setInputAccessoryView(QWidget* view);
 
+    // Where Return sends the focus once the delegate has taken the text (textFieldShouldReturn
+    // answered true): the next field, or from the last field the screen's save button (a control or a
+    // bar item). A control that cannot take the focus yet is tried again after what the delegate
+    // posted has run (the save button that the taken text makes active); if it still cannot, the
+    // focus stays in this field. Without a next control Return only does what the delegate does.
+    QWidget* nextControl() const;
+    void setNextControl(QWidget* control);
+    void setNextControl(BarButtonItem* item);
+    // Return walks `controls` in order: each text field among them gets the control after it.
+    static void chainReturn(const QList<QWidget*>& controls);
+
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const { return m_editing; }
@@ -144,6 +157,8 @@ private:
     bool handleEditKey(QKeyEvent* event); // true when the key was an edit (applied or refused)
     void applyBorderStyle();
     void updateAccessibleName();
+    bool moveToNextControl(); // false when the next control cannot take the focus now
+    void returnPressed();
 
     DelegatePointer<TextFieldDelegate> m_delegate;
     KeyboardType m_keyboardType = KeyboardType::defaultType;
@@ -153,6 +168,8 @@ private:
     std::optional<QFont> m_fullFont; // the font before it was made smaller
     bool m_restingAtStart = false;   // a long text set in code, shown from its start
     bool m_placingCursor = false;
+    QPointer<QWidget> m_nextControl;
+    QPointer<BarButtonItem> m_nextItem;
     QPointer<QWidget> m_inputView;
     QPointer<QWidget> m_accessoryView;
     bool m_editing = false;
