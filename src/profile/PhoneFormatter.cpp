@@ -11,8 +11,7 @@ qsizetype PhoneFormatter::cursorAfterEdit(const QString& proposed, qsizetype edi
     qsizetype cursor = qMin(format(proposed.left(editEnd)).size(), formatted.size());
     if (ahead) {
         while (cursor < formatted.size() && !formatted.at(cursor).isSurrogate()) {
-            const QChar::Category c = formatted.at(cursor).category();
-            if (isLetter(c) || isMark(c) || isNumber(c))
+            if (PhoneMask::isPlaced(formatted.at(cursor).category()))
                 break;
             ++cursor;
         }

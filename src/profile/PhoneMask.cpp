@@ -89,3 +89,8 @@ QString PhoneMask::apply(const QString& pattern, const QString& text, const QStr
     }
     return result;
 }
+
+bool PhoneMask::isPlaced(QChar::Category category)
+{
+    return isLetter(category) || isMark(category) || isNumber(category);
+}

@@ -17,4 +17,6 @@ public:
                          const QString& alphabetic = QStringLiteral("*"));
     // A phone as the profile screen shows it: "79001234567" -> "+7 (900) 123-45-67".
     static QString phone(const QString& digits);
+    // Whether a character of this category is placed (a letter, a mark or a number), not dropped.
+    static bool isPlaced(QChar::Category category);
 };

@@ -637,7 +637,12 @@ void CollectionView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-    if (!arrow || (event->modifiers() & ~Qt::KeypadModifier)) {
+    if (arrow && (event->modifiers() & ~Qt::KeypadModifier)) {
+        // Not the list's (Alt+Left is "back" from a field in a row, say): the screen around it has them.
+        event->ignore();
+        return;
+    }
+    if (!arrow) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
