@@ -5,7 +5,6 @@
 #include "guests/Guest.h"
 #include "guests/GuestViewCell.h"
 #include "guests/StorageGuest.h"
-#include "journal/Filters.h"
 #include "journal/NavigationBarStyle.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
@@ -19,14 +18,23 @@
 #include "kit/ui/Storyboard.h"
 #include "screens/ScreenExchange.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kEmptyTextSide = 20;
+constexpr int kEmptyTextTop = 40;
+constexpr int kEmptyTextHeight = 60;
+} // namespace
 
 GuestsViewController::GuestsViewController(QWidget* parent)
     : kit::ViewController(parent),
       m_collectionView(new kit::CollectionView(this)),
       m_emptyData(new QLabel(this)),
-      m_filters(std::make_shared<Filters>())
+      m_paging(new PagedList(
+          m_collectionView, kPageSize, [this] { loadGuests(false); }, this))
 {
     setObjectName(QStringLiteral("GuestsViewController"));
     setTitle(tr("Гости"));
@@ -35,7 +43,6 @@ GuestsViewController::GuestsViewController(QWidget* parent)
     m_collectionView->setAccessibleName(tr("Гости"));
     m_collectionView->setBackgroundColor(kit::Colors::white());
     m_collectionView->registerCell<GuestViewCell>(GuestViewCell::reuseIdentifier);
-    connect(m_collectionView, &kit::CollectionView::didScroll, this, &GuestsViewController::listScrolled);
     m_collectionView->registerCell(GuestViewCell::loadingReuseIdentifier, [] {
         auto* cell = new GuestViewCell;
         cell->setObjectName(GuestViewCell::loadingReuseIdentifier);
@@ -49,7 +56,21 @@ GuestsViewController::GuestsViewController(QWidget* parent)
     QPalette palette = m_emptyData->palette();
     palette.setColor(QPalette::WindowText, kit::Colors::gray());
     m_emptyData->setPalette(palette);
+    m_emptyData->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyData->setMinimumHeight(kEmptyTextHeight);
     m_emptyData->hide();
+
+    // The list fills the screen; the text of an empty list lies over its top.
+    auto* empty = new QVBoxLayout;
+    empty->setContentsMargins(kEmptyTextSide, kEmptyTextTop, kEmptyTextSide, 0);
+    empty->addWidget(m_emptyData);
+    empty->addStretch(1);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_collectionView, 0, 0);
+    layout->addLayout(empty, 0, 0);
+    m_emptyData->raise();
 
     m_btnAddGuest = kit::BarButtonItem::withImage(
         QStringLiteral("ic_add"), [this] { createGuest(); }, this);
@@ -73,7 +94,6 @@ void GuestsViewController::viewDidLoad()
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
     m_emptyData->hide();
-    m_page = 0;
     auto* layout = new kit::FlowLayout;
     layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(kItemHeight)));
     layout->setSectionInset(QMarginsF(0, 0, 0, 0));
@@ -86,9 +106,7 @@ void GuestsViewController::viewWillAppear(bool animated)
 {
     kit::ViewController::viewWillAppear(animated);
     NavigationBarStyle::apply(this);
-    ++m_generation;
-    m_pagingHeld = false;
-    m_page = 0;
+    m_paging->restart();
     m_countGuests = 0;
     m_guests.clear();
     m_collectionView->reloadData();
@@ -98,33 +116,23 @@ void GuestsViewController::viewWillAppear(bool animated)
 
 void GuestsViewController::loadGuests(bool showLoader)
 {
-    m_filters->setOffset(m_page * m_filters->limit());
-    const std::optional<QString> query = m_filters->query();
-    const qint64 limit = m_filters->limit();
-    const qint64 offset = m_filters->offset();
-    const quint64 generation = m_generation;
-    const qint64 askedPage = m_page;
-    auto accepted = std::make_shared<bool>(false);
+    const PagedList::Ticket ticket = m_paging->ask();
     ScreenExchange::ask<GetGuestsAnswer>(
         this, m_aView, this,
-        {.question = [query, limit, offset] { return std::make_shared<GetGuestsQuestion>(query, limit, offset); },
+        {.question = [ticket] { return std::make_shared<GetGuestsQuestion>(std::nullopt, kPageSize, ticket.offset); },
          .fallback = tr("Ошибка преобразования ответа при загрузке гостей"),
          .accepted =
-             [this, accepted](const GetGuestsAnswer& answer) {
-                 *accepted = true;
+             [this, ticket](const GetGuestsAnswer& answer) {
                  m_guests.append(answer.guests());
                  m_countGuests = answer.count();
+                 m_paging->accepted(ticket, answer.count(), answer.guests().size());
              },
          .finished =
-             [this, accepted, askedPage] {
-                 // A failed page is asked again the next time its loading row comes into view.
-                 if (!*accepted && askedPage > 0 && m_page == askedPage) {
-                     m_page = askedPage - 1;
-                     m_pagingHeld = true;
-                 }
-                 refresh();
+             [this, ticket] {
+                 m_emptyData->setVisible(m_guests.isEmpty());
+                 m_paging->finished(ticket);
              },
-         .stillCurrent = [this, generation] { return generation == m_generation; },
+         .stillCurrent = [this, ticket] { return m_paging->isCurrent(ticket); },
          .messageWhenMoved = false,
          .overlay = showLoader});
 }
@@ -153,17 +161,6 @@ void GuestsViewController::createGuest()
         kit::Storyboard::main().instantiateViewController(QStringLiteral("GuestDetailViewController")), true);
 }
 
-bool GuestsViewController::morePages() const
-{
-    const qint64 limit = std::max<qint64>(1, m_filters->limit());
-    return m_page < m_countGuests / limit;
-}
-
-bool GuestsViewController::isLoadingRow(int row) const
-{
-    return morePages() && row == m_guests.size() - 1;
-}
-
 int GuestsViewController::numberOfItemsInSection(kit::CollectionView*, int)
 {
     return int(m_guests.size());
@@ -173,7 +170,7 @@ kit::CollectionViewCell* GuestsViewController::cellForItemAt(kit::CollectionView
                                                              const kit::IndexPath& indexPath)
 {
     const int row = indexPath.item;
-    if (isLoadingRow(row)) {
+    if (m_paging->isLoadingRow(row, m_guests.size())) {
         auto* loading =
             collectionView->dequeueReusableCell<GuestViewCell>(GuestViewCell::loadingReuseIdentifier, indexPath);
         if (loading)
@@ -189,27 +186,8 @@ kit::CollectionViewCell* GuestsViewController::cellForItemAt(kit::CollectionView
 void GuestsViewController::willDisplayCell(kit::CollectionView* collectionView, kit::CollectionViewCell*,
                                            const kit::IndexPath& indexPath)
 {
-    if (collectionView != m_collectionView || m_pagingHeld || !isLoadingRow(indexPath.item))
-        return;
-    ++m_page;
-    // Not now: the list may be in the middle of placing its cells.
-    QPointer<GuestsViewController> self(this);
-    const quint64 generation = m_generation;
-    kit::DispatchQueue::main().async([self, generation] {
-        if (self && self->m_generation == generation)
-            self->loadGuests(false);
-    });
-}
-
-void GuestsViewController::listScrolled()
-{
-    if (!m_pagingHeld)
-        return;
-    const int last = int(m_guests.size()) - 1;
-    for (const kit::IndexPath& ip : m_collectionView->indexPathsForVisibleItems())
-        if (ip.item == last)
-            return;
-    m_pagingHeld = false;
+    if (collectionView == m_collectionView)
+        m_paging->willDisplay(indexPath.item, m_guests.size());
 }
 
 void GuestsViewController::resizeEvent(QResizeEvent* event)
@@ -220,12 +198,4 @@ void GuestsViewController::resizeEvent(QResizeEvent* event)
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    relayout();
-}
-
-void GuestsViewController::relayout()
-{
-    m_collectionView->setGeometry(0, 0, width(), height());
-    m_emptyData->setGeometry(20, 40, std::max(0, width() - 40), 60);
-    m_emptyData->raise();
 }

@@ -5,11 +5,11 @@
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
 #include "screens/OverlaySlot.h"
+#include "screens/PagedList.h"
 
 #include <QList>
 #include <memory>
 
-class Filters;
 class Guest;
 class QLabel;
 
@@ -27,6 +27,7 @@ class GuestsViewController : public kit::ViewController,
     Q_OBJECT
 public:
     static constexpr int kItemHeight = 265;
+    static constexpr qint64 kPageSize = 20;
 
     explicit GuestsViewController(QWidget* parent = nullptr);
     ~GuestsViewController() override;
@@ -37,8 +38,7 @@ public:
     QWidget* aView() const { return m_aView.view(); }
     qint64 countGuests() const { return m_countGuests; }
     QList<std::shared_ptr<Guest>> guests() const { return m_guests; }
-    qint64 page() const { return m_page; }
-    std::shared_ptr<Filters> filters() const { return m_filters; }
+    qint64 page() const { return m_paging->page(); }
 
     // "createGuest:": a new empty guest into the holder, then the detail screen.
     void createGuest();
@@ -59,12 +59,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool morePages() const;
-    bool isLoadingRow(int row) const;
     void refresh();
-    void relayout();
-    // Lets a refused page be asked again once its loading row has left the view.
-    void listScrolled();
 
     kit::CollectionView* m_collectionView;
     QLabel* m_emptyData;
@@ -72,10 +67,6 @@ private:
     OverlaySlot m_aView;
     qint64 m_countGuests = 0;
     QList<std::shared_ptr<Guest>> m_guests;
-    qint64 m_page = 0;
-    std::shared_ptr<Filters> m_filters;
-    // Each appearance starts a new generation; answers to the pages of an older one are dropped.
-    quint64 m_generation = 0;
-    // A page was refused: paging waits until the loading row has left the view and comes back.
-    bool m_pagingHeld = false;
+    // Each appearance loads from the first page; answers to the pages of an older load are dropped.
+    PagedList* m_paging;
 };
