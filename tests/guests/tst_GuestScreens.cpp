@@ -2,6 +2,7 @@
 // against a local HTTPS service that keeps its guests in memory.
 #include "GuestBook.h"
 #include "GuestTesting.h"
+#include "PagedListTesting.h"
 #include "ScreenHarness.h"
 
 #include "barriers/MainViewController.h"
@@ -72,10 +73,17 @@ QList<qint64> pageOffsets(const ScreenHarness& app)
     return out;
 }
 
+// The guest list as a paged list; `app` counts its page requests (none: not asked).
+PagedListWalk walkOf(const ScreenHarness* app, GuestsViewController* screen)
+{
+    return {screen->collectionView(), [screen] { return screen->guests().size(); },
+            [app] { return app ? withMethod(*app, listWay, "POST").size() : qsizetype(0); },
+            GuestViewCell::loadingReuseIdentifier};
+}
+
 bool lastRowIsLoading(GuestsViewController* screen)
 {
-    GuestViewCell* cell = rowAt(screen, int(screen->guests().size()) - 1);
-    return cell && cell->kit::CollectionViewCell::reuseIdentifier() == GuestViewCell::loadingReuseIdentifier;
+    return walkOf(nullptr, screen).lastRowIsLoading();
 }
 
 QList<ProfileViewCell*> tableRows(GuestDetailViewController* screen)
@@ -267,26 +275,9 @@ class TestGuestScreens : public QObject {
     }
 
     // Scrolls to the last row until no page is due; the rows that showed the spinner.
-    QList<int> scrollToTheEnd(ScreenHarness& app, GuestsViewController* screen)
+    static QList<int> scrollToTheEnd(const ScreenHarness& app, GuestsViewController* screen)
     {
-        QList<int> loadingRows;
-        for (int round = 0; round < 10; ++round) {
-            const int last = int(screen->guests().size()) - 1;
-            if (last < 0)
-                break;
-            screen->collectionView()->scrollToItem(kit::IndexPath::forItem(last),
-                                                   kit::CollectionView::ScrollPosition::bottom);
-            if (!lastRowIsLoading(screen))
-                break;
-            loadingRows.append(last);
-            const qsizetype asked = withMethod(app, listWay, "POST").size();
-            const qsizetype had = screen->guests().size();
-            if (!QTest::qWaitFor([&] { return withMethod(app, listWay, "POST").size() > asked; }))
-                break;
-            if (!QTest::qWaitFor([&] { return screen->guests().size() > had || !lastRowIsLoading(screen); }))
-                break;
-        }
-        return loadingRows;
+        return walkOf(&app, screen).scrollToTheEnd();
     }
 
     // The detail screen of the list's row `item`, its rules loaded.

@@ -1,5 +1,6 @@
 // The journal as a user meets it: paging, chips, photographs and the two filter screens,
 // offscreen against a local HTTPS service.
+#include "PagedListTesting.h"
 #include "ScreenHarness.h"
 
 #include "barriers/Device.h"
@@ -130,10 +131,17 @@ VisitViewCell* cellAt(VisitsViewController* screen, int row)
     return qobject_cast<VisitViewCell*>(screen->collectionView()->cellForItem(kit::IndexPath::forItem(row)));
 }
 
+// The journal as a paged list; `app` counts its page requests (none: not asked).
+PagedListWalk walkOf(const ScreenHarness* app, VisitsViewController* screen)
+{
+    return {screen->collectionView(), [screen] { return screen->visits().size(); },
+            [app] { return app ? app->requests(visitsWay).size() : qsizetype(0); },
+            VisitViewCell::loadingReuseIdentifier};
+}
+
 bool lastRowIsLoading(VisitsViewController* screen)
 {
-    VisitViewCell* cell = cellAt(screen, int(screen->visits().size()) - 1);
-    return cell && cell->kit::CollectionViewCell::reuseIdentifier() == VisitViewCell::loadingReuseIdentifier;
+    return walkOf(nullptr, screen).lastRowIsLoading();
 }
 
 FilterToolBarViewCell* chip(VisitsViewController* screen, FilterType type)
@@ -212,26 +220,9 @@ class TestVisitsScreen : public QObject {
     }
 
     // Scrolls to the last row until no page is due; the rows that showed the spinner.
-    QList<int> scrollToTheEnd(ScreenHarness& app, VisitsViewController* screen)
+    static QList<int> scrollToTheEnd(const ScreenHarness& app, VisitsViewController* screen)
     {
-        QList<int> loadingRows;
-        for (int round = 0; round < 10; ++round) {
-            const int last = int(screen->visits().size()) - 1;
-            if (last < 0)
-                break;
-            screen->collectionView()->scrollToItem(kit::IndexPath::forItem(last),
-                                                   kit::CollectionView::ScrollPosition::bottom);
-            if (!lastRowIsLoading(screen))
-                break;
-            loadingRows.append(last);
-            const qsizetype asked = app.requests(visitsWay).size();
-            const qsizetype had = screen->visits().size();
-            if (!QTest::qWaitFor([&] { return app.requests(visitsWay).size() > asked; }))
-                break;
-            if (!QTest::qWaitFor([&] { return screen->visits().size() > had || !lastRowIsLoading(screen); }))
-                break;
-        }
-        return loadingRows;
+        return walkOf(&app, screen).scrollToTheEnd();
     }
 
 private Q_SLOTS:
