@@ -37,6 +37,7 @@
 
 #include <QBuffer>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -499,6 +500,41 @@ private Q_SLOTS:
                                                kit::CollectionView::ScrollPosition::bottom);
         QCoreApplication::processEvents();
         QCOMPARE(app.requests(visitsWay).size(), 3);
+    }
+
+    // The period's day fields take nothing from the keyboard: what they show is the period asked for.
+    void periodFieldsTakeNoKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys"); // after the whole text is selected
+        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+        QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete);
+        QTest::newRow("cut") << QKeySequence(QKeySequence::Cut);
+        QTest::newRow("paste") << QKeySequence(QKeySequence::Paste);
+        QTest::newRow("typed") << QKeySequence(Qt::Key_5);
+    }
+    void periodFieldsTakeNoKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        m_journal.total = 5;
+        ScreenHarness app;
+        VisitsViewController* screen = openJournal(app);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->btnFilters()->view(), Qt::LeftButton);
+        QTRY_VERIFY(app.topAs<FiltersViewController>());
+        auto* filters = app.topAs<FiltersViewController>();
+        QTRY_VERIFY(filters->isVisible());
+        QGuiApplication::clipboard()->setText(u"01.01.2020"_s);
+        for (kit::TextField* field : {filters->txtDateFrom(), filters->txtDateTo()}) {
+            const QString shown = field->text();
+            QVERIFY(!shown.isEmpty());
+            QTest::mouseClick(field, Qt::LeftButton);
+            QVERIFY(field->isFirstResponder());
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keySequence(field, keys);
+            QCOMPARE(field->text(), shown);
+            QTest::mouseClick(app.pickerButton(u"Отмена"_s), Qt::LeftButton);
+            QCOMPARE(field->text(), shown);
+        }
     }
 
     void filtersNarrowTheJournalAndChipsRemoveThem()
