@@ -47,6 +47,10 @@ private Q_SLOTS:
             request, [&](std::optional<QByteArray>, std::optional<kit::HttpResponse>,
                          std::optional<kit::TransportError> error) { refused = error.has_value(); });
         QVERIFY(refused);
+        // Qt's HTTP thread has been joined, but QThread::wait() returns before the thread's exit handlers
+        // have freed its OpenSSL state (random generators, error queue); ending the process at once, as
+        // this short test would, has the leak checker report that state about one run in forty under load.
+        QTest::qWait(100);
     }
 };
 

@@ -165,16 +165,20 @@ struct Stack {
     }
 };
 
-// A screen that counts the questions before it is left and keeps itself while `keeps` is set.
+// A screen that counts the questions before it is left (in `asked`, which outlives it once it has
+// gone) and keeps itself while `keeps` is set.
 class KeepingScreen : public kit::ViewController {
 public:
-    int asked = 0;
+    explicit KeepingScreen(int* asked) : m_asked(asked) {}
     bool keeps = true;
     bool shouldPopOnBack() override
     {
-        ++asked;
+        ++*m_asked;
         return !keeps;
     }
+
+private:
+    int* m_asked;
 };
 
 } // namespace
@@ -463,17 +467,18 @@ private Q_SLOTS:
     {
         Stack s;
         QVERIFY(activate(&s.window));
-        KeepingScreen* keeping = new KeepingScreen;
+        int asked = 0;
+        KeepingScreen* keeping = new KeepingScreen(&asked);
         s.nav->pushViewController(keeping, false);
         QTRY_COMPARE(s.nav->topViewController(), keeping);
         press(&s.window, Qt::Key_Escape);
         press(&s.window, Qt::Key_Left, Qt::AltModifier);
         QTest::mouseClick(s.nav->navigationBar()->backButton(), Qt::LeftButton);
-        QCOMPARE(keeping->asked, 3);
+        QCOMPARE(asked, 3);
         QCOMPARE(s.nav->topViewController(), keeping);
         keeping->keeps = false;
         press(&s.window, Qt::Key_Escape);
-        QCOMPARE(keeping->asked, 4);
+        QCOMPARE(asked, 4);
         QTRY_COMPARE(s.nav->viewControllers(), QList<kit::ViewController*>({s.root}));
     }
 
