@@ -8,6 +8,8 @@
 // its last lines, kestrova-cli / curl for each TLS version (goal: at most 1.2; the CLI speaks TLS 1.3).
 //
 //   cli_round_trip [--rounds N]   (default 31)
+#include "StandInService.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,33 +56,16 @@ int main(int argc, char** argv)
         die("curl is not installed (scripts/install-deps installs it)");
 
     QTemporaryDir dir;
-    const QString config = dir.filePath(u"client.json"_s);
     const QString defaults = dir.filePath(u"defaults.conf"_s);
     const QString login = u"bench@kestrova.local"_s;
     const QByteArray password = "bench-password-1";
 
-    QProcess add;
-    add.start(QStringLiteral(KESTROVA_SERVICE_EXE), {u"--data"_s, dir.filePath(u"service"_s), u"--add-user"_s, login});
-    add.write(password + '\n');
-    add.closeWriteChannel();
-    if (!add.waitForFinished(60000) || add.exitCode() != 0)
+    StandInService service(dir.filePath(u"service"_s));
+    if (!service.addUser(login, QString::fromUtf8(password)))
         die("the account was not made");
-    QProcess service;
-    service.start(QStringLiteral(KESTROVA_SERVICE_EXE), {u"--data"_s, dir.filePath(u"service"_s), u"--listen"_s,
-                                                         u"127.0.0.1:0"_s, u"--client-config"_s, config});
-    QByteArray log;
-    QRegularExpressionMatch listening;
-    for (int i = 0; i < 600 && !listening.hasMatch(); ++i) {
-        service.waitForReadyRead(100);
-        log += service.readAllStandardOutput();
-        listening = QRegularExpression(u"listening on (https://\\S+)"_s).match(QString::fromUtf8(log));
-    }
-    if (!listening.hasMatch())
+    if (!service.start({}))
         die("the service did not start");
-    auto stop = qScopeGuard([&service] {
-        service.terminate();
-        service.waitForFinished(10000);
-    });
+    const QString config = service.configPath();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"KESTROVA_CONFIG"_s, config);
@@ -111,7 +94,7 @@ int main(int argc, char** argv)
         die("no CA certificate in the client configuration");
     caFile.close();
 
-    const QString url = listening.captured(1) + u"/api/mobileVisitorApp/v1.0/profile"_s;
+    const QString url = u"https://127.0.0.1:%1/api/mobileVisitorApp/v1.0/profile"_s.arg(service.port());
     const QString body =
         QString::fromUtf8(QJsonDocument(QJsonObject{{u"user_uid"_s, uid}}).toJson(QJsonDocument::Compact));
     auto curlArgs = [&](const QString& version) {

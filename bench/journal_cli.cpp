@@ -11,19 +11,18 @@
 // bare client's whole process while it runs). Prints the medians and the medians of the paired
 // cli/bare ratios, CPU time last (goal: at most 2). KESTROVA_CLI=PATH measures another build of
 // the CLI the same way.
+#include "StandInService.h"
 #include "kit/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -89,41 +88,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString config = dir.filePath(u"client.json"_s);
     const QString defaults = dir.filePath(u"defaults.conf"_s);
     const QString login = u"bench@kestrova.local"_s;
     const QByteArray password = "bench-password-1";
 
     // An account of its own, then the service.
-    QProcess add;
-    add.start(QStringLiteral(KESTROVA_SERVICE_EXE), {u"--data"_s, dir.filePath(u"service"_s), u"--add-user"_s, login});
-    add.write(password + '\n');
-    add.closeWriteChannel();
-    if (!add.waitForFinished(60000) || add.exitCode() != 0)
+    StandInService service(dir.filePath(u"service"_s));
+    if (!service.addUser(login, QString::fromUtf8(password)))
         die("the account was not made");
-    QProcess service;
-    service.start(QStringLiteral(KESTROVA_SERVICE_EXE), {u"--data"_s, dir.filePath(u"service"_s), u"--listen"_s,
-                                                         u"127.0.0.1:0"_s, u"--client-config"_s, config});
-    QByteArray log;
-    QRegularExpressionMatch listening;
-    for (int i = 0; i < 600 && !listening.hasMatch(); ++i) {
-        service.waitForReadyRead(100);
-        log += service.readAllStandardOutput();
-        listening = QRegularExpression(u"listening on (https://\\S+)"_s).match(QString::fromUtf8(log));
-    }
-    if (!listening.hasMatch())
+    if (!service.start({}))
         die("the service did not start");
-    auto stop = qScopeGuard([&service] {
-        service.terminate();
-        service.waitForFinished(10000);
-    });
+    const QString config = service.configPath();
 
-    QFile configFile(config);
-    if (!configFile.open(QIODevice::ReadOnly))
-        die("no client configuration");
-    const QJsonObject configuration = QJsonDocument::fromJson(configFile.readAll()).object();
+    const QJsonObject configuration = service.clientConfig();
     Client client;
-    client.origin = listening.captured(1);
+    client.origin = u"https://127.0.0.1:%1"_s.arg(service.port());
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(
         QSslCertificate::fromData(configuration.value(u"ca_certificate_pem"_s).toString().toLatin1()));

@@ -8,7 +8,7 @@
 //
 //   service_hostile [--probes N]   (N sign-ins measured each time, default 11; KESTROVA_SERVICE=PATH
 //   runs another build)
-#include "ServiceHarness.h"
+#include "StandInService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,7 +142,7 @@ qint64 residentBytes(qint64 pid)
 int fairness(int probes)
 {
     QTemporaryDir root;
-    ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+    StandInService service(QDir(root.path()).filePath(u"data"_s));
     if (!service.addUser(u"flood@test"_s, u"flood-secret-1"_s) ||
         !service.addUser(u"owner@test"_s, u"owner-secret-1"_s) || !service.start({})) {
         std::fprintf(stderr, "the service did not start\n");
@@ -190,7 +190,7 @@ int fairness(int probes)
 int memory()
 {
     QTemporaryDir root;
-    ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+    StandInService service(QDir(root.path()).filePath(u"data"_s));
     if (!service.addUser(u"owner@test"_s, u"owner-secret-1"_s) || !service.start({})) {
         std::fprintf(stderr, "the service did not start\n");
         return 1;
@@ -220,7 +220,7 @@ int memory()
     const qint64 after = residentBytes(service.processId());
     qsizetype largest = 0;
     for (qint64 offset = 0;; offset += 100) {
-        const Envelope page =
+        const ServiceEnvelope page =
             client.call("POST", u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 100}, {u"offset"_s, offset}}));
         largest = std::max(largest, page.bytes);
         if (!page.status || page.object().value(u"items"_s).toArray().isEmpty())

@@ -8,7 +8,7 @@
 //
 //   service_load [--seconds S] [--hold H]   (S per measurement, default 3; H for the silent connections,
 //   default S; KESTROVA_SERVICE=PATH runs another build)
-#include "ServiceHarness.h"
+#include "StandInService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,7 +160,7 @@ struct Group {
 // the rate), for a warm-up and then `seconds`; counts what arrived within the measured window. Returns
 // the cores the service used in that window (its CPU time over the window's length): the clients run
 // on the same machine, so this tells the service's share of it.
-double run(const ServiceProcess& service, const QSslConfiguration& tls, std::vector<Group>& groups, double seconds,
+double run(const StandInService& service, const QSslConfiguration& tls, std::vector<Group>& groups, double seconds,
            int warmMs = 500)
 {
     QElapsedTimer runClock;
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     std::printf("RSA-2048 signatures per second: %.0f on one thread, x %d cores = %.0f\n", perCore, cores, limit);
 
     QTemporaryDir root;
-    ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+    StandInService service(QDir(root.path()).filePath(u"data"_s));
     if (!service.addUser(u"bench@test"_s, u"bench-secret-1"_s) || !service.start()) {
         std::fprintf(stderr, "cannot start the service\n");
         return 1;

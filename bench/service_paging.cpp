@@ -10,7 +10,7 @@
 // last / first for each (goal: at most 1.3).
 //
 //   service_paging [--rounds N]   (default 200; KESTROVA_SERVICE=PATH measures another build)
-#include "ServiceHarness.h"
+#include "StandInService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         rounds = std::clamp(args.at(at + 1).toInt(), 5, 100000);
 
     QTemporaryDir root;
-    ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+    StandInService service(QDir(root.path()).filePath(u"data"_s));
     if (!service.addUser(u"paging@test"_s, u"paging-secret-1"_s) || !service.start({}))
         die("cannot start the service");
     ServiceClient client(service);

@@ -34,10 +34,6 @@
 
 using namespace Qt::StringLiterals;
 
-#ifndef KESTROVA_SERVICE_EXE
-#error "KESTROVA_SERVICE_EXE must name the stand-in service"
-#endif
-
 namespace {
 
 QString accessibleName(QWidget* widget)
@@ -81,7 +77,7 @@ struct Walk {
         ScreenHarness::resetStoredState();
         QString error;
         // The harness points the configuration at its own server; these screens talk to the service.
-        if (!Configuration::current().loadFile(service.clientConfig(), &error) || !app.launch())
+        if (!Configuration::current().loadFile(service.configPath(), &error) || !app.launch())
             return false;
         QApplication::setActiveWindow(window());
         return QTest::qWaitForWindowActive(window()) && app.topAs<AuthViewController>();
@@ -106,8 +102,8 @@ struct Walk {
         auto* auth = app.topAs<AuthViewController>();
         if (!auth)
             return false;
-        auth->txtLogin()->setText(service.login());
-        auth->txtPassword()->setText(service.password());
+        auth->txtLogin()->setText(service.demoLogin());
+        auth->txtPassword()->setText(service.demoPassword());
         QTest::mouseClick(auth->btnAuth(), Qt::LeftButton);
         return QTest::qWaitFor(
             [this] {
@@ -187,14 +183,13 @@ Q_DECLARE_METATYPE(Open)
 class TestEditorsOnService : public QObject {
     Q_OBJECT
 
-    StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
+    StandInService m_service;
 
 private Q_SLOTS:
     void initTestCase()
     {
         prepareScreenTests();
-        QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
+        QVERIFY2(m_service.start(), qPrintable(m_service.failure()));
     }
 
     void cleanupTestCase() { m_service.stop(); }

@@ -51,10 +51,6 @@
 
 using namespace Qt::StringLiterals;
 
-#ifndef KESTROVA_SERVICE_EXE
-#error "KESTROVA_SERVICE_EXE must name the stand-in service"
-#endif
-
 namespace {
 
 const QString guestName = u"Аистова Вера Павловна"_s;
@@ -163,7 +159,7 @@ class TestGuestRound : public QObject {
 
 private:
     QTemporaryDir m_data;
-    StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
+    StandInService m_service;
     QString m_login;
     QString m_password;
     std::unique_ptr<ScreenHarness> m_app;
@@ -171,15 +167,15 @@ private:
     QJsonObject m_kept; // the rule that stays, as the detail screen showed it
 
     // Starts the service on the round's data (seeded once) and points the app at it.
-    QString configPath() const { return m_service.clientConfig(); }
+    QString configPath() const { return m_service.configPath(); }
 
     void startService()
     {
         QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
-        m_login = m_service.login();
-        m_password = m_service.password();
-        QVERIFY2(Configuration::current().loadFile(m_service.clientConfig(), &error), qPrintable(error));
+        QVERIFY2(m_service.start(), qPrintable(m_service.failure()));
+        m_login = m_service.demoLogin();
+        m_password = m_service.demoPassword();
+        QVERIFY2(Configuration::current().loadFile(m_service.configPath(), &error), qPrintable(error));
     }
 
     void stopService() { QVERIFY(m_service.stop()); }

@@ -41,10 +41,6 @@
 
 using namespace Qt::StringLiterals;
 
-#ifndef KESTROVA_SERVICE_EXE
-#error "KESTROVA_SERVICE_EXE must name the stand-in service"
-#endif
-
 namespace {
 
 QString accessibleName(QWidget* widget)
@@ -66,7 +62,7 @@ QString describe(QWidget* widget)
 class TestKeyboardWalk : public QObject {
     Q_OBJECT
 
-    StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
+    StandInService m_service;
     std::unique_ptr<ScreenHarness> m_app;
     QStringList m_picked; // the rule's first day, start time and last day, as picked by keys
 
@@ -295,11 +291,11 @@ private Q_SLOTS:
     {
         prepareScreenTests();
         QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
+        QVERIFY2(m_service.start(), qPrintable(m_service.failure()));
         ScreenHarness::resetStoredState();
         m_app = std::make_unique<ScreenHarness>();
         // The harness points the configuration at its own server; this walk talks to the service.
-        QVERIFY2(Configuration::current().loadFile(m_service.clientConfig(), &error), qPrintable(error));
+        QVERIFY2(Configuration::current().loadFile(m_service.configPath(), &error), qPrintable(error));
         QVERIFY(m_app->launch());
         QApplication::setActiveWindow(window());
         QVERIFY(QTest::qWaitForWindowActive(window()));
@@ -316,9 +312,9 @@ private Q_SLOTS:
         QVERIFY(m_app->topAs<AuthViewController>());
         checkScreen("sign-in");
         QVERIFY(tabTo(u"Логин"_s));
-        type(m_service.login());
+        type(m_service.demoLogin());
         QVERIFY(tabTo(u"Пароль"_s));
-        type(m_service.password());
+        type(m_service.demoPassword());
         QVERIFY(tabTo(u"Войти"_s));
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(barrierScreen() && !barrierScreen()->aView() && !barrierScreen()->devices().isEmpty(),

@@ -70,17 +70,13 @@
 
 using namespace Qt::StringLiterals;
 
-#ifndef KESTROVA_SERVICE_EXE
-#error "KESTROVA_SERVICE_EXE must name the stand-in service"
-#endif
-
 class TestScreenshotTour : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir m_fallbackOutput;
     QString m_output;
-    StandInService m_service{QStringLiteral(KESTROVA_SERVICE_EXE)};
+    StandInService m_service;
     QString m_login;
     QString m_password;
     std::unique_ptr<ScreenHarness> m_app;
@@ -222,10 +218,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_output));
 
         QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
-        m_login = m_service.login();
-        m_password = m_service.password();
-        const QString config = m_service.clientConfig();
+        QVERIFY2(m_service.start(), qPrintable(m_service.failure()));
+        m_login = m_service.demoLogin();
+        m_password = m_service.demoPassword();
+        const QString config = m_service.configPath();
         QVERIFY2(Configuration::current().loadFile(config, &error), qPrintable(error));
 
         ScreenHarness::resetStoredState();

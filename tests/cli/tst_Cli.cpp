@@ -1,3 +1,4 @@
+#include "StandInService.h"
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
 #include "exchange/Constants.h"
@@ -1533,34 +1534,13 @@ private Q_SLOTS:
     // and what an untrusted key and an unreachable service give.
     void againstTheStandInService()
     {
-        if (!QFileInfo::exists(KESTROVA_SERVICE_PATH))
+        if (StandInService::program().isEmpty() || !QFileInfo::exists(StandInService::program()))
             QSKIP("kestrova-service is not built in this build tree");
-        const QString clientConfig = m_dir->filePath("client.json");
-        QProcess service;
-        service.setProcessChannelMode(QProcess::MergedChannels);
-        service.start(KESTROVA_SERVICE_PATH, {"--data", m_dir->filePath("service"), "--listen", "127.0.0.1:0", "--seed",
-                                              "demo", "--client-config", clientConfig});
-        QVERIFY(service.waitForStarted(10000));
-        auto stop = qScopeGuard([&service] {
-            service.terminate();
-            if (!service.waitForFinished(10000))
-                service.kill();
-        });
-        QByteArray log;
-        QString login;
-        QString password;
-        const QRegularExpression demo("demo login: (\\S+) password: (\\S+)");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                log += service.readAllStandardOutput();
-                const auto m = demo.match(QString::fromUtf8(log));
-                if (m.hasMatch()) {
-                    login = m.captured(1);
-                    password = m.captured(2);
-                }
-                return !login.isEmpty() && log.contains("listening on https://");
-            }(),
-            60000);
+        StandInService service(m_dir->filePath("service"));
+        QVERIFY2(service.start(), qPrintable(service.failure()));
+        const QString clientConfig = service.configPath();
+        const QString login = service.demoLogin();
+        const QString password = service.demoPassword();
         // The CLI uses the configuration file that the service wrote.
         QFile::remove(configPath());
         QVERIFY(QFile::copy(clientConfig, configPath()));
@@ -1709,34 +1689,13 @@ private Q_SLOTS:
     // guests, a guest added, changed and deleted, a rule added and deleted, an administrator's rule kept.
     void guestsAgainstTheStandInService()
     {
-        if (!QFileInfo::exists(KESTROVA_SERVICE_PATH))
+        if (StandInService::program().isEmpty() || !QFileInfo::exists(StandInService::program()))
             QSKIP("kestrova-service is not built in this build tree");
-        const QString clientConfig = m_dir->filePath("client.json");
-        QProcess service;
-        service.setProcessChannelMode(QProcess::MergedChannels);
-        service.start(KESTROVA_SERVICE_PATH, {"--data", m_dir->filePath("service"), "--listen", "127.0.0.1:0", "--seed",
-                                              "demo", "--client-config", clientConfig});
-        QVERIFY(service.waitForStarted(10000));
-        auto stop = qScopeGuard([&service] {
-            service.terminate();
-            if (!service.waitForFinished(10000))
-                service.kill();
-        });
-        QByteArray log;
-        QString login;
-        QString password;
-        const QRegularExpression demo("demo login: (\\S+) password: (\\S+)");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                log += service.readAllStandardOutput();
-                const auto m = demo.match(QString::fromUtf8(log));
-                if (m.hasMatch()) {
-                    login = m.captured(1);
-                    password = m.captured(2);
-                }
-                return !login.isEmpty() && log.contains("listening on https://");
-            }(),
-            60000);
+        StandInService service(m_dir->filePath("service"));
+        QVERIFY2(service.start(), qPrintable(service.failure()));
+        const QString clientConfig = service.configPath();
+        const QString login = service.demoLogin();
+        const QString password = service.demoPassword();
         QFile::remove(configPath());
         QVERIFY(QFile::copy(clientConfig, configPath()));
         auto json = [&](const QStringList& arguments, int exitCode = 0) {

@@ -1,7 +1,7 @@
 // The service's ways, end to end: a seeded service on a free loopback port, two further accounts for
 // ownership checks, every answer read as the app reads it and every payload checked against the key.
 
-#include "ServiceHarness.h"
+#include "StandInService.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,11 +47,12 @@ class ServiceApiTest : public QObject {
     Q_OBJECT
 
 private:
-    Envelope post(const QString& way, const QString& uid, const QJsonObject& params = {})
+    ServiceEnvelope post(const QString& way, const QString& uid, const QJsonObject& params = {})
     {
         return m_client->call("POST", way, ServiceClient::body(uid, params));
     }
-    Envelope send(const QByteArray& method, const QString& way, const QString& uid, const QJsonObject& params = {})
+    ServiceEnvelope send(const QByteArray& method, const QString& way, const QString& uid,
+                         const QJsonObject& params = {})
     {
         return m_client->call(method, way, ServiceClient::body(uid, params));
     }
@@ -61,11 +62,12 @@ private:
         QJsonArray all;
         qint64 total = -1;
         for (int offset = 0; total < 0 || offset < total; offset += 100) {
-            const Envelope e = post(u"visits"_s, uid,
-                                    {{u"date"_s, QJsonObject{{u"from"_s, u"2000-01-01"_s}, {u"to"_s, u"2100-12-31"_s}}},
-                                     {u"limit"_s, 100},
-                                     {u"offset"_s, offset},
-                                     {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
+            const ServiceEnvelope e =
+                post(u"visits"_s, uid,
+                     {{u"date"_s, QJsonObject{{u"from"_s, u"2000-01-01"_s}, {u"to"_s, u"2100-12-31"_s}}},
+                      {u"limit"_s, 100},
+                      {u"offset"_s, offset},
+                      {u"sort"_s, QJsonObject{{u"field"_s, u"date"_s}, {u"asc"_s, false}}}});
             if (!e.status || !e.signatureValid)
                 return {};
             total = e.object().value(u"count"_s).toInteger();
@@ -78,7 +80,8 @@ private:
     }
     QJsonArray allGuests(const QString& uid)
     {
-        const Envelope e = post(u"guest"_s, uid, {{u"is_deleted"_s, false}, {u"limit"_s, 100}, {u"offset"_s, 0}});
+        const ServiceEnvelope e =
+            post(u"guest"_s, uid, {{u"is_deleted"_s, false}, {u"limit"_s, 100}, {u"offset"_s, 0}});
         return e.object().value(u"items"_s).toArray();
     }
     QJsonArray barriersOf(const QString& uid)
@@ -94,7 +97,7 @@ private:
     }
     qint64 makeGuest(const QString& uid, const QString& name, const QString& car)
     {
-        const Envelope e = send("PUT", u"guest"_s, uid, {{u"name"_s, name}, {u"car_number"_s, car}});
+        const ServiceEnvelope e = send("PUT", u"guest"_s, uid, {{u"name"_s, name}, {u"car_number"_s, car}});
         return e.status ? e.object().value(u"id"_s).toInteger() : 0;
     }
     QJsonObject ruleParams(const QStringList& barrierIds, const QString& comment = u"Доставка"_s) const
@@ -108,7 +111,7 @@ private:
     }
 
     QTemporaryDir m_root;
-    std::unique_ptr<ServiceProcess> m_service;
+    std::unique_ptr<StandInService> m_service;
     std::unique_ptr<ServiceClient> m_client;
     QString m_demo;
     QString m_alice;
@@ -119,7 +122,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        m_service = std::make_unique<ServiceProcess>(QDir(m_root.path()).filePath(u"data"_s));
+        m_service = std::make_unique<StandInService>(QDir(m_root.path()).filePath(u"data"_s));
         QVERIFY(m_service->addUser(u"alice@test"_s, alicePassword));
         QVERIFY(m_service->addUser(u"bob@test"_s, bobPassword));
         QVERIFY(m_service->addUser(u"carol@test"_s, carolPassword));
@@ -158,8 +161,8 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        const Envelope e = m_client->call("POST", u"authorization"_s,
-                                          ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+        const ServiceEnvelope e = m_client->call(
+            "POST", u"authorization"_s, ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
         QVERIFY(e.isJson);
         QCOMPARE(e.status, accepted);
         QVERIFY(e.hasTimestamp);
@@ -208,7 +211,7 @@ private Q_SLOTS:
         const QJsonArray guests = allGuests(m_demo);
         QVERIFY(!guests.isEmpty());
         way.replace(u"{guest}"_s, QString::number(guests.first().toObject().value(u"id"_s).toInteger()));
-        const Envelope e = send(method, way, m_demo, parseObject(params));
+        const ServiceEnvelope e = send(method, way, m_demo, parseObject(params));
         QVERIFY(e.status);
         QVERIFY(e.hasPayload);
         QVERIFY(e.signatureValid);
@@ -261,7 +264,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         QFETCH(QString, uid);
         QFETCH(QString, code);
-        const Envelope e = send(method, way, uid, {{u"name"_s, u"x"_s}});
+        const ServiceEnvelope e = send(method, way, uid, {{u"name"_s, u"x"_s}});
         QVERIFY(e.isJson);
         QCOMPARE(e.status, false);
         QCOMPARE(e.errorCode, code);
@@ -270,7 +273,7 @@ private Q_SLOTS:
 
     void emptyUserUidTextIsMissing()
     {
-        const Envelope e = m_client->call("POST", u"profile"_s, {{u"user_uid"_s, QString()}});
+        const ServiceEnvelope e = m_client->call("POST", u"profile"_s, {{u"user_uid"_s, QString()}});
         QCOMPARE(e.errorCode, u"VISITOR_EMPTY_ID"_s);
     }
 
@@ -283,7 +286,7 @@ private Q_SLOTS:
                                   {u"email"_s, u"alice.petrova@example.ru"_s},
                                   {u"password"_s, QString()},
                                   {u"password_repeat"_s, QString()}};
-        const Envelope saved = send("PATCH", u"profile"_s, m_alice, changes);
+        const ServiceEnvelope saved = send("PATCH", u"profile"_s, m_alice, changes);
         QVERIFY(saved.status);
         QVERIFY(saved.signatureValid);
         QCOMPARE(saved.object().value(u"name"_s).toString(), u"Алиса Петрова"_s);
@@ -296,7 +299,7 @@ private Q_SLOTS:
         // The login stays what it was: the e-mail of the profile is contact data.
         QVERIFY(!m_client->signIn(u"alice@test"_s, alicePassword).isEmpty());
         // The new name is what sign-in reports from now on.
-        const Envelope signIn =
+        const ServiceEnvelope signIn =
             m_client->call("POST", u"authorization"_s,
                            ServiceClient::body({}, {{u"email"_s, u"alice@test"_s}, {u"password"_s, alicePassword}}));
         QCOMPARE(signIn.object().value(u"user_name"_s).toString(), u"Алиса Петрова"_s);
@@ -315,7 +318,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, email);
         const QJsonObject before = post(u"profile"_s, m_alice).object();
-        const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"name"_s, u"Другая"_s}, {u"email"_s, email}});
+        const ServiceEnvelope e = send("PATCH", u"profile"_s, m_alice, {{u"name"_s, u"Другая"_s}, {u"email"_s, email}});
         QVERIFY(!e.status);
         QCOMPARE(e.message, u"Некорректный e-mail"_s);
         const QJsonObject after = post(u"profile"_s, m_alice).object();
@@ -326,7 +329,7 @@ private Q_SLOTS:
     void profileKeysNotSentAreKept()
     {
         const QJsonObject before = post(u"profile"_s, m_alice).object();
-        const Envelope e = send("PATCH", u"profile"_s, m_alice, {{u"phone"_s, u"70000000000"_s}});
+        const ServiceEnvelope e = send("PATCH", u"profile"_s, m_alice, {{u"phone"_s, u"70000000000"_s}});
         QVERIFY(e.status);
         const QJsonObject after = post(u"profile"_s, m_alice).object();
         QCOMPARE(after.value(u"name"_s), before.value(u"name"_s));
@@ -359,7 +362,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QString carol = m_client->signIn(u"carol@test"_s, carolPassword);
         QVERIFY(!carol.isEmpty());
-        const Envelope e = send("PATCH", u"profile"_s, carol, parseObject(params));
+        const ServiceEnvelope e = send("PATCH", u"profile"_s, carol, parseObject(params));
         QCOMPARE(e.status, false);
         QCOMPARE(e.message, message);
         QVERIFY(!e.hasPayload);
@@ -369,13 +372,13 @@ private Q_SLOTS:
     {
         const QString carol = m_client->signIn(u"carol@test"_s, carolPassword);
         QVERIFY(!carol.isEmpty()); // the refusals above left the password as it was
-        const Envelope e = send("PATCH", u"profile"_s, carol,
-                                {{u"name"_s, u"Карина"_s},
-                                 {u"phone"_s, u"71234567890"_s},
-                                 {u"email"_s, u"k@example.ru"_s},
-                                 {u"password"_s, u"шесть6"_s},
-                                 {u"password_repeat"_s, u"шесть6"_s},
-                                 {u"password_current"_s, carolPassword}});
+        const ServiceEnvelope e = send("PATCH", u"profile"_s, carol,
+                                       {{u"name"_s, u"Карина"_s},
+                                        {u"phone"_s, u"71234567890"_s},
+                                        {u"email"_s, u"k@example.ru"_s},
+                                        {u"password"_s, u"шесть6"_s},
+                                        {u"password_repeat"_s, u"шесть6"_s},
+                                        {u"password_current"_s, carolPassword}});
         QVERIFY(e.status);
         QVERIFY(e.signatureValid);
         QCOMPARE(e.object().value(u"name"_s).toString(), u"Карина"_s);
@@ -385,13 +388,13 @@ private Q_SLOTS:
 
         // A change sent with an empty profile (the app's copy was never loaded) keeps the stored profile
         // and reports it, so the app's copy is right again.
-        const Envelope blank = send("PATCH", u"profile"_s, carol,
-                                    {{u"name"_s, QString()},
-                                     {u"phone"_s, QString()},
-                                     {u"email"_s, QString()},
-                                     {u"password"_s, u"седьмой7"_s},
-                                     {u"password_repeat"_s, u"седьмой7"_s},
-                                     {u"password_current"_s, u"шесть6"_s}});
+        const ServiceEnvelope blank = send("PATCH", u"profile"_s, carol,
+                                           {{u"name"_s, QString()},
+                                            {u"phone"_s, QString()},
+                                            {u"email"_s, QString()},
+                                            {u"password"_s, u"седьмой7"_s},
+                                            {u"password_repeat"_s, u"седьмой7"_s},
+                                            {u"password_current"_s, u"шесть6"_s}});
         QVERIFY(blank.status);
         QCOMPARE(blank.object().value(u"name"_s).toString(), u"Карина"_s);
         QCOMPARE(blank.object().value(u"phone"_s).toString(), u"71234567890"_s);
@@ -407,12 +410,12 @@ private Q_SLOTS:
         // Without a password change, what the user sends is what is kept, empty texts included.
         const QString bob = m_bob;
         QVERIFY(send("PATCH", u"profile"_s, bob, {{u"name"_s, u"Борис"_s}, {u"phone"_s, u"79000000000"_s}}).status);
-        const Envelope e = send("PATCH", u"profile"_s, bob,
-                                {{u"name"_s, u"Борис"_s},
-                                 {u"phone"_s, QString()},
-                                 {u"email"_s, u"b@example.ru"_s},
-                                 {u"password"_s, QString()},
-                                 {u"password_repeat"_s, QString()}});
+        const ServiceEnvelope e = send("PATCH", u"profile"_s, bob,
+                                       {{u"name"_s, u"Борис"_s},
+                                        {u"phone"_s, QString()},
+                                        {u"email"_s, u"b@example.ru"_s},
+                                        {u"password"_s, QString()},
+                                        {u"password_repeat"_s, QString()}});
         QVERIFY(e.status);
         QCOMPARE(e.object().value(u"phone"_s).toString(), QString());
         QCOMPARE(post(u"profile"_s, bob).object().value(u"phone"_s).toString(), QString());
@@ -421,7 +424,7 @@ private Q_SLOTS:
     void resetPassword()
     {
         const QString outboxPath = QDir(m_service->dataDir()).filePath(u"outbox.txt"_s);
-        const Envelope e =
+        const ServiceEnvelope e =
             m_client->call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"dave@test"_s}}));
         QVERIFY(e.status);
         QVERIFY(!e.message.isEmpty());
@@ -446,13 +449,13 @@ private Q_SLOTS:
 
         // An unknown login is answered alike and sends nothing.
         const qint64 size = QFileInfo(outboxPath).size();
-        const Envelope unknown =
+        const ServiceEnvelope unknown =
             m_client->call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"nobody@test"_s}}));
         QCOMPARE(unknown.status, e.status);
         QCOMPARE(unknown.message, e.message);
         QCOMPARE(QFileInfo(outboxPath).size(), size);
 
-        const Envelope empty =
+        const ServiceEnvelope empty =
             m_client->call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, QString()}}));
         QCOMPARE(empty.status, false);
         QCOMPARE(empty.message, u"Введите логин"_s);
@@ -486,7 +489,7 @@ private Q_SLOTS:
             QVERIFY(!device.isEmpty());
             params.insert(u"barrier_uid"_s, device.value(u"uid"_s).toString());
         }
-        const Envelope e = post(u"barrier/open"_s, m_alice, params);
+        const ServiceEnvelope e = post(u"barrier/open"_s, m_alice, params);
         QCOMPARE(e.status, opened);
         QCOMPARE(e.errorCode, code);
         if (opened) {
@@ -518,7 +521,7 @@ private Q_SLOTS:
 
     void carNumbers()
     {
-        const Envelope created = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, u"А001АА77"_s}});
+        const ServiceEnvelope created = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, u"А001АА77"_s}});
         QVERIFY(created.status);
         QCOMPARE(created.http, 201);
         QVERIFY(created.signatureValid);
@@ -526,7 +529,7 @@ private Q_SLOTS:
         QVERIFY(id > 0);
         QCOMPARE(created.object().value(u"number"_s).toString(), u"А001АА77"_s);
 
-        const Envelope updated =
+        const ServiceEnvelope updated =
             send("PATCH", u"profile/carNumber"_s, m_alice, {{u"id"_s, id}, {u"number"_s, u"В002ВВ99"_s}});
         QVERIFY(updated.status);
         QCOMPARE(updated.object().value(u"id"_s).toInteger(), id);
@@ -535,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(cars.size(), 1);
         QCOMPARE(cars.first().toObject().value(u"number"_s).toString(), u"В002ВВ99"_s);
 
-        const Envelope deleted = send("DELETE", u"profile/carNumber"_s, m_alice, {{u"id"_s, id}});
+        const ServiceEnvelope deleted = send("DELETE", u"profile/carNumber"_s, m_alice, {{u"id"_s, id}});
         QVERIFY(deleted.status);
         QCOMPARE(deleted.object().value(u"id"_s).toInteger(), id);
         cars = post(u"profile"_s, m_alice).object().value(u"carNumbers"_s).toArray();
@@ -568,7 +571,7 @@ private Q_SLOTS:
         QFETCH(QString, params);
         QFETCH(int, http);
         QFETCH(QString, message);
-        const Envelope e = send(method, u"profile/carNumber"_s, m_alice, parseObject(params));
+        const ServiceEnvelope e = send(method, u"profile/carNumber"_s, m_alice, parseObject(params));
         QCOMPARE(e.status, false);
         QCOMPARE(e.http, http);
         QCOMPARE(e.message, message);
@@ -584,26 +587,26 @@ private Q_SLOTS:
         const auto update = [this](qint64 id, const QString& number) {
             return send("PATCH", u"profile/carNumber"_s, m_bob, {{u"id"_s, id}, {u"number"_s, number}});
         };
-        const Envelope first = create(m_bob, u"А123ВС77"_s);
+        const ServiceEnvelope first = create(m_bob, u"А123ВС77"_s);
         QVERIFY(first.status);
         const qint64 firstID = first.object().value(u"id"_s).toInteger();
-        const Envelope second = create(m_bob, u"Х555ХХ77"_s);
+        const ServiceEnvelope second = create(m_bob, u"Х555ХХ77"_s);
         QVERIFY(second.status);
         const qint64 secondID = second.object().value(u"id"_s).toInteger();
 
         for (const QString& again : {u"А123ВС77"_s, u"а123вс77"_s}) {
-            const Envelope refused = create(m_bob, again);
+            const ServiceEnvelope refused = create(m_bob, again);
             QCOMPARE(refused.status, false);
             QCOMPARE(refused.http, 409);
             QCOMPARE(refused.message, u"Такой номер уже есть в профиле"_s);
-            const Envelope moved = update(secondID, again);
+            const ServiceEnvelope moved = update(secondID, again);
             QCOMPARE(moved.status, false);
             QCOMPARE(moved.http, 409);
             QCOMPARE(moved.message, u"Такой номер уже есть в профиле"_s);
         }
         QVERIFY(update(firstID, u"А123ВС77"_s).status); // its own number, saved again
         QVERIFY(update(firstID, u"а123вс77"_s).status);
-        const Envelope elsewhere = create(m_alice, u"А123ВС77"_s); // another account
+        const ServiceEnvelope elsewhere = create(m_alice, u"А123ВС77"_s); // another account
         QVERIFY(elsewhere.status);
 
         QStringList held;
@@ -621,7 +624,7 @@ private Q_SLOTS:
 
     void guestLifecycle()
     {
-        const Envelope created =
+        const ServiceEnvelope created =
             send("PUT", u"guest"_s, m_alice, {{u"name"_s, u"Сидоров Пётр Ильич"_s}, {u"car_number"_s, u"Е777КХ77"_s}});
         QVERIFY(created.status);
         QCOMPARE(created.http, 201);
@@ -635,28 +638,29 @@ private Q_SLOTS:
         QVERIFY(guest.value(u"rules"_s).toArray().isEmpty());
         QCOMPARE(guest.value(u"rule_info"_s).toObject().value(u"amount"_s).toInteger(), 0);
 
-        const Envelope updated = send("PATCH", u"guest/%1"_s.arg(id), m_alice,
-                                      {{u"name"_s, u"Сидоров Пётр"_s}, {u"car_number"_s, u"Е778КХ77"_s}});
+        const ServiceEnvelope updated = send("PATCH", u"guest/%1"_s.arg(id), m_alice,
+                                             {{u"name"_s, u"Сидоров Пётр"_s}, {u"car_number"_s, u"Е778КХ77"_s}});
         QVERIFY(updated.status);
         QCOMPARE(updated.object().value(u"id"_s).toInteger(), id);
         QCOMPARE(updated.object().value(u"name"_s).toString(), u"Сидоров Пётр"_s);
         QCOMPARE(updated.object().value(u"car_number"_s).toString(), u"Е778КХ77"_s);
         QVERIFY(idsOf(allGuests(m_alice)).contains(id));
 
-        const Envelope rules = post(u"guest/%1/rule"_s.arg(id), m_alice);
+        const ServiceEnvelope rules = post(u"guest/%1/rule"_s.arg(id), m_alice);
         QVERIFY(rules.status);
         QVERIFY(rules.signatureValid);
         QVERIFY(rules.payload.isArray());
         QVERIFY(rules.payload.toArray().isEmpty());
 
-        const Envelope deleted = send("DELETE", u"guest/%1"_s.arg(id), m_alice);
+        const ServiceEnvelope deleted = send("DELETE", u"guest/%1"_s.arg(id), m_alice);
         QVERIFY(deleted.status);
         QVERIFY(!idsOf(allGuests(m_alice)).contains(id));
         QCOMPARE(send("PATCH", u"guest/%1"_s.arg(id), m_alice, {{u"name"_s, u"x"_s}, {u"car_number"_s, u"y"_s}}).status,
                  false);
         QCOMPARE(send("DELETE", u"guest/%1"_s.arg(id), m_alice).message, u"Гость не найден"_s);
         // Deleted guests are kept and can still be listed as such.
-        const Envelope bin = post(u"guest"_s, m_alice, {{u"is_deleted"_s, true}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const ServiceEnvelope bin =
+            post(u"guest"_s, m_alice, {{u"is_deleted"_s, true}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(idsOf(bin.object().value(u"items"_s).toArray()).contains(id));
     }
 
@@ -693,7 +697,7 @@ private Q_SLOTS:
         QFETCH(QString, params);
         QFETCH(QString, message);
         const qsizetype before = allGuests(m_alice).size();
-        const Envelope e = send(method, way, m_alice, parseObject(params));
+        const ServiceEnvelope e = send(method, way, m_alice, parseObject(params));
         QCOMPARE(e.status, false);
         QCOMPARE(e.message, message);
         QCOMPARE(allGuests(m_alice).size(), before);
@@ -708,7 +712,7 @@ private Q_SLOTS:
         const QString entryId = QString::number(entry.value(u"id"_s).toInteger());
         const QString exitId = QString::number(exit.value(u"id"_s).toInteger());
 
-        const Envelope created =
+        const ServiceEnvelope created =
             send("PUT", u"guest/%1/rule"_s.arg(guest), m_alice, ruleParams({exitId, entryId}, u"Курьер"_s));
         QVERIFY(created.status);
         QVERIFY(created.signatureValid);
@@ -726,7 +730,7 @@ private Q_SLOTS:
         QCOMPARE(rule.value(u"barrier_ids"_s).toArray(), QJsonArray({exitId, entryId}));
         QCOMPARE(rule.value(u"barriers"_s).toArray(), QJsonArray({u"Выезд"_s, u"Въезд"_s}));
 
-        const Envelope listed = post(u"guest/%1/rule"_s.arg(guest), m_alice);
+        const ServiceEnvelope listed = post(u"guest/%1/rule"_s.arg(guest), m_alice);
         QCOMPARE(listed.payload.toArray().size(), 1);
         QCOMPARE(listed.payload.toArray().first().toObject(), rule);
 
@@ -738,7 +742,7 @@ private Q_SLOTS:
         QCOMPARE(summary.value(u"amount"_s).toInteger(), 1);
         QCOMPARE(summary.value(u"data"_s).toObject(), rule);
 
-        const Envelope deleted = send("DELETE", u"guest/%1/rule/%2"_s.arg(guest).arg(ruleId), m_alice);
+        const ServiceEnvelope deleted = send("DELETE", u"guest/%1/rule/%2"_s.arg(guest).arg(ruleId), m_alice);
         QVERIFY(deleted.status);
         QVERIFY(post(u"guest/%1/rule"_s.arg(guest), m_alice).payload.toArray().isEmpty());
         QCOMPARE(send("DELETE", u"guest/%1/rule/%2"_s.arg(guest).arg(ruleId), m_alice).message,
@@ -782,7 +786,7 @@ private Q_SLOTS:
         const QJsonObject delta = parseObject(QString(change).replace(u"{demoBarrier}"_s, demoBarrier));
         for (auto it = delta.begin(); it != delta.end(); ++it)
             params.insert(it.key(), it.value());
-        const Envelope e = send("PUT", u"guest/%1/rule"_s.arg(guest), m_alice, params);
+        const ServiceEnvelope e = send("PUT", u"guest/%1/rule"_s.arg(guest), m_alice, params);
         QCOMPARE(e.status, false);
         QCOMPARE(e.message, message);
         QVERIFY(post(u"guest/%1/rule"_s.arg(guest), m_alice).payload.toArray().isEmpty());
@@ -806,7 +810,7 @@ private Q_SLOTS:
                 break;
         }
         QVERIFY(rule > 0);
-        const Envelope e = send("DELETE", u"guest/%1/rule/%2"_s.arg(guest).arg(rule), m_demo);
+        const ServiceEnvelope e = send("DELETE", u"guest/%1/rule/%2"_s.arg(guest).arg(rule), m_demo);
         QCOMPARE(e.status, false);
         QCOMPARE(e.http, 403);
         QCOMPARE(e.message, u"Правило создано администратором, удалить его нельзя"_s);
@@ -844,12 +848,12 @@ private Q_SLOTS:
         const qint64 guest = makeGuest(m_alice, u"Гость Алисы"_s, u"А555АА55"_s);
         QVERIFY(guest > 0);
         const QJsonObject aliceEntry = barrierNamed(m_alice, u"Въезд"_s);
-        const Envelope rule = send("PUT", u"guest/%1/rule"_s.arg(guest), m_alice,
-                                   ruleParams({QString::number(aliceEntry.value(u"id"_s).toInteger())}));
+        const ServiceEnvelope rule = send("PUT", u"guest/%1/rule"_s.arg(guest), m_alice,
+                                          ruleParams({QString::number(aliceEntry.value(u"id"_s).toInteger())}));
         QVERIFY(rule.status);
         // A number of its own for each row: an account holds a number once.
         const QString plate = u"А%1АА55"_s.arg(++m_plates);
-        const Envelope car = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, plate}});
+        const ServiceEnvelope car = send("PUT", u"profile/carNumber"_s, m_alice, {{u"number"_s, plate}});
         QVERIFY(car.status);
         const QString bobBarrier = QString::number(barrierNamed(m_bob, u"Въезд"_s).value(u"id"_s).toInteger());
 
@@ -862,8 +866,8 @@ private Q_SLOTS:
             text.replace(u"{bobBarrier}"_s, bobBarrier);
             return text;
         };
-        const Envelope foreign = send(method, fill(way, true), m_bob, parseObject(fill(params, true)));
-        const Envelope missing = send(method, fill(way, false), m_bob, parseObject(fill(params, false)));
+        const ServiceEnvelope foreign = send(method, fill(way, true), m_bob, parseObject(fill(params, true)));
+        const ServiceEnvelope missing = send(method, fill(way, false), m_bob, parseObject(fill(params, false)));
         QCOMPARE(foreign.status, false);
         // Refused exactly as a record that does not exist: nothing tells Bob that it does.
         QCOMPARE(foreign.http, missing.http);
@@ -900,7 +904,7 @@ private Q_SLOTS:
             QVERIFY(!aliceGuests.contains(id));
         // Bob's journal filtered by Alice's barrier shows nothing of Alice's passages.
         const qint64 aliceBarrier = barrierNamed(m_alice, u"Въезд"_s).value(u"id"_s).toInteger();
-        const Envelope journal =
+        const ServiceEnvelope journal =
             post(u"visits"_s, m_bob, {{u"device_ids"_s, QJsonArray{aliceBarrier}}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(journal.status);
         QCOMPARE(journal.object().value(u"count"_s).toInteger(), 0);
@@ -917,7 +921,7 @@ private Q_SLOTS:
         QList<qint64> seen;
         const QList<int> sizes{20, 20, 5};
         for (int page = 0; page < 4; ++page) {
-            const Envelope e =
+            const ServiceEnvelope e =
                 post(u"guest"_s, m_demo, {{u"is_deleted"_s, false}, {u"limit"_s, 20}, {u"offset"_s, page * 20}});
             QVERIFY(e.status);
             QCOMPARE(e.object().value(u"count"_s).toInteger(), 45);
@@ -968,7 +972,8 @@ private Q_SLOTS:
         QList<qint64> got;
         qint64 count = -1;
         for (int offset = 0; offset < 60; offset += 5) {
-            const Envelope e = post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 5}, {u"offset"_s, offset}});
+            const ServiceEnvelope e =
+                post(u"guest"_s, m_demo, {{u"query"_s, query}, {u"limit"_s, 5}, {u"offset"_s, offset}});
             QVERIFY(e.status);
             count = e.object().value(u"count"_s).toInteger();
             got += idsOf(e.object().value(u"items"_s).toArray());
@@ -1050,7 +1055,7 @@ private Q_SLOTS:
         }
         for (int offset : {0, 20}) {
             params.insert(u"offset"_s, offset);
-            const Envelope e = post(u"visits"_s, m_demo, params);
+            const ServiceEnvelope e = post(u"visits"_s, m_demo, params);
             QVERIFY(e.status);
             QVERIFY(e.signatureValid);
             QCOMPARE(e.object().value(u"count"_s).toInteger(), qint64(expected.size()));
@@ -1088,18 +1093,19 @@ private Q_SLOTS:
                 ++expected;
         QVERIFY(expected > 0);
         const QString text = day.toString(u"yyyy-MM-dd"_s);
-        const Envelope e =
+        const ServiceEnvelope e =
             post(u"visits"_s, m_demo,
                  {{u"date"_s, QJsonObject{{u"from"_s, text}, {u"to"_s, text}}}, {u"limit"_s, 100}, {u"offset"_s, 0}});
         QCOMPARE(e.object().value(u"count"_s).toInteger(), expected);
-        const Envelope reversed = post(u"visits"_s, m_demo,
-                                       {{u"date"_s, QJsonObject{{u"from"_s, day.addDays(1).toString(u"yyyy-MM-dd"_s)},
-                                                                {u"to"_s, day.addDays(-1).toString(u"yyyy-MM-dd"_s)}}},
-                                        {u"limit"_s, 20},
-                                        {u"offset"_s, 0}});
+        const ServiceEnvelope reversed =
+            post(u"visits"_s, m_demo,
+                 {{u"date"_s, QJsonObject{{u"from"_s, day.addDays(1).toString(u"yyyy-MM-dd"_s)},
+                                          {u"to"_s, day.addDays(-1).toString(u"yyyy-MM-dd"_s)}}},
+                  {u"limit"_s, 20},
+                  {u"offset"_s, 0}});
         QVERIFY(reversed.status);
         QCOMPARE(reversed.object().value(u"count"_s).toInteger(), 0);
-        const Envelope bad =
+        const ServiceEnvelope bad =
             post(u"visits"_s, m_demo,
                  {{u"date"_s, QJsonObject{{u"from"_s, u"2026-02-30"_s}, {u"to"_s, text}}}, {u"limit"_s, 20}});
         QCOMPARE(bad.status, false);
@@ -1265,7 +1271,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         QFETCH(QByteArray, body);
         body.replace("{demo}", m_demo.toLatin1());
-        const Envelope e = m_client->callRaw(method, way, body);
+        const ServiceEnvelope e = m_client->callRaw(method, way, body);
         QVERIFY(e.isJson);
         QCOMPARE(e.status, false);
         QCOMPARE(e.http, 400);
@@ -1294,7 +1300,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, way);
         QFETCH(int, http);
-        const Envelope e = m_client->call(method, way, ServiceClient::body(m_demo));
+        const ServiceEnvelope e = m_client->call(method, way, ServiceClient::body(m_demo));
         QVERIFY(e.isJson);
         QCOMPARE(e.http, http);
         QCOMPARE(e.status, false);
@@ -1306,7 +1312,7 @@ private Q_SLOTS:
         QByteArray body = "{\"user_uid\":\"" + m_demo.toLatin1() + "\",\"params\":{\"query\":\"";
         body += QByteArray(2 * 1024 * 1024, 'a');
         body += "\"}}";
-        const Envelope e = m_client->callRaw("POST", u"guest"_s, body);
+        const ServiceEnvelope e = m_client->callRaw("POST", u"guest"_s, body);
         QCOMPARE(e.http, 413);
         QVERIFY(e.isJson);
         QCOMPARE(e.status, false);
@@ -1331,7 +1337,7 @@ private Q_SLOTS:
         const QByteArray end = "\",\"limit\":20,\"offset\":0}}";
         const QByteArray body = start + QByteArray(size - start.size() - end.size(), 'q') + end;
         QCOMPARE(body.size(), size);
-        const Envelope e = m_client->callRaw("POST", u"guest"_s, body);
+        const ServiceEnvelope e = m_client->callRaw("POST", u"guest"_s, body);
         QCOMPARE(e.http, http);
         QCOMPARE(e.status, http == 200);
         QVERIFY(post(u"profile"_s, m_demo).status);
@@ -1360,7 +1366,8 @@ private Q_SLOTS:
         // Several large requests on one kept-alive connection add up to more than the limit.
         const QString padding(150 * 1024, u'ж'); // 300 KiB of UTF-8 each, under a key the way does not know
         for (int i = 0; i < 6; ++i) {
-            const Envelope e = post(u"guest"_s, m_demo, {{u"padding"_s, padding}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+            const ServiceEnvelope e =
+                post(u"guest"_s, m_demo, {{u"padding"_s, padding}, {u"limit"_s, 20}, {u"offset"_s, 0}});
             QVERIFY2(e.status, qPrintable(QString::number(i)));
         }
     }
@@ -1368,7 +1375,8 @@ private Q_SLOTS:
     void largeBodyWithinLimitIsServed()
     {
         const QString padding(256 * 1024, u'я'); // 512 KiB of UTF-8
-        const Envelope e = post(u"guest"_s, m_demo, {{u"padding"_s, padding}, {u"limit"_s, 20}, {u"offset"_s, 0}});
+        const ServiceEnvelope e =
+            post(u"guest"_s, m_demo, {{u"padding"_s, padding}, {u"limit"_s, 20}, {u"offset"_s, 0}});
         QVERIFY(e.status);
         QCOMPARE(e.object(), post(u"guest"_s, m_demo, {{u"limit"_s, 20}, {u"offset"_s, 0}}).object());
     }

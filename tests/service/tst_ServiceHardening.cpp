@@ -4,7 +4,7 @@
 
 #include "Api.h"
 #include "RequestHandler.h"
-#include "ServiceHarness.h"
+#include "StandInService.h"
 #include "WorkerPool.h"
 
 #include <QDir>
@@ -70,7 +70,7 @@ class ServiceHardeningTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_root;
-    std::unique_ptr<ServiceProcess> m_service;
+    std::unique_ptr<StandInService> m_service;
     std::unique_ptr<ServiceClient> m_client;
     QString m_owner;
     QString m_other;
@@ -78,13 +78,14 @@ class ServiceHardeningTest : public QObject {
     qint64 m_car = 0;   // one of the owner's car numbers
     qint64 m_barrier = 0;
 
-    Envelope send(const QByteArray& method, const QString& way, const QString& uid, const QJsonObject& params = {})
+    ServiceEnvelope send(const QByteArray& method, const QString& way, const QString& uid,
+                         const QJsonObject& params = {})
     {
         return m_client->call(method, way, ServiceClient::body(uid, params));
     }
 
     // What a text of `kind` is sent as, and where what is stored is read back.
-    Envelope store(Text kind, const QString& text)
+    ServiceEnvelope store(Text kind, const QString& text)
     {
         switch (kind) {
         case Text::CarCreate:
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        m_service = std::make_unique<ServiceProcess>(QDir(m_root.path()).filePath(u"data"_s));
+        m_service = std::make_unique<StandInService>(QDir(m_root.path()).filePath(u"data"_s));
         QVERIFY(m_service->addUser(u"owner@test"_s, ownerPassword));
         QVERIFY(m_service->addUser(u"other@test"_s, otherPassword));
         QVERIFY(m_service->start({}));
@@ -138,10 +139,10 @@ private Q_SLOTS:
         m_owner = m_client->signIn(u"owner@test"_s, ownerPassword);
         m_other = m_client->signIn(u"other@test"_s, otherPassword);
         QVERIFY(!m_owner.isEmpty() && !m_other.isEmpty());
-        const Envelope guest = store(Text::GuestName, u"Первый гость"_s);
+        const ServiceEnvelope guest = store(Text::GuestName, u"Первый гость"_s);
         QVERIFY(guest.status);
         m_guest = guest.object().value(u"id"_s).toInteger();
-        const Envelope car = store(Text::CarCreate, u"А111АА"_s);
+        const ServiceEnvelope car = store(Text::CarCreate, u"А111АА"_s);
         QVERIFY(car.status);
         m_car = car.object().value(u"id"_s).toInteger();
         const QJsonArray barriers = send("POST", u"profile"_s, m_owner).object().value(u"barriers"_s).toArray();
@@ -192,13 +193,13 @@ private Q_SLOTS:
         QFETCH(int, limit);
         QFETCH(QString, message);
         const QString longest = unit.repeated(limit - suffix.size()) + suffix;
-        const Envelope taken = store(kind, longest);
+        const ServiceEnvelope taken = store(kind, longest);
         QVERIFY2(taken.status, qPrintable(taken.message));
         QVERIFY(taken.signatureValid);
         if (kind == Text::GuestName || kind == Text::Name)
             QCOMPARE(taken.object().value(u"name"_s).toString(), longest);
         const QJsonObject before = snapshot();
-        const Envelope refused = store(kind, unit + longest);
+        const ServiceEnvelope refused = store(kind, unit + longest);
         QCOMPARE(refused.http, 400);
         QCOMPARE(refused.status, false);
         QCOMPARE(refused.message, message);
@@ -212,13 +213,14 @@ private Q_SLOTS:
         const QJsonArray cars = send("POST", u"profile"_s, m_other).object().value(u"carNumbers"_s).toArray();
         for (qsizetype i = cars.size(); i < Api::maxCarNumbers; ++i)
             QVERIFY(send("PUT", u"profile/carNumber"_s, m_other, {{u"number"_s, u"М%1"_s.arg(i)}}).status);
-        const Envelope oneMore = send("PUT", u"profile/carNumber"_s, m_other, {{u"number"_s, u"М99"_s}});
+        const ServiceEnvelope oneMore = send("PUT", u"profile/carNumber"_s, m_other, {{u"number"_s, u"М99"_s}});
         QCOMPARE(oneMore.http, 400);
         QCOMPARE(oneMore.message, u"Можно добавить не более 20 номеров"_s);
         QCOMPARE(send("POST", u"profile"_s, m_other).object().value(u"carNumbers"_s).toArray().size(),
                  qsizetype(Api::maxCarNumbers));
 
-        const Envelope guest = send("PUT", u"guest"_s, m_other, {{u"name"_s, u"Курьер"_s}, {u"car_number"_s, u"К1"_s}});
+        const ServiceEnvelope guest =
+            send("PUT", u"guest"_s, m_other, {{u"name"_s, u"Курьер"_s}, {u"car_number"_s, u"К1"_s}});
         QVERIFY(guest.status);
         const QString rules = u"guest/%1/rule"_s.arg(guest.object().value(u"id"_s).toInteger());
         const qint64 barrier = send("POST", u"profile"_s, m_other)
@@ -234,7 +236,7 @@ private Q_SLOTS:
                                {u"barrier_ids"_s, QJsonArray{barrier}}, {u"comment"_s, u"Доставка"_s}};
         for (int i = 0; i < Api::maxRulesPerGuest; ++i)
             QVERIFY(send("PUT", rules, m_other, rule).status);
-        const Envelope tooMany = send("PUT", rules, m_other, rule);
+        const ServiceEnvelope tooMany = send("PUT", rules, m_other, rule);
         QCOMPARE(tooMany.http, 400);
         QCOMPARE(tooMany.message, u"У гостя может быть не более 100 правил"_s);
         QCOMPARE(send("POST", rules, m_other).payload.toArray().size(), qsizetype(Api::maxRulesPerGuest));
@@ -275,7 +277,7 @@ private Q_SLOTS:
 #endif
         qint64 listed = 0;
         for (qint64 offset = 0;; offset += 100) {
-            const Envelope page = send("POST", u"guest"_s, m_owner, {{u"limit"_s, 100}, {u"offset"_s, offset}});
+            const ServiceEnvelope page = send("POST", u"guest"_s, m_owner, {{u"limit"_s, 100}, {u"offset"_s, offset}});
             QVERIFY(page.status && page.signatureValid);
             QVERIFY2(page.bytes < RequestHandler::answerLimit, qPrintable(QString::number(page.bytes)));
             const QJsonArray items = page.object().value(u"items"_s).toArray();
@@ -390,7 +392,7 @@ private Q_SLOTS:
         const QByteArray body = "{\"user_uid\":\"" + m_owner.toLatin1() + "\",\"params\":{\"name\":\"" + name +
                                 "\",\"car_number\":\"А1\"}}";
         const QJsonObject before = snapshot();
-        const Envelope e = m_client->callRaw("PUT", u"guest"_s, body);
+        const ServiceEnvelope e = m_client->callRaw("PUT", u"guest"_s, body);
         if (stored.isEmpty()) {
             QCOMPARE(e.http, 400);
             QCOMPARE(e.message, u"Некорректный запрос"_s);

@@ -1,7 +1,7 @@
 // The service as a program: what its first start leaves in the data folder, the TLS it offers,
 // what survives a restart, how it stops, and what it refuses to start with.
 
-#include "ServiceHarness.h"
+#include "StandInService.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void firstStartMakesKeysAndConfiguration()
     {
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.start({}));
         const QDir data(service.dataDir());
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, peerName);
         QFETCH(bool, encrypted);
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.start({}));
         QSslSocket socket;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -196,7 +196,7 @@ private Q_SLOTS:
         if (encrypted) {
             // And a request made through the app's kind of client gets a signed answer.
             ServiceClient client(service);
-            const Envelope e = client.call("POST", u"profile"_s, {});
+            const ServiceEnvelope e = client.call("POST", u"profile"_s, {});
             QCOMPARE(e.errorCode, u"VISITOR_EMPTY_ID"_s);
         } else {
             QVERIFY(!socket.sslHandshakeErrors().isEmpty() || socket.error() != QAbstractSocket::UnknownSocketError);
@@ -208,7 +208,7 @@ private Q_SLOTS:
     void dataSurvivesRestart()
     {
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.start());
         const QString password = service.demoPassword();
         const QByteArray publicKey = service.publicKeyPem();
@@ -221,14 +221,14 @@ private Q_SLOTS:
             ServiceClient client(service);
             const QString uid = client.signIn(service.demoLogin(), password);
             QVERIFY(!uid.isEmpty());
-            const Envelope guest = client.call(
+            const ServiceEnvelope guest = client.call(
                 "PUT", u"guest"_s,
                 ServiceClient::body(uid, {{u"name"_s, u"Новый Гость Тестович"_s}, {u"car_number"_s, u"У111УУ11"_s}}));
             QVERIFY(guest.status);
             guestId = guest.object().value(u"id"_s).toInteger();
             const QJsonObject profile = client.call("POST", u"profile"_s, ServiceClient::body(uid)).object();
             const QJsonObject barrier = profile.value(u"barriers"_s).toArray().first().toObject();
-            const Envelope rule =
+            const ServiceEnvelope rule =
                 client.call("PUT", u"guest/%1/rule"_s.arg(guestId),
                             ServiceClient::body(uid, {{u"date_from"_s, u"2026-12-20"_s},
                                                       {u"time_from"_s, u"09:00"_s},
@@ -239,7 +239,7 @@ private Q_SLOTS:
                                                       {u"comment"_s, u"Проверка перезапуска"_s}}));
             QVERIFY(rule.status);
             ruleId = rule.object().value(u"id"_s).toInteger();
-            const Envelope car =
+            const ServiceEnvelope car =
                 client.call("PUT", u"profile/carNumber"_s, ServiceClient::body(uid, {{u"number"_s, u"Н222НН22"_s}}));
             QVERIFY(car.status);
             carId = car.object().value(u"id"_s).toInteger();
@@ -267,15 +267,15 @@ private Q_SLOTS:
         ServiceClient client(service);
         const QString uid = client.signIn(service.demoLogin(), password);
         QVERIFY(!uid.isEmpty());
-        const Envelope guests =
+        const ServiceEnvelope guests =
             client.call("POST", u"guest"_s,
                         ServiceClient::body(uid, {{u"query"_s, u"Тестович"_s}, {u"limit"_s, 20}, {u"offset"_s, 0}}));
         QCOMPARE(guests.object().value(u"count"_s).toInteger(), 1);
         QCOMPARE(guests.object().value(u"items"_s).toArray().first().toObject().value(u"id"_s).toInteger(), guestId);
-        const Envelope all =
+        const ServiceEnvelope all =
             client.call("POST", u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 1}, {u"offset"_s, 0}}));
         QCOMPARE(all.object().value(u"count"_s).toInteger(), 46);
-        const Envelope rules = client.call("POST", u"guest/%1/rule"_s.arg(guestId), ServiceClient::body(uid));
+        const ServiceEnvelope rules = client.call("POST", u"guest/%1/rule"_s.arg(guestId), ServiceClient::body(uid));
         QCOMPARE(rules.payload.toArray().size(), 1);
         QCOMPARE(rules.payload.toArray().first().toObject().value(u"id"_s).toInteger(), ruleId);
         QCOMPARE(rules.payload.toArray().first().toObject().value(u"comment"_s).toString(), u"Проверка перезапуска"_s);
@@ -287,7 +287,7 @@ private Q_SLOTS:
                         c.toObject().value(u"number"_s).toString() == u"Н222НН22"_s;
         QVERIFY(carFound);
         QCOMPARE(profile.value(u"carNumbers"_s).toArray().size(), 4);
-        const Envelope journal =
+        const ServiceEnvelope journal =
             client.call("POST", u"visits"_s, ServiceClient::body(uid, {{u"limit"_s, 1}, {u"offset"_s, 0}}));
         QCOMPARE(journal.object().value(u"count"_s).toInteger(), visits);
         QCOMPARE(journal.object().value(u"items"_s).toArray().first().toObject().value(u"source"_s).toString(),
@@ -305,7 +305,7 @@ private Q_SLOTS:
     {
         QFETCH(int, signal);
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.start({}));
         QVERIFY(::kill(static_cast<pid_t>(service.processId()), signal) == 0);
         QVERIFY(service.waitForCleanExit());
@@ -314,7 +314,7 @@ private Q_SLOTS:
     void damagedKeyIsNotReplaced()
     {
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.start({}));
         QVERIFY(service.stop());
         const QString key = QDir(service.dataDir()).filePath(u"signing-key.pem"_s);
@@ -332,7 +332,7 @@ private Q_SLOTS:
     void accountsAreUnique()
     {
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.addUser(u"eve@test"_s, u"first-password"_s));
         QVERIFY(!service.addUser(u"eve@test"_s, u"second-password"_s));
         QVERIFY(!service.addUser(u"frank@test"_s, QString()));
@@ -349,7 +349,7 @@ private Q_SLOTS:
         // Several clients add guests in bursts; the service is killed mid-burst and started again, three
         // times. Every guest it acknowledged is there afterwards and the database is sound.
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.addUser(u"writer@test"_s, u"writer-secret-1"_s));
         QMap<qint64, QString> acknowledged;
         QString uid;
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QMap<qint64, QString> stored;
         qint64 total = -1;
         for (qint64 offset = 0; total < 0 || offset < total; offset += 100) {
-            const Envelope e =
+            const ServiceEnvelope e =
                 client.call("POST", u"guest"_s, ServiceClient::body(uid, {{u"limit"_s, 100}, {u"offset"_s, offset}}));
             QVERIFY(e.status);
             total = e.object().value(u"count"_s).toInteger();
@@ -401,7 +401,7 @@ private Q_SLOTS:
         // unless the owner showed meanwhile that the old one is still known (a stranger asked the reset).
         QFETCH(bool, ownerSignsIn);
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(service.addUser(u"eve@test"_s, u"eve-secret-1"_s));
         QVERIFY(service.start({}));
         QString fresh;
@@ -438,7 +438,7 @@ private Q_SLOTS:
     void seedOtherThanDemoIsRefused()
     {
         QTemporaryDir root;
-        ServiceProcess service(QDir(root.path()).filePath(u"data"_s));
+        StandInService service(QDir(root.path()).filePath(u"data"_s));
         QVERIFY(!service.start({u"--seed"_s, u"everything"_s}));
         QVERIFY(service.exitCode() != 0);
     }
@@ -447,7 +447,7 @@ private Q_SLOTS:
     void versionIsTheProjectsVersion()
     {
         QProcess service;
-        service.start(QStringLiteral(KESTROVA_SERVICE_EXE), {u"--version"_s});
+        service.start(StandInService::program(), {u"--version"_s});
         QVERIFY(service.waitForFinished(20000));
         QCOMPARE(service.exitCode(), 0);
         QCOMPARE(QString::fromLocal8Bit(service.readAllStandardOutput()).trimmed(),

@@ -7,7 +7,7 @@
 // generous bounds are asserted (exact figures: bench/service_load, bench/service_hostile).
 
 #include "ApiServer.h"
-#include "ServiceHarness.h"
+#include "StandInService.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,13 +46,13 @@ qint64 median(QList<qint64> values)
 
 // A profile request on a connection of its own; the elapsed milliseconds, or -1 when it was not answered
 // with a signed payload within the bound.
-qint64 probe(const ServiceProcess& service, const QString& uid)
+qint64 probe(const StandInService& service, const QString& uid)
 {
     ServiceClient client(service);
     client.setTimeout(answerBoundMs);
     QElapsedTimer clock;
     clock.start();
-    const Envelope e = client.call("POST", u"profile"_s, ServiceClient::body(uid));
+    const ServiceEnvelope e = client.call("POST", u"profile"_s, ServiceClient::body(uid));
     return e.status && e.signatureValid ? clock.elapsed() : -1;
 }
 
@@ -262,10 +262,10 @@ class ServiceResilienceTest : public QObject {
 
 private:
     // A fresh service with two accounts, signed in as alice.
-    bool startService(QTemporaryDir& root, std::unique_ptr<ServiceProcess>& service, QString* aliceUid,
+    bool startService(QTemporaryDir& root, std::unique_ptr<StandInService>& service, QString* aliceUid,
                       const QStringList& options = {})
     {
-        service = std::make_unique<ServiceProcess>(QDir(root.path()).filePath(u"data"_s));
+        service = std::make_unique<StandInService>(QDir(root.path()).filePath(u"data"_s));
         if (!service->addUser(u"alice@test"_s, alicePassword) || !service->addUser(u"bob@test"_s, bobPassword) ||
             !service->start(options))
             return false;
@@ -279,7 +279,7 @@ private:
 
     // The median time of `count` sign-ins, one after another, each on a new connection from `from`; -1
     // when one was not answered 200.
-    static qint64 signInTime(const ServiceClient& like, const ServiceProcess& service, const QString& from,
+    static qint64 signInTime(const ServiceClient& like, const StandInService& service, const QString& from,
                              const QString& login, const QString& password, int count)
     {
         QList<qint64> times;
@@ -299,8 +299,8 @@ private:
 
     static QString refusal(ServiceClient& client, const QString& login, const QString& password, int* http)
     {
-        const Envelope e = client.call("POST", u"authorization"_s,
-                                       ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
+        const ServiceEnvelope e = client.call(
+            "POST", u"authorization"_s, ServiceClient::body({}, {{u"email"_s, login}, {u"password"_s, password}}));
         if (http)
             *http = e.http;
         if (e.status)
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, holdMs);
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QString uid;
         QVERIFY(startService(root, service, &uid, shortDeadlines));
 
@@ -363,7 +363,7 @@ private Q_SLOTS:
         // TLS done, then the request head trickles in a byte at a time: the service closes such
         // connections once the head's deadline passes, and keeps answering others meanwhile.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QString uid;
         QVERIFY(startService(root, service, &uid, shortDeadlines));
         const ServiceClient like(*service);
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QFETCH(QString, newcomer);
         QFETCH(int, closed);
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr,
                              {u"--max-connections"_s, u"8"_s, u"--max-connections-per-address"_s, u"4"_s}));
         const ServiceClient like(*service);
@@ -464,7 +464,7 @@ private Q_SLOTS:
         // Both connections of the address wait for sign-ins (slow hashes, one at a time on the one
         // slow-lane worker): the newcomer is the one refused, and every request already taken is answered.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(
             startService(root, service, nullptr, {u"--workers"_s, u"2"_s, u"--max-connections-per-address"_s, u"2"_s}));
         const ServiceClient like(*service);
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, statuses);
         QFETCH(bool, staysOpen);
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"4"_s}));
         const ServiceClient like(*service);
         RawConnection c(like, service->port(), u"127.0.0.1"_s);
@@ -535,7 +535,7 @@ private Q_SLOTS:
     void signInsDoNotDelayOthers()
     {
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QString uid;
         QVERIFY(startService(root, service, &uid));
         ServiceClient client(*service);
@@ -559,7 +559,7 @@ private Q_SLOTS:
             for (int i = 0; i < 12; ++i) {
                 QElapsedTimer clock;
                 clock.start();
-                const Envelope e = client.call("POST", u"profile"_s, ServiceClient::body(uid));
+                const ServiceEnvelope e = client.call("POST", u"profile"_s, ServiceClient::body(uid));
                 QVERIFY(e.status);
                 latencies.append(clock.elapsed());
             }
@@ -577,7 +577,7 @@ private Q_SLOTS:
         // Requests sent at once on one connection: a slow sign-in, then two quick ones. The quick ones are
         // done first on other workers, yet the answers leave in request order.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr));
         const ServiceClient like(*service);
         auto request = [](const QString& way, const QJsonObject& body) {
@@ -621,7 +621,7 @@ private Q_SLOTS:
         // queue and the rest is refused at once; a sign-in from another address waits for the one hash
         // being done, not for the whole pile.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"2"_s}));
         const ServiceClient like(*service);
         const qint64 idle = signInTime(like, *service, u"127.0.0.2"_s, u"bob@test"_s, bobPassword, 3);
@@ -656,7 +656,7 @@ private Q_SLOTS:
         // One hash worker. A connection asks 16 sign-ins and goes once the first is answered: the 15 left
         // are not hashed, so the next sign-in of the same account and address is answered after its own.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr, {u"--workers"_s, u"2"_s}));
         const ServiceClient like(*service);
         const qint64 idle = signInTime(like, *service, u"127.0.0.1"_s, u"alice@test"_s, alicePassword, 3);
@@ -679,7 +679,7 @@ private Q_SLOTS:
         // Right passwords count as well: past 60 at once (then one a second) an address is refused, another
         // is not.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr));
         const ServiceClient like(*service);
         QList<int> statuses;
@@ -716,7 +716,7 @@ private Q_SLOTS:
         // Four guessers, each guess from another loopback address: their failures hold the login back for
         // strangers, never for the address the owner signed in from before.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QString uid;
         QVERIFY(startService(root, service, &uid)); // alice signed in from 127.0.0.1
         const ServiceClient like(*service);
@@ -755,7 +755,7 @@ private Q_SLOTS:
         // others are held back without a check and without counting, though all came before any check
         // was done. So the login waits the back-off of three failures (0.5 s here), not of eight (16 s).
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr, shortBackOff));
         const ServiceClient like(*service);
         std::vector<std::unique_ptr<RawConnection>> guessers;
@@ -802,7 +802,7 @@ private Q_SLOTS:
         // The current password of a password change is a guess like a sign-in's: after three wrong ones
         // even the right one is refused until the back-off has passed.
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QString uid;
         QVERIFY(startService(root, service, &uid, shortBackOff));
         ServiceClient client(*service);
@@ -813,11 +813,11 @@ private Q_SLOTS:
                                                          {u"password_current"_s, current}}));
         };
         for (int i = 0; i < 3; ++i) {
-            const Envelope e = change(u"wrong-%1"_s.arg(i));
+            const ServiceEnvelope e = change(u"wrong-%1"_s.arg(i));
             QCOMPARE(e.http, 403);
             QCOMPARE(e.message, u"Неверный текущий пароль"_s);
         }
-        const Envelope held = change(alicePassword);
+        const ServiceEnvelope held = change(alicePassword);
         QCOMPARE(held.http, 403);
         QCOMPARE(held.message, u"Неверный текущий пароль"_s);
         QElapsedTimer clock;
@@ -846,7 +846,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, failedLogins);
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr, shortBackOff));
         ServiceClient client(*service);
         const QString wrong = u"Неверный логин или пароль"_s;
@@ -874,14 +874,14 @@ private Q_SLOTS:
     void resetsAreThrottledPerLogin()
     {
         QTemporaryDir root;
-        std::unique_ptr<ServiceProcess> service;
+        std::unique_ptr<StandInService> service;
         QVERIFY(startService(root, service, nullptr, shortBackOff));
         ServiceClient client(*service);
         const QString outbox = QDir(service->dataDir()).filePath(u"outbox.txt"_s);
         auto reset = [&] {
             return client.call("POST", u"resetPassword"_s, ServiceClient::body({}, {{u"email"_s, u"bob@test"_s}}));
         };
-        const Envelope first = reset();
+        const ServiceEnvelope first = reset();
         QVERIFY(first.status);
         qint64 size = QFileInfo(outbox).size();
         QVERIFY(size > 0);
@@ -891,7 +891,7 @@ private Q_SLOTS:
             size = QFileInfo(outbox).size();
         }
         // The fourth at once is answered alike but mails nothing.
-        const Envelope held = reset();
+        const ServiceEnvelope held = reset();
         QCOMPARE(held.status, first.status);
         QCOMPARE(held.message, first.message);
         QCOMPARE(held.http, first.http);
