@@ -6,7 +6,6 @@
 #include "guests/GuestViewCell.h"
 #include "guests/StorageGuest.h"
 #include "journal/Filters.h"
-#include "journal/NavigationBarStyle.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
@@ -17,6 +16,7 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "screens/NavigationBarStyle.h"
 #include "screens/ScreenExchange.h"
 
 #include <QLabel>
