@@ -13,6 +13,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
+#include "screens/FormStyle.h"
 #include "screens/ScreenExchange.h"
 
 #include <QBoxLayout>
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kSideMargin = 24;
-constexpr int kFieldHeight = 50;
 constexpr int kFieldSpacing = 14;
 constexpr int kFieldsToButton = 26;
 constexpr int kButtonToLink = 12;
@@ -35,21 +35,6 @@ constexpr int kHeadingToFields = 122;
 // The fields begin at four tenths of the screen's height, where a keyboard would not cover them.
 constexpr int kUpperStretch = 4;
 constexpr int kLowerStretch = 6;
-
-void styleField(kit::TextField* field)
-{
-    field->setBorderStyle(kit::TextField::BorderStyle::none);
-    field->layer()->setBackgroundColor(kit::Colors::fieldBackground());
-    field->layer()->setCornerRadius(10);
-    field->layer()->setBorderWidth(1);
-    field->layer()->setBorderColor(kit::Colors::fieldBorder());
-    field->setTextMargins(14, 0, 14, 0);
-    field->setTextColor(kit::Colors::text());
-    QFont f = field->font();
-    kit::Fonts::setSize(f, 17);
-    field->setFont(f);
-    field->setMinimumHeight(kFieldHeight);
-}
 
 } // namespace
 
@@ -85,18 +70,12 @@ AuthViewController::AuthViewController(QWidget* parent)
     m_txtLogin->setKeyboardType(kit::TextField::KeyboardType::emailAddress);
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
     m_txtPassword->setSecureTextEntry(true);
-    styleField(m_txtLogin);
-    styleField(m_txtPassword);
+    FormStyle::styleField(m_txtLogin);
+    FormStyle::styleField(m_txtPassword);
 
     m_btnAuth->setObjectName(QStringLiteral("btnAuth"));
     m_btnAuth->setTitle(tr("Войти"));
-    m_btnAuth->setTitleColor(kit::Colors::white());
-    m_btnAuth->setBackgroundColor(kit::Colors::brandBlue());
-    m_btnAuth->setCornerRadius(10);
-    QFont buttonFont = m_btnAuth->font();
-    kit::Fonts::setSize(buttonFont, 17);
-    buttonFont.setBold(true);
-    m_btnAuth->setFont(buttonFont);
+    FormStyle::styleButton(m_btnAuth);
     connect(m_btnAuth, &QAbstractButton::clicked, this, &AuthViewController::auth);
 
     m_btnResetPassword->setObjectName(QStringLiteral("btnResetPassword"));
@@ -107,7 +86,6 @@ AuthViewController::AuthViewController(QWidget* parent)
     m_btnResetPassword->setFont(linkFont);
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &AuthViewController::openResetPassword);
 
-    m_btnAuth->setMinimumHeight(kFieldHeight);
     m_btnResetPassword->setMinimumHeight(kit::Fonts::scaled(kLinkHeight));
     m_logo->setFixedSize(kLogoSize, kLogoSize);
     m_heading->setMinimumHeight(kit::Fonts::scaled(kHeadingHeight));
@@ -156,7 +134,7 @@ QWidget* AuthViewController::aView() const
 void AuthViewController::viewDidLoad()
 {
     kit::KeyboardAvoidance::endEditingOnTap(this);
-    new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
+    avoidKeyboard(this);
 
     m_txtLogin->setDelegate(this);
     m_txtPassword->setDelegate(this);
@@ -221,20 +199,4 @@ void AuthViewController::openResetPassword()
     if (kit::NavigationController* nav = navigationController())
         nav->pushViewController(
             kit::Storyboard::main().instantiateViewController(QStringLiteral("ResetPasswordViewController")), true);
-}
-
-void AuthViewController::textFieldDidBeginEditing(kit::TextField* field)
-{
-    m_activeTextField = field;
-}
-
-void AuthViewController::textFieldDidEndEditing(kit::TextField*)
-{
-    m_activeTextField = nullptr;
-}
-
-bool AuthViewController::textFieldShouldReturn(kit::TextField* field)
-{
-    field->resignFirstResponder();
-    return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/ui/TextField.h"
-#include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/EditingFieldDelegate.h"
 #include "screens/OverlaySlot.h"
 
 #include <QPointer>
@@ -16,7 +16,7 @@ class ImageView;
 
 // The sign-in screen, root of the navigation stack: login and password, the sign-in request, and
 // the forward to the barrier screen when a session is stored. It is the delegate of its two fields.
-class AuthViewController : public kit::ViewController, public kit::TextFieldDelegate {
+class AuthViewController : public kit::ViewController, public EditingFieldDelegate {
     Q_OBJECT
 public:
     explicit AuthViewController(QWidget* parent = nullptr);
@@ -25,7 +25,6 @@ public:
     kit::TextField* txtLogin() const { return m_txtLogin; }
     kit::TextField* txtPassword() const { return m_txtPassword; }
     QWidget* aView() const;
-    kit::TextField* activeTextField() const { return m_activeTextField; }
     kit::Button* btnAuth() const { return m_btnAuth; }
     kit::Button* btnResetPassword() const { return m_btnResetPassword; }
 
@@ -35,9 +34,6 @@ public:
     void backgroundTap();
 
     // Text field delegate.
-    void textFieldDidBeginEditing(kit::TextField* field) override;
-    void textFieldDidEndEditing(kit::TextField* field) override;
-    bool textFieldShouldReturn(kit::TextField* field) override;
 
 protected:
     void viewDidLoad() override;
@@ -55,5 +51,4 @@ private:
     kit::Button* m_btnAuth;
     kit::Button* m_btnResetPassword;
     OverlaySlot m_aView;
-    QPointer<kit::TextField> m_activeTextField;
 };

@@ -10,7 +10,6 @@
 #include "guests/StorageGuest.h"
 #include "journal/FilterToolBarViewCell.h"
 #include "journal/Filters.h"
-#include "journal/NavigationBarStyle.h"
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/DispatchQueue.h"
@@ -32,6 +31,7 @@
 #include "profile/GetProfileAnswer.h"
 #include "profile/GetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
+#include "screens/NavigationBarStyle.h"
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
 

@@ -11,7 +11,6 @@
 #include "guests/StorageGuest.h"
 #include "guests/UpdateGuestAnswer.h"
 #include "guests/UpdateGuestQuestion.h"
-#include "journal/NavigationBarStyle.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -28,6 +27,7 @@
 #include "kit/ui/TextField.h"
 #include "profile/Formatter.h"
 #include "profile/ProfileViewCell.h"
+#include "screens/NavigationBarStyle.h"
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
 

@@ -5,7 +5,6 @@
 #include "guests/Guest.h"
 #include "guests/GuestViewCell.h"
 #include "guests/StorageGuest.h"
-#include "journal/NavigationBarStyle.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
@@ -16,6 +15,7 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "screens/NavigationBarStyle.h"
 #include "screens/ScreenExchange.h"
 
 #include <QGridLayout>

@@ -2,7 +2,6 @@
 
 #include "barriers/Device.h"
 #include "journal/FilterDeviceViewCell.h"
-#include "journal/NavigationBarStyle.h"
 #include "journal/StorageFilters.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
@@ -15,6 +14,7 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "profile/StorageVisitor.h"
+#include "screens/NavigationBarStyle.h"
 
 #include <QBoxLayout>
 #include <QPointer>

@@ -1,7 +1,6 @@
 #include "journal/FiltersViewController.h"
 
 #include "exchange/Helper.h"
-#include "journal/NavigationBarStyle.h"
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/ui/BarButtonItem.h"
@@ -16,6 +15,7 @@
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
+#include "screens/NavigationBarStyle.h"
 
 #include <QGridLayout>
 #include <QLabel>

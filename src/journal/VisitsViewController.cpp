@@ -4,7 +4,6 @@
 #include "journal/FilterToolBarViewCell.h"
 #include "journal/GetVisitsAnswer.h"
 #include "journal/GetVisitsQuestion.h"
-#include "journal/NavigationBarStyle.h"
 #include "journal/StorageFilters.h"
 #include "journal/Visit.h"
 #include "journal/VisitViewCell.h"
@@ -20,6 +19,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "profile/StorageVisitor.h"
+#include "screens/NavigationBarStyle.h"
 #include "screens/ScreenExchange.h"
 
 #include <QBoxLayout>

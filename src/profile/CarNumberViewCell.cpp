@@ -19,17 +19,24 @@
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
 
+#include <QBoxLayout>
+
 const QString CarNumberViewCell::reuseIdentifier = QStringLiteral("CarNumberViewCell");
 
 namespace {
 
 constexpr int kButtonSize = 40;
+constexpr int kIconSize = 22;
 constexpr int kMargin = 8;
+constexpr int kNumberLeft = 16;
+constexpr int kNumberHeight = 36;
+constexpr int kUnderlineHeight = 1;
 
 void styleIcon(kit::Button* button)
 {
     button->setCornerRadius(kButtonSize / 2.0);
-    button->setImageSize(QSize(22, 22));
+    button->setImageSize(QSize(kIconSize, kIconSize));
+    button->setFixedSize(kButtonSize, kButtonSize);
     button->setFocusPolicy(Qt::TabFocus);
 }
 
@@ -66,11 +73,26 @@ CarNumberViewCell::CarNumberViewCell(QWidget* parent)
     m_line->setObjectName(QStringLiteral("lineView"));
     m_line->setBackgroundColor(kit::Colors::black());
     m_line->setUserInteractionEnabled(false);
+    m_line->setFixedHeight(kUnderlineHeight);
+    // The underline along the field's bottom edge.
+    auto* underline = new QVBoxLayout(m_txtNumber);
+    underline->setContentsMargins(0, 0, 0, 0);
+    underline->setSpacing(0);
+    underline->addStretch(1);
+    underline->addWidget(m_line);
 
     m_iconEdit->setObjectName(QStringLiteral("iconEdit"));
     m_iconDelete->setObjectName(QStringLiteral("iconDelete"));
     styleIcon(m_iconEdit);
     styleIcon(m_iconDelete);
+    m_txtNumber->setFixedHeight(kit::Fonts::scaled(kNumberHeight));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kNumberLeft, 0, kMargin, 0);
+    row->setSpacing(kMargin);
+    row->addWidget(m_txtNumber, 1, Qt::AlignVCenter);
+    row->addWidget(m_iconEdit, 0, Qt::AlignVCenter);
+    row->addWidget(m_iconDelete, 0, Qt::AlignVCenter);
+
     connect(m_iconEdit, &QAbstractButton::clicked, this, &CarNumberViewCell::editCarNumber);
     connect(m_iconDelete, &QAbstractButton::clicked, this, &CarNumberViewCell::deleteCarNumber);
     setTabOrder(m_txtNumber, m_iconEdit);
@@ -240,22 +262,4 @@ void CarNumberViewCell::prepareForReuse()
     m_index.reset();
     m_txtNumber->setDelegate(nullptr);
     m_txtNumber->clear();
-}
-
-void CarNumberViewCell::resizeEvent(QResizeEvent* event)
-{
-    kit::CollectionViewCell::resizeEvent(event);
-    relayout();
-}
-
-void CarNumberViewCell::relayout()
-{
-    const int w = width();
-    const int h = height();
-    const int buttonsLeft = w - kMargin - 2 * kButtonSize - kMargin;
-    const int fieldHeight = kit::Fonts::scaled(36);
-    m_txtNumber->setGeometry(16, (h - fieldHeight) / 2, qMax(0, buttonsLeft - 16 - kMargin), fieldHeight);
-    m_line->setGeometry(0, m_txtNumber->height() - 1, m_txtNumber->width(), 1);
-    m_iconEdit->setGeometry(buttonsLeft, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
-    m_iconDelete->setGeometry(buttonsLeft + kButtonSize + kMargin, (h - kButtonSize) / 2, kButtonSize, kButtonSize);
 }

@@ -54,13 +54,9 @@ public:
 
     void prepareForReuse() override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void save();
     void remove(const std::shared_ptr<CarNumber>& record);
-    void relayout();
 
     OverlaySlot m_aView;
     kit::TextField* m_txtNumber;

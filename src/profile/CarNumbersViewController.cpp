@@ -14,6 +14,9 @@
 #include "profile/CarNumberViewCell.h"
 #include "profile/StorageVisitor.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
+
 namespace {
 constexpr int kAddSize = 56;
 constexpr int kAddMargin = 20;
@@ -48,7 +51,19 @@ CarNumbersViewController::CarNumbersViewController(QWidget* parent)
     m_btnAddCarNumber->layer()->setShadowRadius(4);
     m_btnAddCarNumber->layer()->setShadowOffset(QSizeF(0, 2));
     m_btnAddCarNumber->setFocusPolicy(Qt::TabFocus);
+    m_btnAddCarNumber->setFixedSize(kAddSize, kAddSize);
     connect(m_btnAddCarNumber, &QAbstractButton::clicked, this, &CarNumbersViewController::addCarNumber);
+
+    // The list fills the screen; the button's corner of it is laid over the list.
+    auto* corner = new QHBoxLayout;
+    corner->setContentsMargins(kAddMargin, kAddMargin, kAddMargin, kAddMargin);
+    corner->addStretch(1);
+    corner->addWidget(m_btnAddCarNumber, 0, Qt::AlignBottom);
+    auto* screen = new QGridLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->addWidget(m_collectionView, 0, 0);
+    screen->addLayout(corner, 0, 0);
+    m_btnAddCarNumber->raise();
 }
 
 CarNumbersViewController::~CarNumbersViewController() = default;
@@ -57,7 +72,7 @@ void CarNumbersViewController::viewDidLoad()
 {
     m_collectionView->setDataSource(this);
     kit::KeyboardAvoidance::endEditingOnTap(this);
-    new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
+    avoidKeyboard(this);
     auto* layout = new kit::FlowLayout;
     layout->setItemSize(QSizeF(kit::Screen::mainWidth(), kit::Fonts::scaled(CarNumberViewCell::kHeight)));
     layout->setSectionInset(QMarginsF());
@@ -67,23 +82,15 @@ void CarNumbersViewController::viewDidLoad()
     m_collectionView->setCollectionViewLayout(layout, true);
 }
 
+// The rows are as wide as the main screen.
 void CarNumbersViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
-    relayout();
-}
-
-void CarNumbersViewController::relayout()
-{
-    m_collectionView->setGeometry(rect());
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_collectionView->collectionViewLayout())) {
         const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(CarNumberViewCell::kHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    m_btnAddCarNumber->setGeometry(width() - kAddMargin - kAddSize, height() - kAddMargin - kAddSize, kAddSize,
-                                   kAddSize);
-    m_btnAddCarNumber->raise();
 }
 
 void CarNumbersViewController::addCarNumber()
@@ -128,20 +135,4 @@ kit::CollectionViewCell* CarNumbersViewController::cellForItemAt(kit::Collection
     if (cell && indexPath.item >= 0 && indexPath.item < list.size())
         cell->configure(list.at(indexPath.item), indexPath, this, this, this);
     return cell;
-}
-
-void CarNumbersViewController::textFieldDidBeginEditing(kit::TextField* field)
-{
-    m_activeTextField = field;
-}
-
-void CarNumbersViewController::textFieldDidEndEditing(kit::TextField*)
-{
-    m_activeTextField = nullptr;
-}
-
-bool CarNumbersViewController::textFieldShouldReturn(kit::TextField* field)
-{
-    field->resignFirstResponder();
-    return true;
 }

@@ -2,9 +2,9 @@
 
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/TextField.h"
-#include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
 #include "profile/DataCollectionProtocol.h"
+#include "screens/EditingFieldDelegate.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ class TextField;
 // a row asks.
 class CarNumbersViewController : public kit::ViewController,
                                  public kit::CollectionViewDataSource,
-                                 public kit::TextFieldDelegate,
+                                 public EditingFieldDelegate,
                                  public DataCollectionProtocol {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
 
     kit::CollectionView* collectionView() const { return m_collectionView; }
     kit::Button* btnAddCarNumber() const { return m_btnAddCarNumber; }
-    kit::TextField* activeTextField() const { return m_activeTextField; }
 
     // "addCarNumber:": every row to display mode, a new local row at the end in edit mode.
     void addCarNumber();
@@ -44,18 +43,12 @@ public:
                                            const kit::IndexPath& indexPath) override;
 
     // Text field delegate of the rows.
-    void textFieldDidBeginEditing(kit::TextField* field) override;
-    void textFieldDidEndEditing(kit::TextField* field) override;
-    bool textFieldShouldReturn(kit::TextField* field) override;
 
 protected:
     void viewDidLoad() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
-
     kit::CollectionView* m_collectionView;
     kit::Button* m_btnAddCarNumber;
-    QPointer<kit::TextField> m_activeTextField;
 };

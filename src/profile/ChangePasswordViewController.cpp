@@ -5,13 +5,25 @@
 #include "kit/ui/Fonts.h"
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/TextField.h"
-#include "profile/PasswordForm.h"
 #include "profile/SetProfileAnswer.h"
 #include "profile/SetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
+#include "screens/FormStyle.h"
 #include "screens/ScreenExchange.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+
+namespace {
+
+constexpr int kSideMargin = 24;
+constexpr int kTopMargin = 32;
+constexpr int kHeadingHeight = 32;
+constexpr int kHeadingToFields = 24;
+constexpr int kFieldSpacing = 14;
+constexpr int kFieldsToButton = kFieldSpacing + 12;
+
+} // namespace
 
 ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
     : kit::ViewController(parent),
@@ -47,15 +59,32 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget* parent)
         f.field->setObjectName(QString::fromLatin1(f.name));
         f.field->setAccessibleName(f.placeholder);
         f.field->setSecureTextEntry(true);
-        PasswordForm::styleField(f.field);
+        FormStyle::styleField(f.field);
         f.field->setAttributedPlaceholder(f.placeholder, kit::Colors::lightGray());
     }
 
     m_btnChangePassword->setObjectName(QStringLiteral("btnChangePassword"));
     m_btnChangePassword->setTitle(tr("Сменить пароль"));
     m_btnChangePassword->setAccessibleName(tr("Сменить пароль"));
-    PasswordForm::styleButton(m_btnChangePassword);
+    FormStyle::styleButton(m_btnChangePassword);
+    m_btnChangePassword->setFocusPolicy(Qt::TabFocus);
     connect(m_btnChangePassword, &QAbstractButton::clicked, this, &ChangePasswordViewController::changePassword);
+
+    m_heading->setMinimumHeight(kit::Fonts::scaled(kHeadingHeight));
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, 0);
+    form->setSpacing(0);
+    form->addWidget(m_heading);
+    form->addSpacing(kHeadingToFields);
+    form->addWidget(m_txtPassword);
+    form->addSpacing(kFieldSpacing);
+    form->addWidget(m_txtPasswordNew);
+    form->addSpacing(kFieldSpacing);
+    form->addWidget(m_txtPasswordRepeat);
+    form->addSpacing(kFieldsToButton);
+    form->addWidget(m_btnChangePassword);
+    form->addStretch(1);
 
     setTabOrder(m_txtPassword, m_txtPasswordNew);
     setTabOrder(m_txtPasswordNew, m_txtPasswordRepeat);
@@ -71,33 +100,6 @@ void ChangePasswordViewController::viewDidLoad()
     m_txtPassword->setDelegate(this);
     m_txtPasswordNew->setDelegate(this);
     m_txtPasswordRepeat->setDelegate(this);
-}
-
-void ChangePasswordViewController::resizeEvent(QResizeEvent* event)
-{
-    kit::ViewController::resizeEvent(event);
-    relayout();
-}
-
-void ChangePasswordViewController::relayout()
-{
-    const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
-    int y = 32;
-    const int headingHeight = qMax(kit::Fonts::scaled(32), m_heading->heightForWidth(w));
-    m_heading->setGeometry(PasswordForm::kSideMargin, y, w, headingHeight);
-    y += headingHeight + 24;
-    for (kit::TextField* field : {m_txtPassword, m_txtPasswordNew, m_txtPasswordRepeat}) {
-        field->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
-        y += PasswordForm::kFieldHeight + PasswordForm::kSpacing;
-    }
-    y += 12;
-    m_btnChangePassword->setGeometry(PasswordForm::kSideMargin, y, w, PasswordForm::kFieldHeight);
-}
-
-bool ChangePasswordViewController::textFieldShouldReturn(kit::TextField* field)
-{
-    field->resignFirstResponder();
-    return true;
 }
 
 void ChangePasswordViewController::changePassword()

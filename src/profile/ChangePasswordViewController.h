@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/EditingFieldDelegate.h"
 #include "screens/OverlaySlot.h"
 
 class QLabel;
@@ -13,7 +13,7 @@ class TextField;
 
 // Changes the password of the signed-in user: the current one and the new one twice, checked and
 // sent with the profile request. The fields hide what is typed and are emptied after a change.
-class ChangePasswordViewController : public kit::ViewController, public kit::TextFieldDelegate {
+class ChangePasswordViewController : public kit::ViewController, public EditingFieldDelegate {
     Q_OBJECT
 public:
     explicit ChangePasswordViewController(QWidget* parent = nullptr);
@@ -28,15 +28,10 @@ public:
     // "changePassword:": the check, then the request, with the three fields as typed.
     void changePassword();
 
-    bool textFieldShouldReturn(kit::TextField* field) override;
-
 protected:
     void viewDidLoad() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
-
     QLabel* m_heading;
     kit::TextField* m_txtPassword;
     kit::TextField* m_txtPasswordNew;

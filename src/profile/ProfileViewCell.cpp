@@ -5,14 +5,21 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <cmath>
 
 const QString ProfileViewCell::reuseIdentifier = QStringLiteral("ProfileViewCell");
 
 namespace {
+
 constexpr int kSideMargin = 16;
-}
+constexpr int kTitleTop = 10;
+constexpr int kTitleHeight = 18;
+constexpr int kTitleToValue = 2;
+constexpr int kValueHeight = 34;
+
+} // namespace
 
 ProfileViewCell::ProfileViewCell(QWidget* parent)
     : kit::CollectionViewCell(parent),
@@ -35,6 +42,21 @@ ProfileViewCell::ProfileViewCell(QWidget* parent)
     QFont valueFont = m_txtValue->font();
     kit::Fonts::setSize(valueFont, 17);
     m_txtValue->setFont(valueFont);
+
+    m_txtTitle->setFixedHeight(kit::Fonts::scaled(kTitleHeight));
+    m_txtValue->setFixedHeight(kit::Fonts::scaled(kValueHeight));
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(kSideMargin, kTitleTop, kSideMargin, 0);
+    content->setSpacing(0);
+    content->addWidget(m_txtTitle);
+    content->addSpacing(kTitleToValue);
+    content->addWidget(m_txtValue);
+    content->addStretch(1);
+    // The lines along the edges go above and below the content, the whole width of the row.
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->addLayout(content, 1);
 }
 
 ProfileViewCell::~ProfileViewCell() = default;
@@ -59,38 +81,23 @@ void ProfileViewCell::addLine(bool bottom, const QColor& color, qreal thickness)
     line->setObjectName(QStringLiteral("lineView"));
     line->setBackgroundColor(color);
     line->setUserInteractionEnabled(false);
+    // A hairline still shows: at least one pixel.
+    line->setFixedHeight(qMax(1, static_cast<int>(std::ceil(thickness))));
+    if (bottom)
+        m_rows->addWidget(line);
+    else
+        m_rows->insertWidget(0, line);
     line->show();
-    m_lines.append(Line{line, bottom, thickness});
-    relayout();
+    m_rows->activate();
+    m_lines.append(line);
 }
 
 void ProfileViewCell::prepareForReuse()
 {
-    for (const Line& line : std::as_const(m_lines))
-        delete line.view;
+    for (kit::View* line : std::as_const(m_lines))
+        delete line;
     m_lines.clear();
     m_typeCell.reset();
     m_formatter = std::make_unique<Formatter>(Formatter::phoneMask);
     m_txtValue->setKeyboardType(kit::TextField::KeyboardType::defaultType);
-}
-
-void ProfileViewCell::resizeEvent(QResizeEvent* event)
-{
-    kit::CollectionViewCell::resizeEvent(event);
-    relayout();
-}
-
-void ProfileViewCell::relayout()
-{
-    const int w = width();
-    const int inner = qMax(0, w - 2 * kSideMargin);
-    const int titleHeight = kit::Fonts::scaled(18);
-    m_txtTitle->setGeometry(kSideMargin, 10, inner, titleHeight);
-    m_txtValue->setGeometry(kSideMargin, 12 + titleHeight, inner, kit::Fonts::scaled(34));
-    for (const Line& line : std::as_const(m_lines)) {
-        // A hairline still shows: at least one pixel.
-        const int h = qMax(1, static_cast<int>(std::ceil(line.thickness)));
-        line.view->setGeometry(0, line.bottom ? height() - h : 0, w, h);
-        line.view->raise();
-    }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace kit {
 class TextField;
@@ -41,20 +42,11 @@ public:
     // A reused row starts plain: no lines, no type, the plain mask, the default keyboard.
     void prepareForReuse() override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    struct Line {
-        kit::View* view;
-        bool bottom;
-        qreal thickness;
-    };
-    void relayout();
-
     QLabel* m_txtTitle;
     kit::TextField* m_txtValue;
     std::unique_ptr<Formatter> m_formatter;
     std::optional<TypeCell> m_typeCell;
-    QList<Line> m_lines;
+    QVBoxLayout* m_rows = nullptr;
+    QList<kit::View*> m_lines;
 };

@@ -17,15 +17,19 @@
 #include "profile/SetProfileAnswer.h"
 #include "profile/SetProfileQuestion.h"
 #include "profile/StorageVisitor.h"
+#include "screens/FormStyle.h"
 #include "screens/ScreenExchange.h"
+
+#include <QBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kRows = 3;
+constexpr int kTableTop = 8;
+constexpr int kTableToButton = 32;
 constexpr int kSideMargin = 24;
-constexpr int kButtonHeight = 50;
 
 QStringList storedValues()
 {
@@ -54,17 +58,22 @@ ProfileViewController::ProfileViewController(QWidget* parent)
     m_table->setScrollEnabled(false);
 
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
-    m_btnSave->setAccessibleName(tr("Сохранить"));
-    m_btnSave->setTitle(tr("Сохранить"));
-    m_btnSave->setTitleColor(kit::Colors::white());
-    m_btnSave->setCornerRadius(10);
+    FormStyle::styleSaveButton(m_btnSave);
     m_btnSave->setFocusPolicy(Qt::TabFocus);
-    QFont buttonFont = m_btnSave->font();
-    kit::Fonts::setSize(buttonFont, 17);
-    buttonFont.setBold(true);
-    m_btnSave->setFont(buttonFont);
-    setSaveActive(false);
     connect(m_btnSave, &QAbstractButton::clicked, this, &ProfileViewController::saveData);
+
+    // The rows fill the width; the button stands under them, inset from the edges.
+    m_table->setFixedHeight(kRows * kit::Fonts::scaled(ProfileViewCell::kHeight));
+    auto* button = new QHBoxLayout;
+    button->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    button->addWidget(m_btnSave);
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, kTableTop, 0, 0);
+    screen->setSpacing(0);
+    screen->addWidget(m_table);
+    screen->addSpacing(kTableToButton);
+    screen->addLayout(button);
+    screen->addStretch(1);
 }
 
 ProfileViewController::~ProfileViewController() = default;
@@ -80,28 +89,19 @@ void ProfileViewController::viewDidLoad()
     layout->setMinimumInteritemSpacing(0);
     m_table->setCollectionViewLayout(layout);
     kit::KeyboardAvoidance::endEditingOnTap(this, [this] { collectValues(); });
-    new kit::KeyboardAvoidance(this, [this] { return m_activeTextField.data(); });
+    avoidKeyboard(this);
     m_table->reloadData();
 }
 
+// The rows are as wide as the main screen; the tab order follows the rows shown.
 void ProfileViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
-    relayout();
-}
-
-void ProfileViewController::relayout()
-{
-    const int w = width();
-    const int tableHeight = kRows * kit::Fonts::scaled(ProfileViewCell::kHeight);
-    m_table->setGeometry(0, 8, w, tableHeight);
     if (auto* layout = qobject_cast<kit::FlowLayout*>(m_table->collectionViewLayout())) {
         const QSizeF size(kit::Screen::mainWidth(), kit::Fonts::scaled(ProfileViewCell::kHeight));
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    m_btnSave->setGeometry(kSideMargin, 8 + tableHeight + 32, qMax(0, w - 2 * kSideMargin),
-                           kit::Fonts::scaled(kButtonHeight));
     m_table->layoutIfNeeded();
     updateTabOrder();
 }
@@ -157,16 +157,6 @@ kit::CollectionViewCell* ProfileViewController::cellForItemAt(kit::CollectionVie
     return cell;
 }
 
-void ProfileViewController::textFieldDidBeginEditing(kit::TextField* field)
-{
-    m_activeTextField = field;
-}
-
-void ProfileViewController::textFieldDidEndEditing(kit::TextField*)
-{
-    m_activeTextField = nullptr;
-}
-
 bool ProfileViewController::shouldChangeCharacters(kit::TextField* field, const kit::Range& range,
                                                    const QString& replacement)
 {
@@ -175,7 +165,7 @@ bool ProfileViewController::shouldChangeCharacters(kit::TextField* field, const 
 
 bool ProfileViewController::textFieldShouldReturn(kit::TextField* field)
 {
-    field->resignFirstResponder();
+    EditingFieldDelegate::textFieldShouldReturn(field);
     collectValues();
     return true;
 }
@@ -248,7 +238,5 @@ void ProfileViewController::postSaveActive()
 
 void ProfileViewController::setSaveActive(bool active)
 {
-    m_btnSave->setBackgroundImage(active ? QStringLiteral("bg_btn_save_active")
-                                         : QStringLiteral("bg_btn_save_inactive"));
-    m_btnSave->setEnabled(active);
+    FormStyle::setSaveActive(m_btnSave, active);
 }

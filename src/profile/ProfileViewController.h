@@ -2,8 +2,8 @@
 
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/TextField.h"
-#include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/EditingFieldDelegate.h"
 #include "screens/OverlaySlot.h"
 
 #include <QPointer>
@@ -20,7 +20,7 @@ class TextField;
 // save button, which is active once a changed value was collected.
 class ProfileViewController : public kit::ViewController,
                               public kit::CollectionViewDataSource,
-                              public kit::TextFieldDelegate {
+                              public EditingFieldDelegate {
     Q_OBJECT
 public:
     explicit ProfileViewController(QWidget* parent = nullptr);
@@ -29,7 +29,6 @@ public:
     QWidget* aView() const { return m_aView.view(); }
     kit::CollectionView* table() const { return m_table; }
     kit::Button* btnSave() const { return m_btnSave; }
-    kit::TextField* activeTextField() const { return m_activeTextField; }
     QStringList labelProfiles() const { return m_labelProfiles; }
     QStringList valueProfiles() const { return m_valueProfiles; }
 
@@ -47,8 +46,6 @@ public:
                                            const kit::IndexPath& indexPath) override;
 
     // Text field delegate.
-    void textFieldDidBeginEditing(kit::TextField* field) override;
-    void textFieldDidEndEditing(kit::TextField* field) override;
     bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) override;
     bool textFieldShouldReturn(kit::TextField* field) override;
 
@@ -59,13 +56,11 @@ protected:
 private:
     void setSaveActive(bool active);
     void postSaveActive();
-    void relayout();
     void updateTabOrder();
 
     OverlaySlot m_aView;
     kit::CollectionView* m_table;
     kit::Button* m_btnSave;
-    QPointer<kit::TextField> m_activeTextField;
     const QStringList m_labelProfiles;
     const QStringList m_valueProfiles;
 };

@@ -1,6 +1,5 @@
 #include "profile/ResetPasswordViewController.h"
 
-#include "kit/ui/Animations.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/Fonts.h"
@@ -8,24 +7,38 @@
 #include "kit/ui/KeyboardAvoidance.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
-#include "profile/PasswordForm.h"
+#include "kit/ui/ViewShift.h"
 #include "profile/ResetPasswordAnswer.h"
 #include "profile/ResetPasswordQuestion.h"
+#include "screens/FormStyle.h"
 #include "screens/ScreenExchange.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
-#include <QVariantAnimation>
 
 namespace {
+
+constexpr int kSideMargin = 24;
+constexpr int kTopMargin = 24;
 constexpr int kIconSize = 72;
-}
+constexpr int kIconToHeading = 16;
+constexpr int kHeadingHeight = 32;
+// The icon's top stands this far above the field's, the heading in between.
+constexpr int kIconToField = 260;
+constexpr int kFieldToButton = 20;
+// The field low on the screen, where a keyboard would cover it: this far above the bottom edge.
+constexpr int kButtonToBottom = 130;
+
+} // namespace
 
 ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     : kit::ViewController(parent),
       m_icon(new kit::ImageView(QStringLiteral("ic_lock_reset"), this)),
       m_heading(new QLabel(this)),
       m_txtLogin(new kit::TextField(this)),
-      m_btnResetPassword(new kit::Button(this))
+      m_btnResetPassword(new kit::Button(this)),
+      m_shift(new kit::ViewShift(this, QStringLiteral("animateTextField")))
 {
     setObjectName(QStringLiteral("ResetPasswordViewController"));
     setTitle(tr("Сброс пароля"));
@@ -34,7 +47,8 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
 
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setContentMode(kit::ImageView::ContentMode::scaleAspectFit);
-    m_icon->setTintColor(PasswordForm::accentColor());
+    m_icon->setTintColor(kit::Colors::brandBlue());
+    m_icon->setFixedSize(kIconSize, kIconSize);
     m_heading->setObjectName(QStringLiteral("heading"));
     m_heading->setText(tr("Восстановление пароля"));
     m_heading->setAlignment(Qt::AlignCenter);
@@ -43,17 +57,38 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget* parent)
     kit::Fonts::setSize(headingFont, 22);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
+    m_heading->setMinimumHeight(kit::Fonts::scaled(kHeadingHeight));
+    // A heading word wider than the screen (large text) makes the heading's font smaller.
+    m_heading->installEventFilter(this);
 
     m_txtLogin->setObjectName(QStringLiteral("txtLogin"));
     m_txtLogin->setAccessibleName(tr("Логин"));
     m_txtLogin->setKeyboardType(kit::TextField::KeyboardType::emailAddress);
-    PasswordForm::styleField(m_txtLogin);
+    FormStyle::styleField(m_txtLogin);
 
     m_btnResetPassword->setObjectName(QStringLiteral("btnResetPassword"));
     m_btnResetPassword->setTitle(tr("Восстановить пароль"));
     m_btnResetPassword->setAccessibleName(tr("Восстановить пароль"));
-    PasswordForm::styleButton(m_btnResetPassword);
+    FormStyle::styleButton(m_btnResetPassword);
+    m_btnResetPassword->setFocusPolicy(Qt::TabFocus);
     connect(m_btnResetPassword, &QAbstractButton::clicked, this, &ResetPasswordViewController::resetPassword);
+
+    // A heading grown with the text takes its growth from the room under it, so the field stays.
+    const int headingGrowth = kit::Fonts::scaled(kHeadingHeight) - kHeadingHeight;
+    const int headingToField = kIconToField - kIconSize - kIconToHeading - kHeadingHeight;
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, 0);
+    form->setSpacing(0);
+    form->addStretch(1);
+    form->addWidget(m_icon, 0, Qt::AlignHCenter);
+    form->addSpacing(kIconToHeading);
+    form->addWidget(m_heading);
+    form->addSpacerItem(
+        new QSpacerItem(0, qMax(0, headingToField - headingGrowth), QSizePolicy::Minimum, QSizePolicy::Preferred));
+    form->addWidget(m_txtLogin);
+    form->addSpacing(kFieldToButton);
+    form->addWidget(m_btnResetPassword);
+    form->addSpacerItem(new QSpacerItem(0, kButtonToBottom, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     setTabOrder(m_txtLogin, m_btnResetPassword);
     m_txtLogin->setNextControl(m_btnResetPassword);
@@ -82,68 +117,23 @@ void ResetPasswordViewController::viewWillDisappear(bool animated)
         nav->setNavigationBarHidden(false, animated);
 }
 
-void ResetPasswordViewController::resizeEvent(QResizeEvent* event)
+bool ResetPasswordViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    kit::ViewController::resizeEvent(event);
-    relayout();
+    if (watched == m_heading && event->type() == QEvent::Resize)
+        kit::Fonts::shrinkToFit(m_heading);
+    return kit::ViewController::eventFilter(watched, event);
 }
 
-// The field low on the screen, where a keyboard would cover it.
-void ResetPasswordViewController::relayout()
+void ResetPasswordViewController::textFieldDidBeginEditing(kit::TextField* field)
 {
-    const int w = qMax(0, width() - 2 * PasswordForm::kSideMargin);
-    const int h = height();
-    const int fieldTop = qMax(200, h - 2 * PasswordForm::kFieldHeight - 150);
-    m_icon->setGeometry((width() - kIconSize) / 2, qMax(24, fieldTop - 260), kIconSize, kIconSize);
-    // A heading word wider than the screen (large text) makes the heading's font smaller; the
-    // button's title goes onto two lines.
-    m_heading->setGeometry(PasswordForm::kSideMargin, m_icon->geometry().bottom() + 16, w, m_heading->height());
-    kit::Fonts::shrinkToFit(m_heading);
-    m_heading->setGeometry(PasswordForm::kSideMargin, m_icon->geometry().bottom() + 16, w,
-                           std::max(kit::Fonts::scaled(32), m_heading->heightForWidth(w)));
-    m_txtLogin->setGeometry(PasswordForm::kSideMargin, fieldTop, w, PasswordForm::kFieldHeight);
-    m_btnResetPassword->setGeometry(PasswordForm::kSideMargin, fieldTop + PasswordForm::kFieldHeight + 20, w,
-                                    std::max(PasswordForm::kFieldHeight, m_btnResetPassword->heightForTitle(w)));
+    EditingFieldDelegate::textFieldDidBeginEditing(field);
+    m_shift->by(-kEditingShift);
 }
 
-void ResetPasswordViewController::textFieldDidBeginEditing(kit::TextField*)
+void ResetPasswordViewController::textFieldDidEndEditing(kit::TextField* field)
 {
-    animateTextField(-kEditingShift);
-}
-
-void ResetPasswordViewController::textFieldDidEndEditing(kit::TextField*)
-{
-    animateTextField(kEditingShift);
-}
-
-bool ResetPasswordViewController::textFieldShouldReturn(kit::TextField* field)
-{
-    field->resignFirstResponder();
-    return true;
-}
-
-void ResetPasswordViewController::animateTextField(int dy)
-{
-    // From the current state: a running shift is taken over, its target moved on by dy.
-    if (!m_shift)
-        m_shiftTarget = y();
-    m_shiftTarget += dy;
-    if (m_shift)
-        m_shift->stop();
-    const int duration = kit::Animations::milliseconds(0.3);
-    if (duration <= 0) {
-        move(x(), m_shiftTarget);
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setObjectName(QStringLiteral("animateTextField"));
-    animation->setStartValue(y());
-    animation->setEndValue(m_shiftTarget);
-    animation->setDuration(duration);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { move(x(), value.toInt()); });
-    m_shift = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    EditingFieldDelegate::textFieldDidEndEditing(field);
+    m_shift->by(kEditingShift);
 }
 
 void ResetPasswordViewController::resetPassword()

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/EditingFieldDelegate.h"
 #include "screens/OverlaySlot.h"
 
-#include <QPointer>
-
 class QLabel;
-class QVariantAnimation;
 
 namespace kit {
 class Button;
 class ImageView;
 class TextField;
+class ViewShift;
 } // namespace kit
 
 // Asks the service to send a new password to the login's e-mail. Reached from the sign-in screen;
 // the view moves up by 250 points while the login is edited, so the keyboard leaves it free.
-class ResetPasswordViewController : public kit::ViewController, public kit::TextFieldDelegate {
+class ResetPasswordViewController : public kit::ViewController, public EditingFieldDelegate {
     Q_OBJECT
 public:
     static constexpr int kEditingShift = 250;
@@ -34,24 +32,19 @@ public:
 
     void textFieldDidBeginEditing(kit::TextField* field) override;
     void textFieldDidEndEditing(kit::TextField* field) override;
-    bool textFieldShouldReturn(kit::TextField* field) override;
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // "animateTextField": the view's frame offset by `dy` from where it is heading, in 0.3 s.
-    void animateTextField(int dy);
-    void relayout();
-
     kit::ImageView* m_icon;
     QLabel* m_heading;
     kit::TextField* m_txtLogin;
     kit::Button* m_btnResetPassword;
     OverlaySlot m_aView;
-    QPointer<QVariantAnimation> m_shift;
-    int m_shiftTarget = 0;
+    // "animateTextField": the view's frame offset from where it is heading, in 0.3 s.
+    kit::ViewShift* m_shift;
 };

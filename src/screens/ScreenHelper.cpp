@@ -8,54 +8,24 @@
 #include "kit/ui/ViewController.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QPointer>
 #include <QThread>
 
 namespace {
 
-// The platform draws an alert on a frosted, nearly opaque backdrop and the box's own colour over
-// it; this plain backdrop under the translucent grey box keeps the message readable whatever the
-// screen shows behind it.
-class ToastBackdrop : public kit::View {
-public:
-    explicit ToastBackdrop(kit::View* box) : kit::View(box->parentWidget()), m_box(box)
-    {
-        setObjectName(QStringLiteral("toastBackdrop"));
-        setUserInteractionEnabled(false);
-        setBackgroundColor(QColor(246, 246, 246));
-        layer()->setCornerRadius(box->layer()->cornerRadius());
-        box->installEventFilter(this);
-        follow();
-        stackUnder(box);
-        show();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_box && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-            follow();
-        return kit::View::eventFilter(watched, event);
-    }
-
-private:
-    void follow()
-    {
-        if (m_box)
-            setGeometry(m_box->geometry());
-    }
-
-    QPointer<kit::View> m_box;
-};
+constexpr int kToastCornerRadius = 15;
+constexpr qreal kToastAlpha = 0.6;
 
 void presentToast(kit::ViewController* screen, const QString& message, double seconds)
 {
     auto* box = new kit::AlertController(QString(), message);
     box->setObjectName(QStringLiteral("toast"));
-    box->view()->setBackgroundColor(kit::Colors::withAlpha(kit::Colors::lightGray(), 0.6));
-    box->view()->layer()->setCornerRadius(15);
-    new ToastBackdrop(box->view());
+    box->view()->setBackgroundColor(kit::Colors::withAlpha(kit::Colors::lightGray(), kToastAlpha));
+    box->view()->layer()->setCornerRadius(kToastCornerRadius);
+    // The platform draws an alert on a frosted, nearly opaque backdrop and the box's own colour over
+    // it; a plain backdrop under the translucent grey box keeps the message readable whatever the
+    // screen shows behind it.
+    box->setBoxBackdrop(kit::Colors::alertBackground());
     QPointer<kit::AlertController> shown(box);
     // While another box is shown the screen refuses this one (and deletes it); nothing else happens.
     screen->present(box, true);

@@ -1,8 +1,10 @@
 // Text size: the design's pixel sizes at the base DPI and above it, and labels fitted to their room.
+#include "kit/ui/Button.h"
 #include "kit/ui/Fonts.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 
+#include <QBoxLayout>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -260,6 +262,52 @@ private Q_SLOTS:
         label.resize(400, 20);
         kit::Fonts::fitText(&label);
         QCOMPARE(label.text(), u"Въезд"_s);
+    }
+
+    // In a column narrower than its title, a button that grows with its title takes the height of
+    // its lines and breaks between words; one that does not keeps its one line's height.
+    void aButtonInALayoutGrowsWithItsTitle_data()
+    {
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("grows") << true;
+        QTest::newRow("fixed") << false;
+    }
+
+    void aButtonInALayoutGrowsWithItsTitle()
+    {
+        QFETCH(bool, grows);
+        QFont font;
+        kit::Fonts::setSize(font, 17);
+        // Room for its longest word and the insets, not for the whole title.
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(u"Восстановить"_s) + 12 + 10 + 48;
+        QVERIFY(metrics.horizontalAdvance(u"Восстановить пароль"_s) + 12 > width - 48);
+        QWidget window;
+        window.resize(width, 600);
+        // A screen inside the window: its layout does not widen it.
+        QWidget screen(&window);
+        screen.setGeometry(0, 0, width, 600);
+        auto* button = new kit::Button(u"Восстановить пароль"_s, &screen);
+        button->setFont(font);
+        button->setMinimumHeight(30);
+        button->setGrowsWithTitle(grows);
+        auto* column = new QVBoxLayout(&screen);
+        column->setContentsMargins(24, 0, 24, 0);
+        column->addWidget(button);
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(screen.width(), width);
+        QCOMPARE(button->width(), width - 48);
+        const int lines = button->heightForTitle(button->width());
+        QVERIFY2(lines > button->fontMetrics().height() + 8, "the title takes two lines");
+        if (grows) {
+            QCOMPARE(button->height(), qMax(30, lines));
+            QVERIFY(button->wrapsTitle());
+        } else {
+            QCOMPARE(button->height(), qMax(30, button->sizeHint().height()));
+            QVERIFY(button->height() < lines);
+        }
     }
 };
 

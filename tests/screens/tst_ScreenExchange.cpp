@@ -9,10 +9,12 @@
 #include "exchange/KestrovaException.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/ui/AlertController.h"
+#include "kit/ui/Colors.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "screens/ScreenExchange.h"
+#include "screens/ScreenHelper.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -367,6 +369,29 @@ private Q_SLOTS:
              }});
         QTRY_COMPARE_WITH_TIMEOUT(host.toast(), KestrovaException(KestrovaException::emptyComment).message(), 20000);
         QTRY_COMPARE(overlaysOn(host.screen), 0);
+    }
+
+    // The message box is a translucent grey over a light backdrop of its own: over a black screen its
+    // grey is that of the light backdrop, not the darker one of the screen showing through.
+    void messageBoxStaysLightOverADarkScreen()
+    {
+        Host host;
+        host.screen->setBackgroundColor(kit::Colors::black());
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        ScreenHelper::showToast(u"Готово"_s, host.screen, 30);
+        QTRY_COMPARE(host.toast(), u"Готово"_s);
+        auto* box = qobject_cast<kit::AlertController*>(host.screen->presentedViewController());
+        QVERIFY(box);
+        const QColor grey = kit::Colors::lightGray();
+        const QColor backdrop = kit::Colors::alertBackground();
+        const int expected = qRound(0.6 * grey.red() + 0.4 * backdrop.red());
+        // Inside the box near its top edge, away from the message and the rounded corners.
+        const auto shown = [&] {
+            const QImage shot = host.window.grab().toImage();
+            const QPoint inside = box->view()->mapTo(&host.window, QPoint(box->view()->width() / 2, 3));
+            return shot.pixelColor(inside * shot.devicePixelRatio()).red();
+        };
+        QTRY_VERIFY2(qAbs(shown() - expected) <= 3, qPrintable(QString::number(shown())));
     }
 };
 

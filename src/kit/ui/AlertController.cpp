@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace kit {
 
@@ -68,15 +69,27 @@ private:
     AlertAction::Style m_style;
 };
 
-// The box paints its hairlines between message and buttons.
+// The box paints its backdrop under its own colour, and its hairlines between message and buttons.
 class AlertBox : public View {
 public:
-    using View::View;
+    explicit AlertBox(QWidget* parent) : View(parent) { layer()->setPaintedByView(true); }
     QList<QLine> lines;
+    QColor backdrop;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        {
+            QPainter under(this);
+            const QRectF bounds = rect();
+            if (backdrop.isValid()) {
+                under.setRenderHint(QPainter::Antialiasing);
+                under.fillPath(layer()->outline(bounds), backdrop);
+                under.setRenderHint(QPainter::Antialiasing, false);
+            }
+            layer()->paintBackground(under, bounds);
+            layer()->paintBorder(under, bounds);
+        }
         View::paintEvent(event);
         QPainter p(this);
         for (const QLine& l : lines)
@@ -97,7 +110,7 @@ AlertController::AlertController(const QString& title, const QString& message, S
     setObjectName(QStringLiteral("alert"));
     setBackgroundColor(Colors::clear());
     m_box->setObjectName(QStringLiteral("alertBox"));
-    m_box->setBackgroundColor(QColor(246, 246, 246));
+    m_box->setBackgroundColor(Colors::alertBackground());
     m_box->layer()->setCornerRadius(14);
     for (QLabel* label : {m_titleLabel, m_messageLabel}) {
         label->setWordWrap(true);
@@ -264,6 +277,12 @@ void AlertController::layoutBox()
             y += buttonHeight();
         }
     }
+    m_box->update();
+}
+
+void AlertController::setBoxBackdrop(const QColor& color)
+{
+    static_cast<AlertBox*>(m_box)->backdrop = color;
     m_box->update();
 }
 

@@ -40,6 +40,9 @@ public:
 
     // The box itself: its background and layer can be restyled.
     View* view() const { return m_box; }
+    // An opaque colour painted under the box's own: a translucent box stays readable whatever the
+    // screen shows behind it. Invalid (the default): none.
+    void setBoxBackdrop(const QColor& color);
 
     bool buttonsSideBySide(int boxWidth) const;
     QSize boxSize() const;

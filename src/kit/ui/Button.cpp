@@ -325,6 +325,27 @@ int Button::heightForTitle(int width) const
     return qMax(lines, fm.height()) + m_insets.top() + m_insets.bottom();
 }
 
+void Button::setGrowsWithTitle(bool grows)
+{
+    m_growsWithTitle = grows;
+    // Narrower than the one-line title (it wraps), and taller than the one line's size hint.
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(grows ? QSizePolicy::Preferred : QSizePolicy::Minimum);
+    policy.setVerticalPolicy(grows ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+bool Button::hasHeightForWidth() const
+{
+    return m_growsWithTitle;
+}
+
+int Button::heightForWidth(int width) const
+{
+    return m_growsWithTitle ? heightForTitle(width) : QAbstractButton::heightForWidth(width);
+}
+
 void Button::setUntitledName(const QString& name)
 {
     m_untitledName = name;

@@ -60,6 +60,9 @@ public:
     // width needs for its title to show whole that way (at least one line and the insets).
     bool wrapsTitle() const;
     int heightForTitle(int width) const;
+    // A button in a layout that grows in height to hold its title in more lines (heightForTitle);
+    // off by default.
+    void setGrowsWithTitle(bool grows);
     // The accessible name while the button shows no title (its image alone, a bar button made
     // compact); empty: what its image shows. A name the owner set stays.
     void setUntitledName(const QString& name);
@@ -76,6 +79,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,6 +102,7 @@ private:
     QSize m_imageSize;
     QMargins m_insets{6, 4, 6, 4};
     bool m_selected = false;
+    bool m_growsWithTitle = false;
     QString m_autoAccessibleName;
     QString m_untitledName;
 };

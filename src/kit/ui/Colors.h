@@ -27,7 +27,8 @@ public:
     static QColor fieldBackground() { return QColor(246, 247, 250); }
     static QColor fieldBorder() { return QColor(209, 213, 221); }
     static QColor chipBackground() { return white(0.9411765); }
-    static QColor inactiveCard() { return white(0.5, 0.2); } // a barrier that cannot be opened
+    static QColor alertBackground() { return QColor(246, 246, 246); } // an alert box, under a message box
+    static QColor inactiveCard() { return white(0.5, 0.2); }          // a barrier that cannot be opened
 
     static QColor withAlpha(QColor color, qreal alpha);
 };

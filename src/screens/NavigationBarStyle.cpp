@@ -1,4 +1,4 @@
-#include "journal/NavigationBarStyle.h"
+#include "screens/NavigationBarStyle.h"
 
 #include "kit/ui/Colors.h"
 #include "kit/ui/NavigationBar.h"
