@@ -212,20 +212,28 @@ void VisitViewCell::showPhoto(const QImage& image)
     }
     m_magnifier->show();
     setAccessibleDescription(tr("Фотография: Enter или пробел, чтобы увеличить"));
+    // The zoom view of an earlier photograph goes; a new one is made when the photograph is opened.
     if (m_mediaZoom)
         m_mediaZoom->deleteLater();
-    m_mediaZoom = new kit::ImageZoomView(m_iconVisit, 0.5, this);
+    m_mediaZoom = nullptr;
     m_tap->setEnabled(true);
     m_iconVisit->setUserInteractionEnabled(true);
     m_iconVisit->setCursor(Qt::PointingHandCursor);
 }
 
+kit::ImageZoomView* VisitViewCell::mediaZoom() const
+{
+    if (!m_mediaZoom && m_magnifier)
+        m_mediaZoom = new kit::ImageZoomView(m_iconVisit, 0.5, const_cast<VisitViewCell*>(this));
+    return m_mediaZoom;
+}
+
 void VisitViewCell::showImage()
 {
-    if (m_viewController && m_mediaZoom)
-        m_mediaZoom->setParent(m_viewController->window());
-    if (!m_mediaZoom)
+    if (!mediaZoom())
         return;
+    if (m_viewController)
+        m_mediaZoom->setParent(m_viewController->window());
     m_mediaZoom->present();
     // The thumbnail shows at once; the photograph at full size replaces it when it is there.
     QPointer<kit::ImageZoomView> zoom = m_mediaZoom;

@@ -39,7 +39,8 @@ public:
     QLabel* txtCarNumber() const { return m_txtCarNumber; }
     QLabel* txtSource() const { return m_txtSource; }
     kit::ActivityIndicator* actIndicator() const { return m_actIndicator; }
-    kit::ImageZoomView* mediaZoom() const { return m_mediaZoom; }
+    // The full-screen view of the photograph shown, made when first asked for; null under the logo.
+    kit::ImageZoomView* mediaZoom() const;
     VisitsViewController* viewController() const;
     // The badge laid over a photograph, or null.
     kit::ImageView* magnifier() const { return m_magnifier; }
@@ -77,7 +78,7 @@ private:
     QLabel* m_txtCarNumber;
     QLabel* m_txtSource;
     kit::ActivityIndicator* m_actIndicator;
-    QPointer<kit::ImageZoomView> m_mediaZoom;
+    mutable QPointer<kit::ImageZoomView> m_mediaZoom;
     QPointer<VisitsViewController> m_viewController;
     kit::ImageView* m_magnifier = nullptr;
     kit::TapGestureRecognizer* m_tap;

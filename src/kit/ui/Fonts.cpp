@@ -92,9 +92,13 @@ QString wholeText(const QLabel* label)
 void Fonts::fitText(QLabel* label)
 {
     const QVariant shownBefore = label->property(kShownText);
+    // At the design's own scale the owner's layout is the design: the text stays as it is. A label
+    // never cut has nothing to restore and nothing to remember (each property is a look-up by name).
+    const bool fits = !label->testAttribute(Qt::WA_Resized) || scale() <= 1.0;
+    if (fits && !shownBefore.isValid())
+        return;
     const QString whole = wholeText(label);
-    // At the design's own scale the owner's layout is the design: the text stays as it is.
-    const QString shown = (label->testAttribute(Qt::WA_Resized) && scale() > 1.0) ? fitted(label, whole) : whole;
+    const QString shown = fits ? whole : fitted(label, whole);
     const bool wasCut = shownBefore.isValid() && label->property(kWholeText).toString() != shownBefore.toString();
     label->setProperty(kWholeText, whole);
     label->setProperty(kShownText, shown);
@@ -112,24 +116,27 @@ void Fonts::shrinkToFit(QLabel* label)
     const QFont full = stored.isValid() ? stored.value<QFont>() : label->font();
     if (!stored.isValid())
         label->setProperty(kFullFont, full);
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QStringList words =
-        label->wordWrap() ? wholeText(label).split(space, Qt::SkipEmptyParts) : QStringList{wholeText(label)};
-    const int room = label->contentsRect().width() - 2 * label->margin();
-    // In fractions of a pixel, as the lines are broken: a word that needs 156.3 px is wider than 156.
-    const auto widest = [&](const QFont& font) {
-        const QFontMetricsF fm(font, label);
-        qreal width = 0;
-        for (const QString& word : words)
-            width = qMax(width, fm.horizontalAdvance(word));
-        return width;
-    };
     // The design's size is the full font's at a scale of 1.
     const qreal smallest = full.pointSizeF() / qMax<qreal>(1.0, scale());
     QFont font = full;
-    while (room > 0 && widest(font) > room && font.pointSizeF() > smallest)
-        font.setPointSizeF(qMax(smallest, font.pointSizeF() * 0.96));
-    label->setFont(font);
+    if (font.pointSizeF() > smallest) {
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        const QStringList words =
+            label->wordWrap() ? wholeText(label).split(space, Qt::SkipEmptyParts) : QStringList{wholeText(label)};
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        // In fractions of a pixel, as the lines are broken: a word that needs 156.3 px is wider than 156.
+        const auto widest = [&](const QFont& f) {
+            const QFontMetricsF fm(f, label);
+            qreal width = 0;
+            for (const QString& word : words)
+                width = qMax(width, fm.horizontalAdvance(word));
+            return width;
+        };
+        while (room > 0 && font.pointSizeF() > smallest && widest(font) > room)
+            font.setPointSizeF(qMax(smallest, font.pointSizeF() * 0.96));
+    }
+    if (!label->testAttribute(Qt::WA_SetFont) || label->font() != font)
+        label->setFont(font);
 }
 
 } // namespace kit

@@ -101,10 +101,15 @@ void ImageView::paintEvent(QPaintEvent*)
     lay->paintBackground(p, bounds);
     const QRectF target = imageRect();
     if (!target.isEmpty()) {
-        p.save();
-        p.setClipPath(lay->outline(bounds));
+        // A clip path is costly to rasterise: a square view showing its image inside its bounds needs none.
+        const bool clipped = lay->cornerRadius() > 0 || !bounds.contains(target);
+        if (clipped) {
+            p.save();
+            p.setClipPath(lay->outline(bounds));
+        }
         m_image.draw(&p, target, m_tint ? *m_tint : QColor());
-        p.restore();
+        if (clipped)
+            p.restore();
     }
     lay->paintBorder(p, bounds);
 }
