@@ -32,6 +32,8 @@
 #include "screens/ScreenHelper.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QShortcut>
 #include <algorithm>
@@ -41,6 +43,12 @@ namespace {
 constexpr int kRows = 2;
 constexpr int kMargin = 16;
 constexpr int kButtonHeight = 44;
+constexpr int kButtonRadius = 8;
+constexpr int kGap = 12; // above and below the add-rule button
+// Where the text for a guest without rules stands over the rules' list.
+constexpr int kEmptyTextSide = 20;
+constexpr int kEmptyTextTop = 30;
+constexpr int kEmptyTextHeight = 60;
 
 QStringList heldValues()
 {
@@ -90,7 +98,7 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     m_btnAddRule->setAccessibleName(tr("Добавить правило"));
     m_btnAddRule->setTitleColor(kit::Colors::white());
     m_btnAddRule->setBackgroundColor(kit::Colors::systemBlue());
-    m_btnAddRule->setCornerRadius(8);
+    m_btnAddRule->setCornerRadius(kButtonRadius);
     // Tab reaches the button; a tap does not focus it, so the background tap cannot end its press.
     m_btnAddRule->setFocusPolicy(Qt::TabFocus);
     connect(m_btnAddRule, &QAbstractButton::clicked, this, &GuestDetailViewController::addRule);
@@ -102,6 +110,29 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     QPalette palette = m_emptyData->palette();
     palette.setColor(QPalette::WindowText, kit::Colors::gray());
     m_emptyData->setPalette(palette);
+
+    // The guest's two rows, the add-rule button (only for a guest the service holds), then the rules;
+    // the text for a guest without rules lies over the top of the rules' list.
+    m_tableProfile->setFixedHeight(kRows * kit::Fonts::scaled(ProfileViewCell::kHeight));
+    m_btnAddRule->setFixedHeight(kit::Fonts::scaled(kButtonHeight));
+    m_emptyData->setFixedHeight(kit::Fonts::scaled(kEmptyTextHeight));
+    auto* button = new QVBoxLayout;
+    button->setContentsMargins(kMargin, kGap, kMargin, 0);
+    button->addWidget(m_btnAddRule);
+    auto* empty = new QVBoxLayout;
+    empty->setContentsMargins(kEmptyTextSide, kEmptyTextTop, kEmptyTextSide, 0);
+    empty->addWidget(m_emptyData);
+    empty->addStretch(1);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tableProfile, 0, 0);
+    layout->addLayout(button, 1, 0);
+    layout->setRowMinimumHeight(2, kGap);
+    layout->addWidget(m_rulesCollectionView, 3, 0);
+    layout->addLayout(empty, 3, 0);
+    layout->setRowStretch(3, 1);
+    m_emptyData->raise();
 
     m_btnSave = kit::BarButtonItem::withImage(
         QStringLiteral("btn_save_inactive"), [this] { saveGuest(); }, this);
@@ -159,7 +190,8 @@ void GuestDetailViewController::viewWillAppear(bool animated)
         loadRules();
     updateEmptyData();
     m_rulesCollectionView->reloadData();
-    relayout();
+    fitItemSizes();
+    updateTabOrder();
 }
 
 void GuestDetailViewController::updateEmptyData()
@@ -421,21 +453,20 @@ void GuestDetailViewController::postAddRuleShown()
         if (!self)
             return;
         self->m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
-        self->relayout();
+        self->updateTabOrder();
     });
 }
 
 void GuestDetailViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
-    relayout();
+    fitItemSizes();
+    updateTabOrder();
 }
 
-void GuestDetailViewController::relayout()
+// The rows of both lists are as wide as the window.
+void GuestDetailViewController::fitItemSizes()
 {
-    const int w = width();
-    const int tableHeight = kRows * kit::Fonts::scaled(ProfileViewCell::kHeight);
-    m_tableProfile->setGeometry(0, 0, w, tableHeight);
     for (kit::CollectionView* list : {m_tableProfile, m_rulesCollectionView}) {
         if (auto* layout = qobject_cast<kit::FlowLayout*>(list->collectionViewLayout())) {
             const QSizeF size(kit::Screen::mainWidth(), layout->itemSize().height());
@@ -443,16 +474,7 @@ void GuestDetailViewController::relayout()
                 layout->setItemSize(size);
         }
     }
-    int y = tableHeight + 12;
-    const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
-    m_btnAddRule->setGeometry(kMargin, y, std::max(0, w - 2 * kMargin), buttonHeight);
-    if (!m_btnAddRule->isHidden())
-        y += buttonHeight + 12;
-    m_rulesCollectionView->setGeometry(0, y, w, std::max(0, height() - y));
-    m_emptyData->setGeometry(20, y + 30, std::max(0, w - 40), kit::Fonts::scaled(60));
-    m_emptyData->raise();
     m_tableProfile->layoutIfNeeded();
-    updateTabOrder();
 }
 
 // The two rows, the add-rule button, then the rules' delete buttons top to bottom.

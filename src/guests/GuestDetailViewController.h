@@ -79,7 +79,7 @@ private:
     void setSaveActive(bool active);
     void postSaveActive(bool active);
     void postAddRuleShown();
-    void relayout();
+    void fitItemSizes();
     void updateTabOrder();
 
     OverlaySlot m_aView;
