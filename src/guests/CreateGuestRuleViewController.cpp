@@ -56,7 +56,7 @@ constexpr int kCommentInset = 10; // the comment's text inside its frame, left a
 constexpr int kCommentFrame = 2;  // above and below it
 constexpr int kFrameRadius = 8;
 constexpr int kSaveRadius = 10;
-constexpr int kBeforeSummary = 16;
+constexpr int kBeforeSummary = 12;
 constexpr int kSummaryToSave = 12;
 // Room a field's width needs over its text's advance.
 constexpr int kFieldSlack = 4;

@@ -45,6 +45,7 @@ constexpr int kMargin = 16;
 constexpr int kButtonHeight = 44;
 constexpr int kButtonRadius = 8;
 constexpr int kGap = 12; // above and below the add-rule button
+constexpr int kButtonGapRow = 1;
 // Where the text for a guest without rules stands over the rules' list.
 constexpr int kEmptyTextSide = 20;
 constexpr int kEmptyTextTop = 30;
@@ -116,22 +117,24 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     m_tableProfile->setFixedHeight(kRows * kit::Fonts::scaled(ProfileViewCell::kHeight));
     m_btnAddRule->setFixedHeight(kit::Fonts::scaled(kButtonHeight));
     m_emptyData->setFixedHeight(kit::Fonts::scaled(kEmptyTextHeight));
-    auto* button = new QVBoxLayout;
-    button->setContentsMargins(kMargin, kGap, kMargin, 0);
+    // The gap above the button goes with it (showAddRule).
+    auto* button = new QHBoxLayout;
+    button->setContentsMargins(kMargin, 0, kMargin, 0);
     button->addWidget(m_btnAddRule);
     auto* empty = new QVBoxLayout;
     empty->setContentsMargins(kEmptyTextSide, kEmptyTextTop, kEmptyTextSide, 0);
     empty->addWidget(m_emptyData);
     empty->addStretch(1);
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_tableProfile, 0, 0);
-    layout->addLayout(button, 1, 0);
-    layout->setRowMinimumHeight(2, kGap);
-    layout->addWidget(m_rulesCollectionView, 3, 0);
-    layout->addLayout(empty, 3, 0);
-    layout->setRowStretch(3, 1);
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_tableProfile, 0, 0);
+    m_layout->setRowMinimumHeight(kButtonGapRow, kGap);
+    m_layout->addLayout(button, kButtonGapRow + 1, 0);
+    m_layout->setRowMinimumHeight(kButtonGapRow + 2, kGap);
+    m_layout->addWidget(m_rulesCollectionView, kButtonGapRow + 3, 0);
+    m_layout->addLayout(empty, kButtonGapRow + 3, 0);
+    m_layout->setRowStretch(kButtonGapRow + 3, 1);
     m_emptyData->raise();
 
     m_btnSave = kit::BarButtonItem::withImage(
@@ -178,7 +181,7 @@ void GuestDetailViewController::viewDidLoad()
     auto* rulesLayout = listLayout(kit::Fonts::scaled(GuestRuleViewCell::kHeight));
     rulesLayout->setUsesCellSizes(true); // a rule whose texts need more room gets a taller row
     m_rulesCollectionView->setCollectionViewLayout(rulesLayout);
-    m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
+    showAddRule(StorageGuest::shared().guest()->ID() != 0);
     m_tableProfile->reloadData();
 }
 
@@ -452,7 +455,7 @@ void GuestDetailViewController::postAddRuleShown()
     kit::DispatchQueue::main().async([self] {
         if (!self)
             return;
-        self->m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
+        self->showAddRule(StorageGuest::shared().guest()->ID() != 0);
         self->updateTabOrder();
     });
 }
@@ -462,6 +465,13 @@ void GuestDetailViewController::resizeEvent(QResizeEvent* event)
     kit::ViewController::resizeEvent(event);
     fitItemSizes();
     updateTabOrder();
+}
+
+// The add-rule button only for a guest the service holds.
+void GuestDetailViewController::showAddRule(bool shown)
+{
+    m_btnAddRule->setVisible(shown);
+    m_layout->setRowMinimumHeight(kButtonGapRow, shown ? kGap : 0);
 }
 
 // The rows of both lists are as wide as the window.
