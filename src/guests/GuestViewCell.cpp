@@ -213,7 +213,7 @@ void GuestViewCell::buildLayout()
     const int valueColumn = m_stacked ? 0 : 1;
     if (!m_stacked)
         rules->setColumnMinimumWidth(0, m_captionWidth);
-    rules->setColumnMinimumWidth(2, kDayToTime);
+    rules->setColumnMinimumWidth(2, kDayToTime - kCaptionSlack);
     rules->setColumnStretch(3, 1);
     const int timeWidth = QFontMetrics(m_timeFrom->font()).horizontalAdvance(QStringLiteral("00:00")) + kCaptionSlack;
     const std::tuple<QLabel*, QLabel*, QLabel*> lines[] = {{m_captionFrom, m_dateFrom, m_timeFrom},
@@ -440,9 +440,10 @@ void GuestViewCell::fitColumns()
         std::max(0, kit::Screen::mainWidth() - 2 * kMargin - (m_stacked ? 0 : m_captionWidth)) - kDayToTime;
     const QFontMetrics dayMetrics(m_dateFrom->font());
     const int timeWidth = QFontMetrics(m_timeFrom->font()).horizontalAdvance(QStringLiteral("00:00")) + kCaptionSlack;
-    const int days = std::min(
-        std::max(valueWidth / 2, valueWidth - timeWidth),
-        std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()), dayMetrics.horizontalAdvance(m_dateTo->text())));
+    // A few pixels over the longer day's advance, taken from the gap after it.
+    const int days = std::min(std::max(valueWidth / 2, valueWidth - timeWidth),
+                              kCaptionSlack + std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()),
+                                                       dayMetrics.horizontalAdvance(m_dateTo->text())));
     m_rulesGrid->setColumnMinimumWidth(m_stacked ? 0 : 1, std::max(0, days));
 }
 
