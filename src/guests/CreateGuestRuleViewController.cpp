@@ -8,12 +8,10 @@
 #include "guests/GuestRule.h"
 #include "guests/RuleSummary.h"
 #include "guests/StorageGuest.h"
-#include "journal/FilterToolBarViewCell.h"
 #include "journal/Filters.h"
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/DispatchQueue.h"
-#include "kit/ui/AlignedFlowLayout.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
@@ -36,17 +34,32 @@
 #include "screens/ScreenHelper.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QtMath>
 
 namespace {
 
 constexpr int kMargin = 16;
+constexpr int kTop = 16;
+constexpr int kBottom = 16; // under the save button, at least
 constexpr int kField = 40;
-constexpr int kCaption = 20;
-constexpr int kChipInset = 8;
-constexpr int kChipSpacing = 6;
+constexpr int kSave = 50;
+constexpr int kCaption = 20; // a caption's line
+constexpr int kCaptionToField = 4;
+constexpr int kDayToTime = 12;
+constexpr int kAfterTimes = 14; // under each line of day and time
+constexpr int kAfterChips = 10;
+constexpr int kRowsPerLine = 4;   // of the days' grid: captions, gap, fields, gap
+constexpr int kCommentInset = 10; // the comment's text inside its frame, left and right
+constexpr int kCommentFrame = 2;  // above and below it
+constexpr int kFrameRadius = 8;
+constexpr int kSaveRadius = 10;
+constexpr int kBeforeSummary = 12;
+constexpr int kSummaryToSave = 12;
+// Room a field's width needs over its text's advance.
+constexpr int kFieldSlack = 4;
 
 const QString dayPattern = QStringLiteral("yyyy-MM-dd");
 const QString timePattern = QStringLiteral("HH:mm");
@@ -94,7 +107,7 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
       m_timeTo(new kit::TextField(this)),
       m_viewComment(new kit::View(this)),
       m_comment(new kit::TextField(m_viewComment)),
-      m_barrierIDsCollectionView(new kit::CollectionView(this)),
+      m_barrierIDsCollectionView(new ChipBar(this, this)),
       m_btnSave(new kit::Button(tr("Сохранить"), this)),
       m_btnBarriers(new kit::Button(tr("Выбрать барьеры"), this)),
       m_datePicker(new kit::DatePicker(kit::DatePicker::Mode::date, this)),
@@ -110,53 +123,50 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     m_timePicker->setObjectName(QStringLiteral("timePicker"));
     m_timePicker->hide();
 
-    const QList<std::tuple<kit::TextField*, const char*, QString>> fields{{m_dateFrom, "dateFrom", tr("Первый день")},
-                                                                          {m_timeFrom, "timeFrom", tr("Время начала")},
-                                                                          {m_dateTo, "dateTo", tr("Последний день")},
-                                                                          {m_timeTo, "timeTo", tr("Время окончания")}};
-    for (const auto& [field, name, text] : fields) {
+    const QList<std::tuple<kit::TextField*, const char*, QString, QLabel**>> fields{
+        {m_dateFrom, "dateFrom", tr("Первый день"), &m_captionDateFrom},
+        {m_timeFrom, "timeFrom", tr("Время начала"), &m_captionTimeFrom},
+        {m_dateTo, "dateTo", tr("Последний день"), &m_captionDateTo},
+        {m_timeTo, "timeTo", tr("Время окончания"), &m_captionTimeTo}};
+    for (const auto& [field, name, text, target] : fields) {
         field->setObjectName(QString::fromLatin1(name));
         field->setAccessibleName(text);
-        QLabel* label = caption(text, this);
-        label->setBuddy(field);
-        m_captions.append(label);
+        *target = caption(text, this);
+        (*target)->setBuddy(field);
     }
-    QLabel* barriers = caption(tr("Барьеры"), this);
-    m_captions.append(barriers);
-    QLabel* comment = caption(tr("Комментарий"), this);
-    comment->setBuddy(m_comment);
-    m_captions.append(comment);
+    m_captionBarriers = caption(tr("Барьеры"), this);
+    m_captionComment = caption(tr("Комментарий"), this);
+    m_captionComment->setBuddy(m_comment);
     m_lblRuleSummary = caption(QString(), this);
     m_lblRuleSummary->setObjectName(QStringLiteral("lblRuleSummary"));
 
     m_viewComment->setObjectName(QStringLiteral("viewComment"));
     m_viewComment->layer()->setBorderColor(kit::Colors::lightGray());
     m_viewComment->layer()->setBorderWidth(1);
-    m_viewComment->layer()->setCornerRadius(8);
+    m_viewComment->layer()->setCornerRadius(kFrameRadius);
     m_comment->setObjectName(QStringLiteral("comment"));
     m_comment->setAccessibleName(tr("Комментарий"));
     m_comment->setBorderStyle(kit::TextField::BorderStyle::none);
 
     m_barrierIDsCollectionView->setObjectName(QStringLiteral("barrierIDsCollectionView"));
     m_barrierIDsCollectionView->setAccessibleName(tr("Выбранные барьеры"));
-    m_barrierIDsCollectionView->setBackgroundColor(kit::Colors::white());
-    m_barrierIDsCollectionView->setScrollEnabled(false);
     // Tab goes to the chips' remove buttons, not to the bar.
     m_barrierIDsCollectionView->setFocusPolicy(Qt::NoFocus);
-    m_barrierIDsCollectionView->registerCell<FilterToolBarViewCell>(FilterToolBarViewCell::reuseIdentifier);
+    m_barrierIDsCollectionView->setRemoveFocusPolicy(Qt::TabFocus);
+    connect(m_barrierIDsCollectionView, &ChipBar::barHeightChanged, this, [this] { fitTexts(); });
 
     m_btnBarriers->setObjectName(QStringLiteral("btnBarriers"));
     m_btnBarriers->setAccessibleName(tr("Выбрать барьеры"));
     m_btnBarriers->setTitleColor(kit::Colors::systemBlue());
     m_btnBarriers->setBackgroundColor(kit::Colors::groupedBackground());
-    m_btnBarriers->setCornerRadius(8);
+    m_btnBarriers->setCornerRadius(kFrameRadius);
     m_btnBarriers->setFocusPolicy(Qt::TabFocus);
     connect(m_btnBarriers, &QAbstractButton::clicked, this, &CreateGuestRuleViewController::chooseBarriers);
 
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
     m_btnSave->setAccessibleName(tr("Сохранить"));
     m_btnSave->setTitleColor(kit::Colors::white());
-    m_btnSave->setCornerRadius(10);
+    m_btnSave->setCornerRadius(kSaveRadius);
     m_btnSave->setBackgroundImage(QStringLiteral("bg_btn_save_inactive"));
     m_btnSave->setEnabled(false);
     // Tab reaches the buttons; a tap does not focus them, so the background tap cannot end their press.
@@ -174,6 +184,84 @@ CreateGuestRuleViewController::CreateGuestRuleViewController(QWidget* parent)
     setTabOrder(m_btnBarriers, m_comment);
     setTabOrder(m_comment, m_btnSave);
     m_comment->setNextControl(m_btnSave);
+    buildLayout();
+}
+
+// Days on the left and times on the right, each under its caption; the barriers' button and chips,
+// the comment in its frame, the rule's summary and the save button under it, from the top down.
+void CreateGuestRuleViewController::buildLayout()
+{
+    const int field = kit::Fonts::grown(kField, kCaption);
+    const int caption = kit::Fonts::scaled(kCaption);
+    for (kit::TextField* f : {m_dateFrom, m_timeFrom, m_dateTo, m_timeTo}) {
+        f->setFixedHeight(field);
+        f->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        f->setMinimumWidth(0);
+    }
+    m_btnBarriers->setFixedHeight(field);
+    m_viewComment->setFixedHeight(field + 2 * kCommentFrame);
+    m_btnSave->setFixedHeight(kit::Fonts::grown(kSave, kCaption));
+    for (QLabel* c : {m_captionDateFrom, m_captionTimeFrom, m_captionDateTo, m_captionTimeTo, m_captionBarriers,
+                      m_captionComment}) {
+        c->setMinimumHeight(caption);
+        c->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    m_lblRuleSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    // The days' column is set for the width (fitTexts); the times have the rest.
+    m_days = new QGridLayout;
+    m_days->setContentsMargins(kMargin, 0, kMargin, 0);
+    m_days->setSpacing(0);
+    m_days->setColumnMinimumWidth(1, kDayToTime);
+    m_days->setColumnStretch(2, 1);
+    const std::tuple<QLabel*, kit::TextField*, QLabel*, kit::TextField*> lines[] = {
+        {m_captionDateFrom, m_dateFrom, m_captionTimeFrom, m_timeFrom},
+        {m_captionDateTo, m_dateTo, m_captionTimeTo, m_timeTo}};
+    int row = 0;
+    for (const auto& [dayCaption, day, timeCaption, time] : lines) {
+        m_days->addWidget(dayCaption, row, 0);
+        m_days->addWidget(timeCaption, row, 2);
+        m_days->setRowMinimumHeight(row + 1, kCaptionToField);
+        m_days->addWidget(day, row + 2, 0);
+        m_days->addWidget(time, row + 2, 2);
+        m_days->setRowMinimumHeight(row + 3, kAfterTimes);
+        row += kRowsPerLine;
+    }
+
+    auto* comment = new QHBoxLayout(m_viewComment);
+    comment->setContentsMargins(kCommentInset, kCommentFrame, kCommentInset, kCommentFrame);
+    comment->addWidget(m_comment);
+
+    auto* form = new QVBoxLayout;
+    form->setContentsMargins(kMargin, 0, kMargin, 0);
+    form->setSpacing(0);
+    form->addWidget(m_captionBarriers);
+    form->addSpacing(kCaptionToField);
+    form->addWidget(m_btnBarriers);
+    form->addSpacing(kCaptionToField);
+    // The chips' own inset stands them in line with the fields.
+    auto* chips = new QHBoxLayout;
+    chips->setContentsMargins(kMargin - ChipBar::kInset, 0, kMargin - ChipBar::kInset, 0);
+    chips->addWidget(m_barrierIDsCollectionView);
+    auto* rest = new QVBoxLayout;
+    rest->setContentsMargins(kMargin, kAfterChips, kMargin, 0);
+    rest->setSpacing(0);
+    rest->addWidget(m_captionComment);
+    rest->addSpacing(kCaptionToField);
+    rest->addWidget(m_viewComment);
+    rest->addSpacing(kBeforeSummary);
+    rest->addWidget(m_lblRuleSummary);
+    rest->addSpacing(kSummaryToSave);
+    rest->addWidget(m_btnSave);
+
+    auto* screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, kTop, 0, 0);
+    screen->setSpacing(0);
+    screen->addLayout(m_days);
+    screen->addLayout(form);
+    screen->addLayout(chips);
+    screen->addLayout(rest);
+    screen->addStretch(1);
 }
 
 CreateGuestRuleViewController::~CreateGuestRuleViewController() = default;
@@ -188,9 +276,6 @@ void CreateGuestRuleViewController::viewDidLoad()
     m_rule->setTimeFrom(QStringLiteral("08:00"));
     m_rule->setTimeTo(QStringLiteral("17:00"));
     m_openedWith = {m_rule->dateFrom(), m_rule->timeFrom(), m_rule->dateTo(), m_rule->timeTo()};
-
-    m_barrierIDsCollectionView->setDataSource(this);
-    m_barrierIDsCollectionView->setDelegate(this);
 
     const auto filters = StorageFilters::shared().filters();
     filters->reset();
@@ -227,12 +312,6 @@ void CreateGuestRuleViewController::viewDidLoad()
     m_timeFrom->setText(m_rule->timeFrom());
     m_timeTo->setText(m_rule->timeTo());
     postSaveActive();
-
-    auto* chips = new kit::AlignedFlowLayout;
-    chips->setSectionInset(QMarginsF(kChipInset, kChipInset, kChipInset, kChipInset));
-    chips->setMinimumLineSpacing(kChipSpacing);
-    chips->setMinimumInteritemSpacing(kChipSpacing);
-    m_barrierIDsCollectionView->setCollectionViewLayout(chips);
 }
 
 void CreateGuestRuleViewController::viewWillAppear(bool animated)
@@ -254,19 +333,20 @@ void CreateGuestRuleViewController::takeBarrierIDs()
     updateSummary();
 }
 
+// A device no longer among the profile's barriers says so and can be removed; it is not sent. On the
+// next turn of the main loop: a chip's remove button may be what asked.
 void CreateGuestRuleViewController::reloadChips()
 {
     QPointer<CreateGuestRuleViewController> self(this);
     kit::DispatchQueue::main().async([self] {
         if (!self)
             return;
-        self->m_barrierIDsCollectionView->reloadData();
-        self->m_barrierIDsCollectionView->layoutIfNeeded();
-        const int height = qCeil(self->m_barrierIDsCollectionView->contentSize().height());
-        if (height != self->m_heightViewBarriers) {
-            self->m_heightViewBarriers = height;
-            self->relayout();
+        QList<Filter> chips;
+        for (qint64 id : StorageFilters::shared().filters()->deviceIDs()) {
+            const std::shared_ptr<Device> device = profileBarrier(id);
+            chips.append(Filter{id, device ? device->name() : tr("Барьер недоступен"), FilterType::deviceID});
         }
+        self->m_barrierIDsCollectionView->setChips(chips);
     });
 }
 
@@ -352,7 +432,7 @@ void CreateGuestRuleViewController::updateSummary()
                               kit::Clock::today());
     m_ruleSummary = summary.text();
     m_lblRuleSummary->setText(m_ruleSummary);
-    relayout();
+    fitTexts();
 }
 
 void CreateGuestRuleViewController::postSaveActive()
@@ -439,28 +519,6 @@ void CreateGuestRuleViewController::saveRule()
              }});
 }
 
-int CreateGuestRuleViewController::numberOfItemsInSection(kit::CollectionView*, int)
-{
-    return int(StorageFilters::shared().filters()->deviceIDs().size());
-}
-
-kit::CollectionViewCell* CreateGuestRuleViewController::cellForItemAt(kit::CollectionView* collectionView,
-                                                                      const kit::IndexPath& indexPath)
-{
-    auto* chip =
-        collectionView->dequeueReusableCell<FilterToolBarViewCell>(FilterToolBarViewCell::reuseIdentifier, indexPath);
-    const QList<qint64> ids = StorageFilters::shared().filters()->deviceIDs();
-    if (!chip || indexPath.item < 0 || indexPath.item >= ids.size())
-        return chip;
-    const qint64 id = ids.at(indexPath.item);
-    // A device no longer among the profile's barriers says so and can be removed; it is not sent.
-    const std::shared_ptr<Device> device = profileBarrier(id);
-    const Filter filter{id, device ? device->name() : tr("Барьер недоступен"), FilterType::deviceID};
-    chip->configure(filter, this, width() - 2 * kChipInset);
-    chip->btnDeleteFilter()->setFocusPolicy(Qt::TabFocus);
-    return chip;
-}
-
 void CreateGuestRuleViewController::textFieldDidBeginEditing(kit::TextField* field)
 {
     m_activeTextField = field;
@@ -488,70 +546,50 @@ bool CreateGuestRuleViewController::textFieldShouldReturn(kit::TextField* field)
 void CreateGuestRuleViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
-    relayout();
-    reloadChips();
+    fitTexts();
 }
 
-void CreateGuestRuleViewController::relayout()
+void CreateGuestRuleViewController::fitTexts()
 {
-    const int w = width();
-    const int inner = std::max(0, w - 2 * kMargin);
-    const int half = (inner - 12) / 2;
-    int y = 16;
-    const int field = kit::Fonts::grown(kField, kCaption);
-    // Days on the left, times on the right.
-    for (int row = 0; row < 2; ++row) {
-        kit::TextField* day = row == 0 ? m_dateFrom : m_dateTo;
-        kit::TextField* time = row == 0 ? m_timeFrom : m_timeTo;
-        // A day wider than half the row (larger text) takes room from the time.
-        int dayText = 0;
-        for (int month = 1; month <= 12; ++month)
-            dayText = std::max(dayText, day->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
-                                            QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
-        // What a field takes around its text, and a few pixels to spare.
-        dayText += day->widthAroundText() + 4;
-        const int timeText =
-            time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + time->widthAroundText() + 4;
-        const int dayWidth = std::max(half, std::min(dayText, inner - 12 - timeText));
-        const int timeWidth = inner - dayWidth - 12;
-        // A caption word wider than its column (large text) makes that caption's font smaller.
-        m_captions.at(row * 2)->resize(dayWidth, m_captions.at(row * 2)->height());
-        m_captions.at(row * 2 + 1)->resize(timeWidth, m_captions.at(row * 2 + 1)->height());
-        kit::Fonts::shrinkToFit(m_captions.at(row * 2));
-        kit::Fonts::shrinkToFit(m_captions.at(row * 2 + 1));
-        const int caption = std::max({kit::Fonts::scaled(kCaption), m_captions.at(row * 2)->heightForWidth(dayWidth),
-                                      m_captions.at(row * 2 + 1)->heightForWidth(timeWidth)});
-        m_captions.at(row * 2)->setGeometry(kMargin, y, dayWidth, caption);
-        m_captions.at(row * 2 + 1)->setGeometry(kMargin + dayWidth + 12, y, timeWidth, caption);
-        y += caption + 4;
-        day->setGeometry(kMargin, y, dayWidth, field);
-        time->setGeometry(kMargin + dayWidth + 12, y, timeWidth, field);
-        y += field + 14;
+    const int inner = std::max(0, width() - 2 * kMargin);
+    const int half = (inner - kDayToTime) / 2;
+    // A day wider than half the row (larger text) takes room from the time.
+    int dayText = 0;
+    for (int month = 1; month <= 12; ++month)
+        dayText = std::max(dayText, m_dateFrom->fontMetrics().horizontalAdvance(Helper::formatDisplayDate(
+                                        QStringLiteral("2000-%1-28").arg(month, 2, 10, QChar(u'0')))));
+    // What a field takes around its text, and a few pixels to spare.
+    dayText += m_dateFrom->widthAroundText() + kFieldSlack;
+    const int timeText = m_timeFrom->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) +
+                         m_timeFrom->widthAroundText() + kFieldSlack;
+    m_days->setColumnMinimumWidth(0, std::max(half, std::min(dayText, inner - kDayToTime - timeText)));
+
+    // A caption word wider than its column (large text) makes that caption's font smaller.
+    layout()->activate();
+    for (QLabel* c : {m_captionDateFrom, m_captionTimeFrom, m_captionDateTo, m_captionTimeTo})
+        kit::Fonts::shrinkToFit(c);
+    // Both captions of a line are as tall as the taller needs (a second line when the text is larger).
+    const std::pair<QLabel*, QLabel*> captions[] = {{m_captionDateFrom, m_captionTimeFrom},
+                                                    {m_captionDateTo, m_captionTimeTo}};
+    int row = 0;
+    for (const auto& [day, time] : captions) {
+        m_days->setRowMinimumHeight(row, std::max({kit::Fonts::scaled(kCaption), day->heightForWidth(day->width()),
+                                                   time->heightForWidth(time->width())}));
+        row += kRowsPerLine;
     }
-    const int caption = kit::Fonts::scaled(kCaption);
-    m_captions.at(4)->setGeometry(kMargin, y, inner, caption);
-    y += caption + 4;
-    m_btnBarriers->setGeometry(kMargin, y, inner, field);
-    y += field + 4;
-    m_barrierIDsCollectionView->setGeometry(kMargin - kChipInset, y, inner + 2 * kChipInset, m_heightViewBarriers);
-    y += m_heightViewBarriers + 10;
-    m_captions.at(5)->setGeometry(kMargin, y, inner, caption);
-    y += caption + 4;
-    m_viewComment->setGeometry(kMargin, y, inner, field + 4);
-    m_comment->setGeometry(10, 2, std::max(0, inner - 20), field);
-    y += field + 4 + 12;
+
     // The summary takes the room there is above the save button; at a large text size what does not
     // fit is cut with "…" and shows whole in its tool tip.
-    const int save = kit::Fonts::grown(50, kCaption);
-    const int room = std::max(0, height() - y - 12 - save - 16);
     QString shown = m_ruleSummary;
     m_lblRuleSummary->setText(shown);
+    layout()->invalidate();
+    layout()->activate();
+    const int room = std::max(0, height() - m_lblRuleSummary->y() - kSummaryToSave - m_btnSave->height() - kBottom);
     while (!shown.isEmpty() && m_lblRuleSummary->heightForWidth(inner) > room) {
         shown.truncate(std::max<qsizetype>(0, shown.lastIndexOf(u' ')));
         m_lblRuleSummary->setText(shown.isEmpty() ? QString() : shown + u'…');
     }
     m_lblRuleSummary->setToolTip(shown == m_ruleSummary ? QString() : m_ruleSummary);
-    m_lblRuleSummary->setGeometry(kMargin, y, inner, std::min(room, m_lblRuleSummary->heightForWidth(inner)));
-    y += m_lblRuleSummary->height() + 12;
-    m_btnSave->setGeometry(kMargin, y, inner, save);
+    layout()->invalidate();
+    layout()->activate();
 }

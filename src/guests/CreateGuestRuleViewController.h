@@ -1,17 +1,17 @@
 #pragma once
 
 #include "journal/ClearFilterProtocol.h"
-#include "kit/ui/CollectionViewDataSource.h"
-#include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/ChipBar.h"
 #include "screens/OverlaySlot.h"
 
 #include <QPointer>
 #include <memory>
 
 class GuestRule;
+class QGridLayout;
 class QLabel;
 
 namespace kit {
@@ -26,8 +26,6 @@ class View;
 // shown as removable chips) and a comment. Saving sends the rule; the service's rule is appended to
 // the guest's rules and the editor closes. Going back with anything changed asks first.
 class CreateGuestRuleViewController : public kit::ViewController,
-                                      public kit::CollectionViewDataSource,
-                                      public kit::CollectionViewDelegate,
                                       public kit::TextFieldDelegate,
                                       public ClearFilterProtocol {
     Q_OBJECT
@@ -48,7 +46,7 @@ public:
     QLabel* lblRuleSummary() const { return m_lblRuleSummary; }
     kit::TextField* activeTextField() const { return m_activeTextField; }
     QWidget* aView() const { return m_aView.view(); }
-    int heightViewBarriers() const { return m_heightViewBarriers; }
+    int heightViewBarriers() const { return m_barrierIDsCollectionView->barHeight(); }
     kit::DatePicker* datePicker() const { return m_datePicker; }
     kit::DatePicker* timePicker() const { return m_timePicker; }
     std::shared_ptr<GuestRule> rule() const { return m_rule; }
@@ -72,10 +70,6 @@ public:
     bool hasUnsavedChanges() const;
     bool shouldPopOnBack() override;
 
-    int numberOfItemsInSection(kit::CollectionView* collectionView, int section) override;
-    kit::CollectionViewCell* cellForItemAt(kit::CollectionView* collectionView,
-                                           const kit::IndexPath& indexPath) override;
-
     void textFieldDidBeginEditing(kit::TextField* field) override;
     void textFieldDidEndEditing(kit::TextField* field) override;
     bool shouldChangeCharacters(kit::TextField* field, const kit::Range& range, const QString& replacement) override;
@@ -96,7 +90,8 @@ private:
     void reloadChips();
     void postSaveActive();
     void updateSummary();
-    void relayout();
+    void buildLayout();
+    void fitTexts();
 
     kit::TextField* m_dateFrom;
     kit::TextField* m_timeFrom;
@@ -104,18 +99,23 @@ private:
     kit::TextField* m_timeTo;
     kit::View* m_viewComment;
     kit::TextField* m_comment;
-    kit::CollectionView* m_barrierIDsCollectionView;
+    ChipBar* m_barrierIDsCollectionView;
     kit::Button* m_btnSave;
     kit::Button* m_btnBarriers;
     QPointer<kit::TextField> m_activeTextField;
     OverlaySlot m_aView;
-    int m_heightViewBarriers = 0;
     kit::DatePicker* m_datePicker;
     kit::DatePicker* m_timePicker;
     std::shared_ptr<GuestRule> m_rule;
     // The days and times the editor opened with.
     QStringList m_openedWith;
-    QList<QLabel*> m_captions;
+    QLabel* m_captionDateFrom = nullptr;
+    QLabel* m_captionTimeFrom = nullptr;
+    QLabel* m_captionDateTo = nullptr;
+    QLabel* m_captionTimeTo = nullptr;
+    QLabel* m_captionBarriers = nullptr;
+    QLabel* m_captionComment = nullptr;
+    QGridLayout* m_days = nullptr; // the days and times with their captions
     QLabel* m_lblRuleSummary = nullptr;
     QString m_ruleSummary; // the label's whole text (a large text size may cut what it shows)
 };

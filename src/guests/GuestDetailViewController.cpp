@@ -32,6 +32,8 @@
 #include "screens/ScreenHelper.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QShortcut>
 #include <algorithm>
@@ -41,6 +43,13 @@ namespace {
 constexpr int kRows = 2;
 constexpr int kMargin = 16;
 constexpr int kButtonHeight = 44;
+constexpr int kButtonRadius = 8;
+constexpr int kGap = 12; // above and below the add-rule button
+constexpr int kButtonGapRow = 1;
+// Where the text for a guest without rules stands over the rules' list.
+constexpr int kEmptyTextSide = 20;
+constexpr int kEmptyTextTop = 30;
+constexpr int kEmptyTextHeight = 60;
 
 QStringList heldValues()
 {
@@ -90,7 +99,7 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     m_btnAddRule->setAccessibleName(tr("Добавить правило"));
     m_btnAddRule->setTitleColor(kit::Colors::white());
     m_btnAddRule->setBackgroundColor(kit::Colors::systemBlue());
-    m_btnAddRule->setCornerRadius(8);
+    m_btnAddRule->setCornerRadius(kButtonRadius);
     // Tab reaches the button; a tap does not focus it, so the background tap cannot end its press.
     m_btnAddRule->setFocusPolicy(Qt::TabFocus);
     connect(m_btnAddRule, &QAbstractButton::clicked, this, &GuestDetailViewController::addRule);
@@ -102,6 +111,31 @@ GuestDetailViewController::GuestDetailViewController(QWidget* parent)
     QPalette palette = m_emptyData->palette();
     palette.setColor(QPalette::WindowText, kit::Colors::gray());
     m_emptyData->setPalette(palette);
+
+    // The guest's two rows, the add-rule button (only for a guest the service holds), then the rules;
+    // the text for a guest without rules lies over the top of the rules' list.
+    m_tableProfile->setFixedHeight(kRows * kit::Fonts::scaled(ProfileViewCell::kHeight));
+    m_btnAddRule->setFixedHeight(kit::Fonts::scaled(kButtonHeight));
+    m_emptyData->setFixedHeight(kit::Fonts::scaled(kEmptyTextHeight));
+    // The gap above the button goes with it (showAddRule).
+    auto* button = new QHBoxLayout;
+    button->setContentsMargins(kMargin, 0, kMargin, 0);
+    button->addWidget(m_btnAddRule);
+    auto* empty = new QVBoxLayout;
+    empty->setContentsMargins(kEmptyTextSide, kEmptyTextTop, kEmptyTextSide, 0);
+    empty->addWidget(m_emptyData);
+    empty->addStretch(1);
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_tableProfile, 0, 0);
+    m_layout->setRowMinimumHeight(kButtonGapRow, kGap);
+    m_layout->addLayout(button, kButtonGapRow + 1, 0);
+    m_layout->setRowMinimumHeight(kButtonGapRow + 2, kGap);
+    m_layout->addWidget(m_rulesCollectionView, kButtonGapRow + 3, 0);
+    m_layout->addLayout(empty, kButtonGapRow + 3, 0);
+    m_layout->setRowStretch(kButtonGapRow + 3, 1);
+    m_emptyData->raise();
 
     m_btnSave = kit::BarButtonItem::withImage(
         QStringLiteral("btn_save_inactive"), [this] { saveGuest(); }, this);
@@ -147,7 +181,7 @@ void GuestDetailViewController::viewDidLoad()
     auto* rulesLayout = listLayout(kit::Fonts::scaled(GuestRuleViewCell::kHeight));
     rulesLayout->setUsesCellSizes(true); // a rule whose texts need more room gets a taller row
     m_rulesCollectionView->setCollectionViewLayout(rulesLayout);
-    m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
+    showAddRule(StorageGuest::shared().guest()->ID() != 0);
     m_tableProfile->reloadData();
 }
 
@@ -159,7 +193,8 @@ void GuestDetailViewController::viewWillAppear(bool animated)
         loadRules();
     updateEmptyData();
     m_rulesCollectionView->reloadData();
-    relayout();
+    fitItemSizes();
+    updateTabOrder();
 }
 
 void GuestDetailViewController::updateEmptyData()
@@ -420,22 +455,28 @@ void GuestDetailViewController::postAddRuleShown()
     kit::DispatchQueue::main().async([self] {
         if (!self)
             return;
-        self->m_btnAddRule->setVisible(StorageGuest::shared().guest()->ID() != 0);
-        self->relayout();
+        self->showAddRule(StorageGuest::shared().guest()->ID() != 0);
+        self->updateTabOrder();
     });
 }
 
 void GuestDetailViewController::resizeEvent(QResizeEvent* event)
 {
     kit::ViewController::resizeEvent(event);
-    relayout();
+    fitItemSizes();
+    updateTabOrder();
 }
 
-void GuestDetailViewController::relayout()
+// The add-rule button only for a guest the service holds.
+void GuestDetailViewController::showAddRule(bool shown)
 {
-    const int w = width();
-    const int tableHeight = kRows * kit::Fonts::scaled(ProfileViewCell::kHeight);
-    m_tableProfile->setGeometry(0, 0, w, tableHeight);
+    m_btnAddRule->setVisible(shown);
+    m_layout->setRowMinimumHeight(kButtonGapRow, shown ? kGap : 0);
+}
+
+// The rows of both lists are as wide as the window.
+void GuestDetailViewController::fitItemSizes()
+{
     for (kit::CollectionView* list : {m_tableProfile, m_rulesCollectionView}) {
         if (auto* layout = qobject_cast<kit::FlowLayout*>(list->collectionViewLayout())) {
             const QSizeF size(kit::Screen::mainWidth(), layout->itemSize().height());
@@ -443,16 +484,7 @@ void GuestDetailViewController::relayout()
                 layout->setItemSize(size);
         }
     }
-    int y = tableHeight + 12;
-    const int buttonHeight = kit::Fonts::scaled(kButtonHeight);
-    m_btnAddRule->setGeometry(kMargin, y, std::max(0, w - 2 * kMargin), buttonHeight);
-    if (!m_btnAddRule->isHidden())
-        y += buttonHeight + 12;
-    m_rulesCollectionView->setGeometry(0, y, w, std::max(0, height() - y));
-    m_emptyData->setGeometry(20, y + 30, std::max(0, w - 40), kit::Fonts::scaled(60));
-    m_emptyData->raise();
     m_tableProfile->layoutIfNeeded();
-    updateTabOrder();
 }
 
 // The two rows, the add-rule button, then the rules' delete buttons top to bottom.

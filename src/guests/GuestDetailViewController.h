@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class QGridLayout;
 class QLabel;
 
 namespace kit {
@@ -79,7 +80,8 @@ private:
     void setSaveActive(bool active);
     void postSaveActive(bool active);
     void postAddRuleShown();
-    void relayout();
+    void showAddRule(bool shown);
+    void fitItemSizes();
     void updateTabOrder();
 
     OverlaySlot m_aView;
@@ -88,6 +90,7 @@ private:
     kit::Button* m_btnAddRule;
     kit::BarButtonItem* m_btnSave;
     QLabel* m_emptyData;
+    QGridLayout* m_layout = nullptr;
     QPointer<kit::TextField> m_activeTextField;
     const QStringList m_labelProfiles;
     const QStringList m_valueProfiles;

@@ -14,9 +14,11 @@
 #include "kit/ui/Fonts.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
+#include "screens/RowDeletion.h"
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
 
+#include <QGridLayout>
 #include <QLabel>
 
 const QString GuestRuleViewCell::reuseIdentifier = QStringLiteral("GuestRuleViewCell");
@@ -24,9 +26,21 @@ const QString GuestRuleViewCell::reuseIdentifier = QStringLiteral("GuestRuleView
 namespace {
 
 constexpr int kMargin = 16;
+constexpr int kTop = 12; // the delete button's top; the texts start kTextDrop lower
+constexpr int kTextDrop = 2;
+constexpr int kBottom = 10;
 constexpr int kIcon = 36;
-constexpr int kLine = 20;
-constexpr int kCaption = 112;
+constexpr int kIconImage = 20;
+constexpr int kIconGap = 8;
+constexpr int kLine = 20;       // one line of text
+constexpr int kCaption = 112;   // the caption column, at least
+constexpr int kCaptionGap = 11; // after the widest caption, grown with the text
+constexpr int kDaysGap = 8;     // after the first day and its time
+constexpr int kTimesGap = 10;   // after the last day and its time
+constexpr int kBarriersGap = 6;
+constexpr int kBarrierLines = 3; // the barriers have room for three lines at least
+constexpr int kStackedPercent = 45;
+constexpr int kStackedGap = 2; // under a caption on its own line
 
 QLabel* label(QWidget* parent, const char* name, int pixelSize)
 {
@@ -63,19 +77,23 @@ GuestRuleViewCell::GuestRuleViewCell(QWidget* parent)
     m_barriers->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_comment->setWordWrap(true);
     m_comment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (const QString& caption : {tr("Начало"), tr("Окончание"), tr("Барьеры"), tr("Комментарий")}) {
+    auto caption = [this](const QString& text) {
         QLabel* c = label(this, nullptr, 14);
-        c->setText(caption);
+        c->setText(text);
         QPalette grey = c->palette();
         grey.setColor(QPalette::WindowText, kit::Colors::gray());
         c->setPalette(grey);
-        m_captions.append(c);
-    }
+        return c;
+    };
+    m_captionFrom = caption(tr("Начало"));
+    m_captionTo = caption(tr("Окончание"));
+    m_captionBarriers = caption(tr("Барьеры"));
+    m_captionComment = caption(tr("Комментарий"));
 
     m_iconDelete->setObjectName(QStringLiteral("iconDelete"));
     m_iconDelete->setAccessibleName(tr("Удалить правило"));
     m_iconDelete->setImage(QStringLiteral("ic_delete"));
-    m_iconDelete->setImageSize(QSize(20, 20));
+    m_iconDelete->setImageSize(QSize(kIconImage, kIconImage));
     m_iconDelete->setTintColor(kit::Colors::white());
     m_iconDelete->setBackgroundColor(kit::Colors::systemRed());
     m_iconDelete->setCornerRadius(kIcon / 2.0);
@@ -87,6 +105,75 @@ GuestRuleViewCell::GuestRuleViewCell(QWidget* parent)
     m_line->setBackgroundColor(kit::Colors::lightGray());
     m_line->setUserInteractionEnabled(false);
     setFocusPolicy(Qt::NoFocus);
+    buildLayout();
+}
+
+// Captions in a column on the left, their values beside them; the first day and its time stop short
+// of the delete button, what is below it has the row's whole width. Each day has its time below it;
+// a value too long for its width wraps and moves what follows down. The comment takes the rest of
+// the row; the row is as tall as its texts need (sizeHint).
+void GuestRuleViewCell::buildLayout()
+{
+    const int line = kit::Fonts::scaled(kLine);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(kMargin, kTop, kMargin, kBottom);
+    grid->setSpacing(0);
+    int caption = kCaption;
+    for (QLabel* c : {m_captionFrom, m_captionTo, m_captionBarriers, m_captionComment})
+        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + kit::Fonts::scaled(kCaptionGap));
+    // When the captions would take close to half the row (a large text size), each caption stands on
+    // its own line above its values, which then have the row's whole width. The row is as wide as the
+    // window, and the text size is the desktop's from the start.
+    const bool stacked = caption > (kit::Screen::mainWidth() - 2 * kMargin) * kStackedPercent / 100;
+    const int valueColumn = stacked ? 0 : 1;
+    if (!stacked)
+        grid->setColumnMinimumWidth(0, caption);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, kIconGap);
+    grid->setColumnMinimumWidth(3, kIcon);
+    for (QLabel* l : {m_captionFrom, m_captionTo, m_captionBarriers, m_captionComment, m_dateFrom, m_timeFrom, m_dateTo,
+                      m_timeTo, m_comment}) {
+        l->setMinimumHeight(line);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    m_barriers->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_barriers->setMinimumHeight(stacked ? line : kBarrierLines * line);
+    m_comment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+
+    int row = 0;
+    grid->setRowMinimumHeight(row++, kTextDrop);
+    // A caption and the first of its values: beside each other, or the caption on a line of its own.
+    auto captioned = [&](QLabel* c, QLabel* value, bool besideIcon) {
+        if (stacked) {
+            grid->addWidget(c, row++, 0, 1, besideIcon ? 2 : 4, Qt::AlignTop);
+            grid->setRowMinimumHeight(row++, kStackedGap);
+        } else {
+            grid->addWidget(c, row, 0, Qt::AlignTop);
+        }
+        grid->addWidget(value, row++, valueColumn, 1, besideIcon && !stacked ? 2 - valueColumn : 4 - valueColumn);
+    };
+    captioned(m_captionFrom, m_dateFrom, true);
+    // The delete button stands beside the first lines.
+    m_iconDelete->setFixedSize(kIcon, kIcon);
+    grid->addWidget(m_iconDelete, 0, 3, stacked ? 2 : 3, 1, Qt::AlignTop);
+    grid->addWidget(m_timeFrom, row++, valueColumn, 1, stacked ? 4 : 2 - valueColumn);
+    grid->setRowMinimumHeight(row++, kDaysGap);
+    captioned(m_captionTo, m_dateTo, false);
+    grid->addWidget(m_timeTo, row++, valueColumn, 1, 4 - valueColumn);
+    grid->setRowMinimumHeight(row++, kTimesGap);
+    captioned(m_captionBarriers, m_barriers, false);
+    grid->setRowMinimumHeight(row++, kBarriersGap);
+    captioned(m_captionComment, m_comment, false);
+    grid->setRowStretch(row - 1, 1);
+
+    // One point of light grey over the bottom of the row.
+    m_line->setFixedHeight(1);
+    auto* cell = new QGridLayout(this);
+    cell->setSizeConstraint(QLayout::SetNoConstraint);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addLayout(grid, 0, 0);
+    cell->addWidget(m_line, 0, 0, Qt::AlignBottom);
+    m_line->raise();
 }
 
 GuestRuleViewCell::~GuestRuleViewCell() = default;
@@ -114,7 +201,8 @@ void GuestRuleViewCell::configure(const std::shared_ptr<GuestRule>& rule, const 
                                   m_barriers->text(), m_comment->text()}
                           .join(QStringLiteral(", ")));
     // The lines follow the lengths of the texts.
-    relayout();
+    updateGeometry();
+    layout()->invalidate();
 }
 
 void GuestRuleViewCell::deleteGuestRule()
@@ -126,11 +214,7 @@ void GuestRuleViewCell::deleteGuestRule()
         ScreenHelper::showToast(tr("Нельзя удалить правило созданное администратором"), screen);
         return;
     }
-    QPointer<GuestRuleViewCell> self(this);
-    ScreenHelper::confirm(tr("Вы точно хотите удалить правило ?"), screen, [self] {
-        if (self)
-            self->runDelete();
-    });
+    RowDeletion::confirm(tr("правило "), this, screen, [this] { runDelete(); });
 }
 
 // The rule asked about leaves the held guest's rules wherever it now stands (another deletion may
@@ -152,17 +236,11 @@ void GuestRuleViewCell::runDelete()
              [detail, delegate, rule, asked](const DeleteGuestRuleAnswer&) {
                  if (!detail || !delegate || !asked)
                      return;
-                 const QList<std::shared_ptr<GuestRule>> rules = StorageGuest::shared().guest()->rules();
-                 int position = asked->item;
-                 if (position < 0 || position >= rules.size() || rules.at(position) != rule) {
-                     position = -1;
-                     for (int i = 0; i < rules.size(); ++i) {
-                         if (rules.at(i) == rule || (rule->ID() != 0 && rules.at(i)->ID() == rule->ID())) {
-                             position = i;
-                             break;
-                         }
-                     }
-                 }
+                 const int position = RowDeletion::positionNow(
+                     StorageGuest::shared().guest()->rules(), rule, asked->item,
+                     [](const std::shared_ptr<GuestRule>& candidate, const std::shared_ptr<GuestRule>& wanted) {
+                         return candidate == wanted || (wanted->ID() != 0 && candidate->ID() == wanted->ID());
+                     });
                  if (position >= 0)
                      delegate->removeItem(kit::IndexPath::forItem(position, asked->section));
              }});
@@ -174,68 +252,9 @@ void GuestRuleViewCell::prepareForReuse()
     m_currentIndex.reset();
 }
 
-void GuestRuleViewCell::resizeEvent(QResizeEvent* event)
-{
-    kit::CollectionViewCell::resizeEvent(event);
-    relayout();
-}
-
-int GuestRuleViewCell::arrange(int w, int h, bool apply) const
-{
-    const QRect icon(w - kMargin - kIcon, 12, kIcon, kIcon);
-    if (apply)
-        m_iconDelete->setGeometry(icon);
-    // The lines grow with the text, the caption column with its widest caption (and the gap after it).
-    const int line = kit::Fonts::scaled(kLine);
-    int caption = kCaption;
-    for (const QLabel* c : std::as_const(m_captions))
-        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + kit::Fonts::scaled(11));
-    // When the captions would take close to half the row (a large text size), each caption stands
-    // on its own line above its values, which then have the row's whole width.
-    const bool stacked = caption > (w - 2 * kMargin) * 45 / 100;
-    const int valueLeft = stacked ? kMargin : kMargin + caption;
-    // Values beside the delete button stop short of it, those below it use the whole width. Each day
-    // has its time below it; a value too long for its width wraps and moves what follows down.
-    const int besideIcon = std::max(0, icon.left() - 8 - valueLeft);
-    const int fullWidth = std::max(0, w - valueLeft - kMargin);
-    auto place = [&](QLabel* value, int y, int minHeight) {
-        const int width = y < icon.bottom() + 1 ? besideIcon : fullWidth;
-        const int height = std::max(minHeight, value->heightForWidth(width));
-        if (apply)
-            value->setGeometry(valueLeft, y, width, height);
-        return y + height;
-    };
-    // A caption's line; stacked, the values start below it.
-    auto placeCaption = [&](int i, int y) {
-        if (apply)
-            m_captions.at(i)->setGeometry(kMargin, y, stacked && y < icon.bottom() + 1 ? besideIcon : caption, line);
-        return stacked ? y + line + 2 : y;
-    };
-    int y = 14;
-    y = place(m_timeFrom, place(m_dateFrom, placeCaption(0, y), line), line) + 8;
-    y = place(m_timeTo, place(m_dateTo, placeCaption(1, y), line), line) + 10;
-    y = place(m_barriers, placeCaption(2, y), stacked ? line : 3 * line) + 6;
-    y = placeCaption(3, y);
-    // The comment takes the rest of the row; the row is as tall as its texts need.
-    const int needed = std::max(line, m_comment->heightForWidth(fullWidth));
-    if (apply)
-        m_comment->setGeometry(valueLeft, y, fullWidth, std::max(needed, h - y - 10));
-    return y + needed + 10;
-}
-
 QSize GuestRuleViewCell::sizeHint() const
 {
     // The design's height, or more when the texts need it (larger text, values that wrap).
     const int w = kit::Screen::mainWidth();
-    return QSize(w, std::max(kit::Fonts::scaled(kHeight), arrange(w, 0, false)));
-}
-
-void GuestRuleViewCell::relayout()
-{
-    arrange(width(), height(), true);
-    const int w = width();
-    const int h = height();
-    // One point of light grey.
-    m_line->setGeometry(0, h - 1, w, 1);
-    m_line->raise();
+    return QSize(w, std::max(kit::Fonts::scaled(kHeight), layout()->totalHeightForWidth(w)));
 }

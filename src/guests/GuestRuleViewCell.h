@@ -51,14 +51,9 @@ public:
     void prepareForReuse() override;
     QSize sizeHint() const override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void runDelete();
-    void relayout();
-    // Places the row's parts for a width and height (or only measures); the height its texts need.
-    int arrange(int w, int h, bool apply) const;
+    void buildLayout();
 
     OverlaySlot m_aView;
     QLabel* m_dateFrom;
@@ -72,6 +67,9 @@ private:
     std::optional<kit::IndexPath> m_currentIndex;
     QPointer<GuestDetailViewController> m_viewController;
     DataCollectionRemoveItemProtocol* m_delegate = nullptr;
-    QList<QLabel*> m_captions;
+    QLabel* m_captionFrom;
+    QLabel* m_captionTo;
+    QLabel* m_captionBarriers;
+    QLabel* m_captionComment;
     kit::View* m_line;
 };

@@ -16,11 +16,14 @@
 #include "kit/ui/Colors.h"
 #include "kit/ui/Fonts.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/View.h"
+#include "screens/RowDeletion.h"
 #include "screens/ScreenExchange.h"
-#include "screens/ScreenHelper.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 
 const QString GuestViewCell::reuseIdentifier = QStringLiteral("GuestViewCell");
@@ -29,9 +32,28 @@ const QString GuestViewCell::loadingReuseIdentifier = QStringLiteral("loading_ce
 namespace {
 
 constexpr int kMargin = 16;
+constexpr int kTop = 12;
+constexpr int kBottom = 14;
 constexpr int kIcon = 36;
-constexpr int kLine = 20;
-constexpr int kCaption = 92;
+constexpr int kIconImage = 20;
+constexpr int kIconGap = 8;  // between the texts and the icons, and between the two icons
+constexpr int kIconDrop = 2; // the icons stand this much lower than the name
+constexpr int kNameHeight = 22;
+constexpr int kNameLines = 2; // a long name wraps once before it is cut
+constexpr int kNameToCar = 2;
+constexpr int kCarHeight = 20;
+constexpr int kHeaderToBlock = 12;
+constexpr int kBlockToButton = 6;
+constexpr int kButtonHeight = 40;
+constexpr int kButtonRadius = 8;
+constexpr int kLine = 20;    // one line of the rule block
+constexpr int kLineGap = 6;  // between the block's lines
+constexpr int kCaption = 92; // the caption column, at least
+constexpr int kCaptionSlack = 4;
+constexpr int kDayToTime = 12;
+constexpr int kCaptionToCount = 2;
+constexpr int kStackedPercent = 45;
+constexpr int kStackedCountGap = 12;
 
 QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = false)
 {
@@ -51,7 +73,7 @@ QLabel* label(QWidget* parent, const char* name, int pixelSize, bool bold = fals
 void styleIcon(kit::Button* button, const QString& image, const QColor& background)
 {
     button->setImage(image);
-    button->setImageSize(QSize(20, 20));
+    button->setImageSize(QSize(kIconImage, kIconImage));
     button->setTintColor(kit::Colors::white());
     button->setBackgroundColor(background);
     button->setCornerRadius(kIcon / 2.0);
@@ -86,13 +108,11 @@ GuestViewCell::GuestViewCell(QWidget* parent)
 
     m_rules->setObjectName(QStringLiteral("rules"));
     m_rules->setUserInteractionEnabled(false);
-    const QList<std::pair<QLabel**, const char*>> ruleLabels{{&m_dateFrom, "dateFrom"},
-                                                             {&m_timeFrom, "timeFrom"},
-                                                             {&m_dateTo, "dateTo"},
-                                                             {&m_timeTo, "timeTo"},
-                                                             {&m_barriers, "barriers"}};
-    for (const auto& [target, name] : ruleLabels)
-        *target = label(m_rules, name, 15);
+    m_dateFrom = label(m_rules, "dateFrom", 15);
+    m_dateTo = label(m_rules, "dateTo", 15);
+    m_timeFrom = label(m_rules, "timeFrom", 15);
+    m_timeTo = label(m_rules, "timeTo", 15);
+    m_barriers = label(m_rules, "barriers", 15);
     m_timeFrom->setWordWrap(true);
     m_timeTo->setWordWrap(true);
     m_barriers->setWordWrap(true);
@@ -102,14 +122,17 @@ GuestViewCell::GuestViewCell(QWidget* parent)
     QPalette accent = m_additionalRules->palette();
     accent.setColor(QPalette::WindowText, kit::Colors::systemBlue());
     m_additionalRules->setPalette(accent);
-    for (const QString& caption : {tr("Начало"), tr("Окончание"), tr("Барьеры")}) {
+    auto caption = [this](const QString& text) {
         QLabel* c = label(m_rules, nullptr, 14);
-        c->setText(caption);
+        c->setText(text);
         QPalette grey = c->palette();
         grey.setColor(QPalette::WindowText, kit::Colors::gray());
         c->setPalette(grey);
-        m_captions.append(c);
-    }
+        return c;
+    };
+    m_captionFrom = caption(tr("Начало"));
+    m_captionTo = caption(tr("Окончание"));
+    m_captionBarriers = caption(tr("Барьеры"));
 
     m_emptyData->setObjectName(QStringLiteral("emptyData"));
     m_emptyData->setUserInteractionEnabled(false);
@@ -125,7 +148,7 @@ GuestViewCell::GuestViewCell(QWidget* parent)
     m_btnAddRule->setAccessibleName(tr("Добавить правило"));
     m_btnAddRule->setTitleColor(kit::Colors::systemBlue());
     m_btnAddRule->setBackgroundColor(kit::Colors::groupedBackground());
-    m_btnAddRule->setCornerRadius(8);
+    m_btnAddRule->setCornerRadius(kButtonRadius);
     m_btnAddRule->setFocusPolicy(Qt::StrongFocus);
     connect(m_btnAddRule, &QAbstractButton::clicked, this, &GuestViewCell::addRule);
 
@@ -140,8 +163,134 @@ GuestViewCell::GuestViewCell(QWidget* parent)
 
     setTabOrder(m_iconEdit, m_iconDelete);
     setTabOrder(m_iconDelete, m_btnAddRule);
+    buildLayout();
 }
 
+// Name and car number beside the two icons; the rule block (or the text for a guest without rules)
+// fills the row down to the add-rule button. The separator and the loading spinner lie over the row.
+void GuestViewCell::buildLayout()
+{
+    // The name wraps once (a long name at a large text size) before it is cut with "…".
+    m_name->setWordWrap(true);
+    m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_name->setMinimumHeight(kit::Fonts::scaled(kNameHeight));
+    m_name->setMaximumHeight(
+        std::max(kit::Fonts::scaled(kNameHeight), kNameLines * m_name->fontMetrics().lineSpacing()));
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_carNumber->setMinimumHeight(kit::Fonts::scaled(kCarHeight));
+    m_carNumber->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kNameToCar);
+    texts->addWidget(m_name);
+    texts->addWidget(m_carNumber);
+    m_iconEdit->setFixedSize(kIcon, kIcon);
+    m_iconDelete->setFixedSize(kIcon, kIcon);
+    auto* icons = new QHBoxLayout;
+    icons->setContentsMargins(0, kIconDrop, 0, 0);
+    icons->setSpacing(kIconGap);
+    icons->addWidget(m_iconEdit, 0, Qt::AlignTop);
+    icons->addWidget(m_iconDelete, 0, Qt::AlignTop);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(kIconGap);
+    header->addLayout(texts, 1);
+    header->addLayout(icons);
+    header->setAlignment(icons, Qt::AlignTop);
+
+    // The rule block: caption, day and time on a line (a time too long for its column wraps there
+    // and moves the lines below down); the barriers take what is left, the rule count under their
+    // caption. When the captions would take close to half the row (a large text size), each caption
+    // stands on its own line above its values, and the rule count beside the barriers' caption. The
+    // row is as wide as the window, and the text size is the desktop's from the start.
+    const int line = kit::Fonts::scaled(kLine);
+    m_captionWidth = kCaption;
+    for (const QLabel* c : {m_captionFrom, m_captionTo, m_captionBarriers})
+        m_captionWidth = std::max(m_captionWidth, c->fontMetrics().horizontalAdvance(c->text()) + kCaptionSlack);
+    m_stacked = m_captionWidth > (kit::Screen::mainWidth() - 2 * kMargin) * kStackedPercent / 100;
+    m_rulesGrid = new QGridLayout(m_rules);
+    QGridLayout* rules = m_rulesGrid;
+    rules->setContentsMargins(0, 0, 0, 0);
+    rules->setSpacing(0);
+    const int valueColumn = m_stacked ? 0 : 1;
+    if (!m_stacked)
+        rules->setColumnMinimumWidth(0, m_captionWidth);
+    rules->setColumnMinimumWidth(2, kDayToTime - kCaptionSlack);
+    rules->setColumnStretch(3, 1);
+    const int timeWidth = QFontMetrics(m_timeFrom->font()).horizontalAdvance(QStringLiteral("00:00")) + kCaptionSlack;
+    const std::tuple<QLabel*, QLabel*, QLabel*> lines[] = {{m_captionFrom, m_dateFrom, m_timeFrom},
+                                                           {m_captionTo, m_dateTo, m_timeTo}};
+    int row = 0;
+    for (const auto& [captionLabel, day, time] : lines) {
+        for (QLabel* l : {captionLabel, day, time})
+            l->setMinimumHeight(line);
+        // The days' column is as wide as the longer day (fitColumns); the times have the rest.
+        day->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        time->setMinimumWidth(timeWidth);
+        time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (m_stacked) {
+            rules->addWidget(captionLabel, row++, 0, 1, 4, Qt::AlignTop);
+            rules->setRowMinimumHeight(row++, kCaptionToCount);
+        } else {
+            rules->addWidget(captionLabel, row, 0, Qt::AlignTop);
+        }
+        rules->addWidget(day, row, valueColumn, 1, 2 - valueColumn, Qt::AlignTop);
+        rules->addWidget(time, row++, 3, Qt::AlignTop);
+        rules->setRowMinimumHeight(row++, kLineGap);
+    }
+    m_additionalRules->setMinimumHeight(line);
+    m_captionBarriers->setMinimumHeight(line);
+    m_barriers->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_barriers->setMinimumHeight(line);
+    if (m_stacked) {
+        auto* barriersCaption = new QHBoxLayout;
+        barriersCaption->setSpacing(kStackedCountGap);
+        barriersCaption->addWidget(m_captionBarriers);
+        barriersCaption->addWidget(m_additionalRules, 1);
+        rules->addLayout(barriersCaption, row++, 0, 1, 4);
+        rules->setRowMinimumHeight(row++, kCaptionToCount);
+        rules->addWidget(m_barriers, row, 0, 1, 4);
+    } else {
+        auto* barriersCaption = new QVBoxLayout;
+        barriersCaption->setSpacing(kCaptionToCount);
+        barriersCaption->addWidget(m_captionBarriers);
+        barriersCaption->addWidget(m_additionalRules);
+        barriersCaption->addStretch(1);
+        rules->addLayout(barriersCaption, row, 0);
+        rules->addWidget(m_barriers, row, 1, 1, 3);
+    }
+    rules->setRowStretch(row, 1);
+
+    auto* empty = new QVBoxLayout(m_emptyData);
+    empty->setContentsMargins(0, 0, 0, 0);
+    empty->addWidget(m_emptyText);
+    m_emptyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    auto* block = new QGridLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    block->addWidget(m_rules, 0, 0);
+    block->addWidget(m_emptyData, 0, 0);
+    m_rules->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_emptyData->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+
+    m_btnAddRule->setFixedHeight(kit::Fonts::scaled(kButtonHeight));
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(kMargin, kTop, kMargin, kBottom);
+    content->setSpacing(0);
+    content->addLayout(header);
+    content->addSpacing(kHeaderToBlock);
+    content->addLayout(block, 1);
+    content->addSpacing(kBlockToButton);
+    content->addWidget(m_btnAddRule);
+
+    // 0.5 points of light grey, at least one pixel.
+    m_line->setFixedHeight(1);
+    auto* cell = new QGridLayout(this);
+    cell->setSizeConstraint(QLayout::SetNoConstraint);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addLayout(content, 0, 0);
+    cell->addWidget(m_line, 0, 0, Qt::AlignBottom);
+    cell->addWidget(m_actIndicator, 0, 0, Qt::AlignCenter);
+    m_line->raise();
+}
 GuestViewCell::~GuestViewCell() = default;
 
 void GuestViewCell::configure(const std::shared_ptr<Guest>& guest, const kit::IndexPath& index,
@@ -183,13 +332,16 @@ void GuestViewCell::configure(const std::shared_ptr<Guest>& guest, const kit::In
             text += n + QStringLiteral("; ");
         m_barriers->setText(text);
         m_additionalRules->setText(info->amount() < 1 ? QString() : tr("еще +") + QString::number(info->amount()));
+        fitColumns();
     }
     setAccessibleName(m_name->text() + QStringLiteral(", ") + m_carNumber->text());
     m_iconDelete->setAccessibleName(tr("Удалить гостя %1").arg(m_name->text()));
     m_iconEdit->setAccessibleName(tr("Открыть гостя %1").arg(m_name->text()));
     m_btnAddRule->setAccessibleName(tr("Добавить правило гостю %1").arg(m_name->text()));
     // The lines of the rule block follow the lengths of its texts.
-    relayout();
+    layout()->invalidate();
+    layout()->activate();
+    fitTexts();
 }
 
 void GuestViewCell::configureLoading(const kit::IndexPath& index)
@@ -200,7 +352,6 @@ void GuestViewCell::configureLoading(const kit::IndexPath& index)
     setStripe(index.item);
     setAccessibleName(tr("Загрузка"));
     m_actIndicator->startAnimating();
-    relayout();
 }
 
 void GuestViewCell::setStripe(int item)
@@ -226,11 +377,7 @@ void GuestViewCell::deleteGuest()
         return;
     const QString name = m_guest ? m_guest->name() : QString();
     const QString shown = name.isEmpty() && m_guest ? m_guest->carNumber() : name;
-    QPointer<GuestViewCell> self(this);
-    ScreenHelper::confirm(tr("Вы точно хотите удалить ") + shown + u'?', screen, [self] {
-        if (self)
-            self->runDelete();
-    });
+    RowDeletion::confirm(shown, this, screen, [this] { runDelete(); });
 }
 
 // The row may have moved (another deletion ended first) or been reused for another guest by the time
@@ -252,10 +399,7 @@ void GuestViewCell::runDelete()
              [list, delegate, guest, asked](const DeleteGuestAnswer&) {
                  if (!list || !delegate || !asked)
                      return;
-                 const QList<std::shared_ptr<Guest>> guests = list->guests();
-                 int position = asked->item;
-                 if (position < 0 || position >= guests.size() || guests.at(position) != guest)
-                     position = int(guests.indexOf(guest));
+                 const int position = RowDeletion::positionNow(list->guests(), guest, asked->item);
                  if (position >= 0)
                      delegate->removeItem(kit::IndexPath::forItem(position, asked->section));
              }});
@@ -288,83 +432,33 @@ void GuestViewCell::prepareForReuse()
     m_actIndicator->stopAnimating();
 }
 
+// The days' column is as wide as the longer day and the gap after it (at most half the values'
+// width, or what a time leaves when the text is larger).
+void GuestViewCell::fitColumns()
+{
+    const int valueWidth =
+        std::max(0, kit::Screen::mainWidth() - 2 * kMargin - (m_stacked ? 0 : m_captionWidth)) - kDayToTime;
+    const QFontMetrics dayMetrics(m_dateFrom->font());
+    const int timeWidth = QFontMetrics(m_timeFrom->font()).horizontalAdvance(QStringLiteral("00:00")) + kCaptionSlack;
+    // A few pixels over the longer day's advance, taken from the gap after it.
+    const int days = std::min(std::max(valueWidth / 2, valueWidth - timeWidth),
+                              kCaptionSlack + std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()),
+                                                       dayMetrics.horizontalAdvance(m_dateTo->text())));
+    m_rulesGrid->setColumnMinimumWidth(m_stacked ? 0 : 1, std::max(0, days));
+}
+
 void GuestViewCell::resizeEvent(QResizeEvent* event)
 {
     kit::CollectionViewCell::resizeEvent(event);
-    relayout();
+    layout()->activate();
+    fitTexts();
 }
 
-void GuestViewCell::relayout()
+// At a larger text size what does not fit its room is cut with "…" (a name after its second line).
+void GuestViewCell::fitTexts()
 {
-    const int w = width();
-    const int h = height();
-    const int iconsLeft = w - kMargin - 2 * kIcon - 8;
-    m_iconEdit->setGeometry(iconsLeft, 14, kIcon, kIcon);
-    m_iconDelete->setGeometry(iconsLeft + kIcon + 8, 14, kIcon, kIcon);
-    const int textWidth = std::max(0, iconsLeft - kMargin - 8);
-    // The lines grow with the text; a caption column and a day as wide as their texts.
-    const int line = kit::Fonts::scaled(kLine);
-    const int nameHeight = kit::Fonts::scaled(22);
-    const int carNumberHeight = kit::Fonts::scaled(20);
-    m_name->setGeometry(kMargin, 12, textWidth, nameHeight);
-    m_carNumber->setGeometry(kMargin, 14 + nameHeight, textWidth, carNumberHeight);
-
-    // The rule block fills the space down to the add-rule button. A day and its time share a line; a
-    // time too long for its column (the texts for a missing time) wraps there and moves the lines
-    // below down. The barriers take what is left; the rule count stands under their caption.
-    const int buttonHeight = kit::Fonts::scaled(40);
-    const int buttonTop = h - 14 - buttonHeight;
-    const int blockTop = 26 + nameHeight + carNumberHeight;
-    const QRect block(kMargin, blockTop, std::max(0, w - 2 * kMargin), std::max(line, buttonTop - 6 - blockTop));
-    m_rules->setGeometry(block);
-    m_emptyData->setGeometry(block);
-    m_emptyText->setGeometry(0, 0, block.width(), block.height());
-    int caption = kCaption;
-    for (const QLabel* c : std::as_const(m_captions))
-        caption = std::max(caption, c->fontMetrics().horizontalAdvance(c->text()) + 4);
-    // When the captions would take close to half the row (a large text size), each caption stands
-    // on its own line above its values, and the rule count beside the barriers' caption.
-    const bool stacked = caption > block.width() * 45 / 100;
-    const int valueLeft = stacked ? 0 : caption;
-    const int valueWidth = std::max(0, block.width() - valueLeft);
-    // The days' column is as wide as the longer day (at most half, or what a time leaves when the text
-    // is larger); the times have the rest.
-    const QFontMetrics dayMetrics(m_dateFrom->font());
-    const int timeWidth = QFontMetrics(m_timeFrom->font()).horizontalAdvance(QStringLiteral("00:00")) + 4;
-    const int days = std::min(std::max(valueWidth / 2, valueWidth - timeWidth),
-                              12 + std::max(dayMetrics.horizontalAdvance(m_dateFrom->text()),
-                                            dayMetrics.horizontalAdvance(m_dateTo->text())));
-    int y = 0;
-    const std::pair<QLabel*, QLabel*> lines[] = {{m_dateFrom, m_timeFrom}, {m_dateTo, m_timeTo}};
-    for (int i = 0; i < 2; ++i) {
-        const auto [day, time] = lines[i];
-        m_captions.at(i)->setGeometry(0, y, stacked ? block.width() : caption, line);
-        if (stacked)
-            y += line + 2;
-        const int timeHeight = std::max(line, time->heightForWidth(valueWidth - days));
-        day->setGeometry(valueLeft, y, days, line);
-        time->setGeometry(valueLeft + days, y, valueWidth - days, timeHeight);
-        y += timeHeight + 6;
-    }
-    QLabel* barriersCaption = m_captions.at(2);
-    if (stacked) {
-        const int captionWidth = barriersCaption->fontMetrics().horizontalAdvance(barriersCaption->text()) + 4;
-        barriersCaption->setGeometry(0, y, captionWidth, line);
-        m_additionalRules->setGeometry(captionWidth + 12, y, std::max(0, block.width() - captionWidth - 12), line);
-        y += line + 2;
-    } else {
-        barriersCaption->setGeometry(0, y, caption, line);
-        m_additionalRules->setGeometry(0, y + line + 2, caption - 8, line);
-    }
-    m_barriers->setGeometry(valueLeft, y, valueWidth, std::max(line, block.height() - y));
-    kit::Fonts::fitText(m_barriers);
-
-    m_btnAddRule->setGeometry(kMargin, buttonTop, std::max(0, w - 2 * kMargin), buttonHeight);
-    for (QLabel* l : {m_name, m_carNumber})
+    // The rule block lays out its own lines.
+    m_rules->layout()->activate();
+    for (QLabel* l : {m_name, m_carNumber, m_barriers, m_dateFrom, m_dateTo})
         kit::Fonts::fitText(l);
-    // 0.5 points of light grey, at least one pixel.
-    m_line->setGeometry(0, h - 1, w, 1);
-    m_line->raise();
-    const QSize indicator = m_actIndicator->sizeHint();
-    m_actIndicator->setGeometry(QRect(QPoint((w - indicator.width()) / 2, (h - indicator.height()) / 2), indicator));
 }

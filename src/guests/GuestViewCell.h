@@ -11,6 +11,7 @@
 class DataCollectionRemoveItemProtocol;
 class Guest;
 class GuestsViewController;
+class QGridLayout;
 class QLabel;
 
 namespace kit {
@@ -78,7 +79,9 @@ private:
     void runDelete();
     void open(const QString& identifier);
     void showContent(bool shown);
-    void relayout();
+    void buildLayout();
+    void fitColumns();
+    void fitTexts();
 
     OverlaySlot m_aView;
     kit::Button* m_iconDelete;
@@ -100,7 +103,12 @@ private:
     QPointer<GuestsViewController> m_viewController;
     DataCollectionRemoveItemProtocol* m_delegate = nullptr;
     // Captions inside the rule block, and the bottom separator.
-    QList<QLabel*> m_captions;
+    QLabel* m_captionFrom;
+    QLabel* m_captionTo;
+    QLabel* m_captionBarriers;
+    QGridLayout* m_rulesGrid = nullptr;
+    int m_captionWidth = 0;
+    bool m_stacked = false; // captions on lines of their own (a large text size)
     QLabel* m_emptyText;
     kit::View* m_line;
 };

@@ -1,14 +1,12 @@
 #include "journal/VisitsViewController.h"
 
 #include "journal/FilterChips.h"
-#include "journal/FilterToolBarViewCell.h"
 #include "journal/GetVisitsAnswer.h"
 #include "journal/GetVisitsQuestion.h"
 #include "journal/StorageFilters.h"
 #include "journal/Visit.h"
 #include "journal/VisitViewCell.h"
 #include "kit/DispatchQueue.h"
-#include "kit/ui/AlignedFlowLayout.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Colors.h"
@@ -30,8 +28,6 @@
 #include <QShortcut>
 
 namespace {
-constexpr int kChipInset = 8;
-constexpr int kChipSpacing = 6;
 // Where the empty journal's text stands over the list.
 constexpr int kEmptyTextSide = 20;
 constexpr int kEmptyTextTop = 40;
@@ -40,7 +36,7 @@ constexpr int kEmptyTextHeight = 60;
 
 VisitsViewController::VisitsViewController(QWidget* parent)
     : kit::ViewController(parent),
-      m_collectionViewFilters(new kit::CollectionView(this)),
+      m_collectionViewFilters(new ChipBar(this, this)),
       m_collectionView(new kit::CollectionView(this)),
       m_txtEmptyData(new QLabel(this)),
       m_paging(new PagedList(
@@ -50,9 +46,6 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     setTitle(tr("Журнал"));
     setBackgroundColor(Qt::white);
     m_collectionViewFilters->setObjectName(QStringLiteral("collectionViewFilters"));
-    m_collectionViewFilters->setBackgroundColor(Qt::white);
-    m_collectionViewFilters->setScrollEnabled(false);
-    m_collectionViewFilters->registerCell<FilterToolBarViewCell>(FilterToolBarViewCell::reuseIdentifier);
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
     m_collectionView->setBackgroundColor(Qt::white);
     m_collectionView->setAccessibleName(tr("Журнал посещений"));
@@ -74,9 +67,8 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     m_txtEmptyData->setMinimumHeight(kEmptyTextHeight);
     m_txtEmptyData->hide();
 
-    // The chip bar (as tall as its rows of chips, fitChipBar) over the list; the empty journal's
-    // text lies over the top of the list.
-    m_collectionViewFilters->setFixedHeight(m_heightViewFilters);
+    // The chip bar (as tall as its rows of chips) over the list; the empty journal's text lies over
+    // the top of the list.
     auto* empty = new QVBoxLayout;
     empty->setContentsMargins(kEmptyTextSide, kEmptyTextTop, kEmptyTextSide, 0);
     empty->addWidget(m_txtEmptyData);
@@ -89,6 +81,7 @@ VisitsViewController::VisitsViewController(QWidget* parent)
     layout->addLayout(empty, 1, 0);
     layout->setRowStretch(1, 1);
     m_txtEmptyData->raise();
+    connect(m_collectionViewFilters, &ChipBar::barHeightChanged, this, [this] { this->layout()->activate(); });
 
     m_btnFilters = kit::BarButtonItem::withImage(QStringLiteral("ic_filter"), [this] { openFilters(); });
     m_btnFilters->setObjectName(QStringLiteral("btnFilters"));
@@ -110,8 +103,6 @@ void VisitsViewController::viewDidLoad()
     StorageFilters::shared().filters()->reset();
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
-    m_collectionViewFilters->setDataSource(this);
-    m_collectionViewFilters->setDelegate(this);
 }
 
 void VisitsViewController::viewWillAppear(bool animated)
@@ -147,12 +138,6 @@ void VisitsViewController::installLayouts()
     list->setMinimumLineSpacing(0);
     list->setMinimumInteritemSpacing(0);
     m_collectionView->setCollectionViewLayout(list, true);
-
-    auto* chips = new kit::AlignedFlowLayout;
-    chips->setSectionInset(QMarginsF(kChipInset, kChipInset, kChipInset, kChipInset));
-    chips->setMinimumLineSpacing(kChipSpacing);
-    chips->setMinimumInteritemSpacing(kChipSpacing);
-    m_collectionViewFilters->setCollectionViewLayout(chips);
 }
 
 void VisitsViewController::loadVisits(bool showLoader)
@@ -175,8 +160,7 @@ void VisitsViewController::loadVisits(bool showLoader)
              [this, ticket] {
                  m_txtEmptyData->setVisible(m_visits.isEmpty());
                  m_paging->finished(ticket);
-                 m_collectionViewFilters->reloadData();
-                 fitChipBar();
+                 m_collectionViewFilters->setChips(m_activeFilters);
              },
          .stillCurrent = [this, ticket] { return m_paging->isCurrent(ticket); },
          .overlay = showLoader});
@@ -186,8 +170,7 @@ void VisitsViewController::buildActiveFilters()
 {
     m_activeFilters =
         FilterChips::build(*StorageFilters::shared().filters(), StorageVisitor::shared().visitor()->barriers());
-    m_collectionViewFilters->reloadData();
-    fitChipBar();
+    m_collectionViewFilters->setChips(m_activeFilters);
 }
 
 void VisitsViewController::removeFilter(const Filter& filter)
@@ -199,31 +182,11 @@ void VisitsViewController::removeFilter(const Filter& filter)
 void VisitsViewController::reload()
 {
     m_collectionView->reloadData();
-    m_collectionViewFilters->reloadData();
-    fitChipBar();
+    m_collectionViewFilters->setChips(m_activeFilters);
 }
 
-void VisitsViewController::fitChipBar()
+int VisitsViewController::numberOfItemsInSection(kit::CollectionView*, int)
 {
-    // The bar grows to show every row of chips.
-    QPointer<VisitsViewController> self(this);
-    kit::DispatchQueue::main().async([self] {
-        if (!self)
-            return;
-        self->m_collectionViewFilters->layoutIfNeeded();
-        const int height = qCeil(self->m_collectionViewFilters->contentSize().height());
-        if (height != self->m_heightViewFilters) {
-            self->m_heightViewFilters = height;
-            self->m_collectionViewFilters->setFixedHeight(height);
-            self->layout()->activate();
-        }
-    });
-}
-
-int VisitsViewController::numberOfItemsInSection(kit::CollectionView* collectionView, int)
-{
-    if (collectionView == m_collectionViewFilters)
-        return int(m_activeFilters.size());
     return int(m_visits.size());
 }
 
@@ -231,13 +194,6 @@ kit::CollectionViewCell* VisitsViewController::cellForItemAt(kit::CollectionView
                                                              const kit::IndexPath& indexPath)
 {
     const int row = indexPath.item;
-    if (collectionView == m_collectionViewFilters) {
-        auto* chip = collectionView->dequeueReusableCell<FilterToolBarViewCell>(FilterToolBarViewCell::reuseIdentifier,
-                                                                                indexPath);
-        if (chip && row >= 0 && row < m_activeFilters.size())
-            chip->configure(m_activeFilters.at(row), this, width() - 2 * kChipInset);
-        return chip;
-    }
     if (m_paging->isLoadingRow(row, m_visits.size())) {
         auto* loading =
             collectionView->dequeueReusableCell<VisitViewCell>(VisitViewCell::loadingReuseIdentifier, indexPath);
@@ -277,5 +233,4 @@ void VisitsViewController::resizeEvent(QResizeEvent* event)
         if (layout->itemSize() != size)
             layout->setItemSize(size);
     }
-    fitChipBar();
 }

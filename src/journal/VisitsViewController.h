@@ -5,6 +5,7 @@
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/ViewController.h"
+#include "screens/ChipBar.h"
 #include "screens/OverlaySlot.h"
 #include "screens/PagedList.h"
 
@@ -32,7 +33,7 @@ public:
 
     kit::CollectionView* collectionView() const { return m_collectionView; }
     kit::CollectionView* collectionViewFilters() const { return m_collectionViewFilters; }
-    int heightViewFilters() const { return m_heightViewFilters; }
+    int heightViewFilters() const { return m_collectionViewFilters->barHeight(); }
     QLabel* txtEmptyData() const { return m_txtEmptyData; }
     QWidget* aView() const { return m_aView.view(); }
     QList<std::shared_ptr<Visit>> visits() const { return m_visits; }
@@ -65,12 +66,10 @@ private:
     void installLayouts();
     void reloadFromFirstPage();
     void reload();
-    void fitChipBar();
     void openFilters();
 
-    kit::CollectionView* m_collectionViewFilters;
+    ChipBar* m_collectionViewFilters;
     kit::CollectionView* m_collectionView;
-    int m_heightViewFilters = 0;
     QLabel* m_txtEmptyData;
     OverlaySlot m_aView;
     QList<std::shared_ptr<Visit>> m_visits;

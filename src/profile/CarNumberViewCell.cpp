@@ -16,6 +16,7 @@
 #include "profile/StorageVisitor.h"
 #include "profile/UpdateCarNumberAnswer.h"
 #include "profile/UpdateCarNumberQuestion.h"
+#include "screens/RowDeletion.h"
 #include "screens/ScreenExchange.h"
 #include "screens/ScreenHelper.h"
 
@@ -162,12 +163,7 @@ void CarNumberViewCell::deleteCarNumber()
         remove(record);
         return;
     }
-    QPointer<CarNumberViewCell> self(this);
-    ScreenHelper::confirm(tr("Вы точно хотите удалить номер ") + record->number() + u'?', m_viewController,
-                          [self, record] {
-                              if (self)
-                                  self->remove(record);
-                          });
+    RowDeletion::confirm(tr("номер ") + record->number(), this, m_viewController, [this, record] { remove(record); });
 }
 
 // The number is stored upper-case and filtered, cut to what the record holds; the field shows what

@@ -21,8 +21,8 @@
 #include "guests/StorageGuest.h"
 #include "journal/FilterDeviceViewCell.h"
 #include "journal/FilterDevicesViewController.h"
-#include "journal/FilterToolBarViewCell.h"
 #include "journal/StorageFilters.h"
+#include "kit/Graphemes.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -36,6 +36,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "profile/ProfileViewCell.h"
+#include "screens/FilterToolBarViewCell.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -359,6 +360,12 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         QCOMPARE(list()->guests().at(row)->ID(), m_guestID);
         QCOMPARE(rowAt(list(), row) ? rowAt(list(), row)->carNumber()->text() : QString(), u"А555АК77"_s);
+        // The name, cut at its limit, reads whole; with the text twice as large it takes two lines
+        // instead of losing its last words.
+        QLabel* name = rowAt(list(), row)->name();
+        QCOMPARE(name->text(), kit::Graphemes::prefix(guestName, GuestViewCell::kNameLimit) + u"..."_s);
+        QVERIFY2(name->heightForWidth(name->contentsRect().width()) <= name->contentsRect().height(),
+                 qPrintable(name->text()));
         QVERIFY(openDetail(*m_app, list(), row));
         QCOMPARE(StorageGuest::shared().guest()->ID(), m_guestID);
         QVERIFY(StorageGuest::shared().guest()->rules().isEmpty());

@@ -24,7 +24,6 @@
 #include "guests/StorageGuest.h"
 #include "journal/FilterDeviceViewCell.h"
 #include "journal/FilterDevicesViewController.h"
-#include "journal/FilterToolBarViewCell.h"
 #include "journal/FiltersViewController.h"
 #include "journal/StorageFilters.h"
 #include "journal/Visit.h"
@@ -55,6 +54,7 @@
 #include "profile/ResetPasswordViewController.h"
 #include "profile/StorageVisitor.h"
 #include "profile/VisitorEditorViewController.h"
+#include "screens/FilterToolBarViewCell.h"
 
 #include <QCalendarWidget>
 #include <QDir>

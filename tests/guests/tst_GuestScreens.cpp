@@ -18,7 +18,6 @@
 #include "guests/StorageGuest.h"
 #include "journal/FilterDeviceViewCell.h"
 #include "journal/FilterDevicesViewController.h"
-#include "journal/FilterToolBarViewCell.h"
 #include "journal/StorageFilters.h"
 #include "kit/Clock.h"
 #include "kit/ui/AlertController.h"
@@ -36,6 +35,7 @@
 #include "kit/ui/Window.h"
 #include "profile/ProfileViewCell.h"
 #include "profile/StorageVisitor.h"
+#include "screens/FilterToolBarViewCell.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,7 +9,6 @@
 #include "exchange/Helper.h"
 #include "journal/FilterDeviceViewCell.h"
 #include "journal/FilterDevicesViewController.h"
-#include "journal/FilterToolBarViewCell.h"
 #include "journal/FiltersViewController.h"
 #include "journal/GetVisitsAnswer.h"
 #include "journal/GetVisitsQuestion.h"
@@ -34,6 +33,7 @@
 #include "kit/ui/Window.h"
 #include "profile/StorageVisitor.h"
 #include "profile/Visitor.h"
+#include "screens/FilterToolBarViewCell.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "journal/FilterToolBarViewCell.h"
+#include "screens/FilterToolBarViewCell.h"
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
