@@ -17,11 +17,11 @@
 // figures (goal: at most 1.3: nothing grows with the pages already loaded).
 #include "ScreenHarness.h"
 
-#include "barriers/MainViewController.h"
+#include "barriers/ui/MainViewController.h"
 #include "exchange/Configuration.h"
 #include "exchange/Constants.h"
-#include "guests/GuestViewCell.h"
-#include "guests/GuestsViewController.h"
+#include "guests/ui/GuestViewCell.h"
+#include "guests/ui/GuestsViewController.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationController.h"

@@ -8,7 +8,7 @@
 // takes them away again (not timed). Prints the medians and, as its last line, the median of the
 // paired ratios 10,000 / 20 (goal: about 1, the time independent of the rows already there).
 #include "journal/Visit.h"
-#include "journal/VisitViewCell.h"
+#include "journal/ui/VisitViewCell.h"
 #include "kit/ui/Animations.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/FlowLayout.h"

@@ -1,7 +1,7 @@
 // Any text through the phone mask: what comes out fits the pattern place by place (a decimal digit
 // of any script where it has "#", its own literal elsewhere), is never longer than the pattern, and
 // comes out unchanged when masked again.
-#include "profile/PhoneFormatter.h"
+#include "profile/ui/PhoneFormatter.h"
 
 #include <QString>
 #include <cstdlib>

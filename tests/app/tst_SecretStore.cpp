@@ -3,8 +3,8 @@
 // kestrova-cli sign in, read the profile and sign out; without a store the owner-only file keeps it.
 #include "ScreenHarness.h"
 
-#include "barriers/AuthViewController.h"
-#include "barriers/MainViewController.h"
+#include "barriers/ui/AuthViewController.h"
+#include "barriers/ui/MainViewController.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/SecretStore.h"
 #include "kit/UserDefaults.h"

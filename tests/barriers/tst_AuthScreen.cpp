@@ -1,8 +1,8 @@
 // The sign-in screen as a user meets it: offscreen window, typed text, clicks, a local HTTPS service.
 #include "ScreenHarness.h"
 
-#include "barriers/AuthViewController.h"
-#include "barriers/MainViewController.h"
+#include "barriers/ui/AuthViewController.h"
+#include "barriers/ui/MainViewController.h"
 #include "exchange/Configuration.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/UserDefaults.h"

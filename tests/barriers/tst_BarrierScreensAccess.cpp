@@ -3,9 +3,9 @@
 #include "AccessibilityTesting.h"
 #include "ScreenHarness.h"
 
-#include "barriers/AuthViewController.h"
-#include "barriers/DeviceViewCell.h"
-#include "barriers/MainViewController.h"
+#include "barriers/ui/AuthViewController.h"
+#include "barriers/ui/DeviceViewCell.h"
+#include "barriers/ui/MainViewController.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"

@@ -2,12 +2,12 @@
 // offscreen against a local HTTPS service.
 #include "ScreenHarness.h"
 
-#include "barriers/AuthViewController.h"
 #include "barriers/Device.h"
-#include "barriers/DeviceViewCell.h"
-#include "barriers/MainViewController.h"
-#include "barriers/MyCell.h"
 #include "barriers/StorageSetting.h"
+#include "barriers/ui/AuthViewController.h"
+#include "barriers/ui/DeviceViewCell.h"
+#include "barriers/ui/MainViewController.h"
+#include "barriers/ui/MyCell.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/UserDefaults.h"
 #include "kit/ui/AlertController.h"

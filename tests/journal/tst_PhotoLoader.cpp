@@ -1,7 +1,7 @@
 #include "TestCrypto.h"
 #include "TestHttpsServer.h"
 #include "exchange/Configuration.h"
-#include "journal/PhotoLoader.h"
+#include "journal/ui/PhotoLoader.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -4,9 +4,9 @@
 // stored visitor, "Личные данные" chosen in the menu. Typing in any script.
 #include "ScreenHarness.h"
 
-#include "barriers/MainViewController.h"
+#include "barriers/ui/MainViewController.h"
 #include "profile/StorageVisitor.h"
-#include "profile/VisitorEditorViewController.h"
+#include "profile/ui/VisitorEditorViewController.h"
 
 #include <QtTest>
 

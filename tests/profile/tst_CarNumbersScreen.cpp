@@ -10,8 +10,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "profile/CarNumber.h"
-#include "profile/CarNumberViewCell.h"
-#include "profile/CarNumbersViewController.h"
+#include "profile/ui/CarNumberViewCell.h"
+#include "profile/ui/CarNumbersViewController.h"
 
 #include <QJsonArray>
 #include <QtTest>

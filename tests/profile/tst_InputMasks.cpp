@@ -3,8 +3,8 @@
 // field's keyboard type, as the screens do.
 #include "kit/ui/Animations.h"
 #include "kit/ui/TextField.h"
-#include "profile/Formatter.h"
-#include "profile/PhoneFormatter.h"
+#include "profile/ui/Formatter.h"
+#include "profile/ui/PhoneFormatter.h"
 
 #include <QApplication>
 #include <QClipboard>

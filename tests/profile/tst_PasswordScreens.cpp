@@ -2,14 +2,14 @@
 // screen's menu and from the sign-in screen, typed into, sent to a local HTTPS service.
 #include "EditorFixture.h"
 
-#include "barriers/AuthViewController.h"
+#include "barriers/ui/AuthViewController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Colors.h"
 #include "kit/ui/LoadingOverlay.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
-#include "profile/ChangePasswordViewController.h"
-#include "profile/ResetPasswordViewController.h"
+#include "profile/ui/ChangePasswordViewController.h"
+#include "profile/ui/ResetPasswordViewController.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // typed into, saved against a local HTTPS service.
 #include "EditorFixture.h"
 
-#include "barriers/MainViewController.h"
+#include "barriers/ui/MainViewController.h"
 #include "exchange/StorageAuthentication.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
@@ -10,11 +10,11 @@
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
-#include "profile/CarNumbersViewController.h"
-#include "profile/ProfileViewCell.h"
-#include "profile/ProfileViewController.h"
 #include "profile/StorageVisitor.h"
-#include "profile/VisitorEditorViewController.h"
+#include "profile/ui/CarNumbersViewController.h"
+#include "profile/ui/ProfileViewCell.h"
+#include "profile/ui/ProfileViewController.h"
+#include "profile/ui/VisitorEditorViewController.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
