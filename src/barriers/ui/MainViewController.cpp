@@ -21,6 +21,7 @@
 #include "profile/GetProfileAnswer.h"
 #include "profile/GetProfileQuestion.h"
 #include "profile/Visitor.h"
+#include "screens/NavigationBarStyle.h"
 #include "screens/ScreenExchange.h"
 
 #include <QVBoxLayout>
@@ -131,14 +132,7 @@ void MainViewController::styleNavigationBar()
 {
     navigationItem()->setHidesBackButton(true, true);
     setTitle(StorageAuthentication::shared().authentication()->userName());
-    kit::NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    kit::NavigationBar* bar = nav->navigationBar();
-    bar->setTranslucent(false);
-    bar->setBarTintColor(kit::Colors::brandBlue());
-    bar->setTitleTextColor(kit::Colors::onBrandBlue());
-    bar->setTintColor(kit::Colors::onBrandBlue());
+    NavigationBarStyle::apply(this);
 }
 
 void MainViewController::applyCardLayout()

@@ -291,6 +291,7 @@ void GuestViewCell::buildLayout()
     cell->addWidget(m_actIndicator, 0, 0, Qt::AlignCenter);
     m_line->raise();
 }
+
 GuestViewCell::~GuestViewCell() = default;
 
 void GuestViewCell::configure(const std::shared_ptr<Guest>& guest, const kit::IndexPath& index,
