@@ -5,6 +5,7 @@
 #include "guests/Guest.h"
 #include "guests/StorageGuest.h"
 #include "guests/ui/GuestViewCell.h"
+#include "journal/Filters.h"
 #include "kit/DispatchQueue.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/CollectionView.h"
@@ -33,8 +34,9 @@ GuestsViewController::GuestsViewController(QWidget* parent)
     : kit::ViewController(parent),
       m_collectionView(new kit::CollectionView(this)),
       m_emptyData(new QLabel(this)),
+      m_filters(std::make_shared<Filters>()),
       m_paging(new PagedList(
-          m_collectionView, kPageSize, [this] { loadGuests(false); }, this))
+          m_collectionView, m_filters->limit(), [this] { loadGuests(false); }, this))
 {
     setObjectName(QStringLiteral("GuestsViewController"));
     setTitle(tr("Гости"));
@@ -117,9 +119,12 @@ void GuestsViewController::viewWillAppear(bool animated)
 void GuestsViewController::loadGuests(bool showLoader)
 {
     const PagedList::Ticket ticket = m_paging->ask();
+    m_filters->setOffset(ticket.offset);
     ScreenExchange::ask<GetGuestsAnswer>(
         this, m_aView, this,
-        {.question = [ticket] { return std::make_shared<GetGuestsQuestion>(std::nullopt, kPageSize, ticket.offset); },
+        {.question = [query = m_filters->query(), limit = m_filters->limit(),
+                      offset =
+                          m_filters->offset()] { return std::make_shared<GetGuestsQuestion>(query, limit, offset); },
          .fallback = tr("Ошибка преобразования ответа при загрузке гостей"),
          .accepted =
              [this, ticket](const GetGuestsAnswer& answer) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <memory>
 
+class Filters;
 class Guest;
 class QLabel;
 
@@ -27,7 +28,6 @@ class GuestsViewController : public kit::ViewController,
     Q_OBJECT
 public:
     static constexpr int kItemHeight = 265;
-    static constexpr qint64 kPageSize = 20;
 
     explicit GuestsViewController(QWidget* parent = nullptr);
     ~GuestsViewController() override;
@@ -39,6 +39,8 @@ public:
     qint64 countGuests() const { return m_countGuests; }
     QList<std::shared_ptr<Guest>> guests() const { return m_guests; }
     qint64 page() const { return m_paging->page(); }
+    // The request's parameters (query absent, limit 20); the paged list sets the offset of each page.
+    std::shared_ptr<Filters> filters() const { return m_filters; }
 
     // "createGuest:": a new empty guest into the holder, then the detail screen.
     void createGuest();
@@ -67,6 +69,7 @@ private:
     OverlaySlot m_aView;
     qint64 m_countGuests = 0;
     QList<std::shared_ptr<Guest>> m_guests;
+    std::shared_ptr<Filters> m_filters;
     // Each appearance loads from the first page; answers to the pages of an older load are dropped.
     PagedList* m_paging;
 };
