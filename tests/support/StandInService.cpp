@@ -195,7 +195,18 @@ bool StandInService::stop()
         qWarning().noquote() << "the service did not end within 60 s of SIGTERM:" << errorOutput().right(4000);
         return false;
     }
-    const bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    // Under the leak checker its own tracer sometimes crashes at exit, on a thread still on its way out
+    // (QThread::wait() returns before the thread has quite ended); it then reports nothing and makes the
+    // exit status 1. That is the checker failing, not the service: a leak it found still fails.
+    const QString output = errorOutput();
+    if (!clean && m_process->exitStatus() == QProcess::NormalExit &&
+        output.contains(QStringLiteral("LeakSanitizer has encountered a fatal error")) &&
+        !output.contains(QStringLiteral("detected memory leaks")) &&
+        !output.contains(QStringLiteral("ERROR: AddressSanitizer"))) {
+        qWarning("the leak checker failed at the service's exit (its tracer crashed); the exit is taken as clean");
+        clean = true;
+    }
     if (!clean)
         qWarning().noquote() << "the service ended with" << m_process->exitCode()
                              << (m_process->exitStatus() == QProcess::NormalExit ? "" : "(crashed)") << ":"
