@@ -1575,15 +1575,7 @@ private Q_SLOTS:
     }
 
     // The day and time fields take nothing from the keyboard: what they show is what is sent.
-    void pickerFieldsTakeNoKeys_data()
-    {
-        QTest::addColumn<QKeySequence>("keys"); // after the whole text is selected
-        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
-        QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete);
-        QTest::newRow("cut") << QKeySequence(QKeySequence::Cut);
-        QTest::newRow("paste") << QKeySequence(QKeySequence::Paste);
-        QTest::newRow("typed") << QKeySequence(Qt::Key_5);
-    }
+    void pickerFieldsTakeNoKeys_data() { ScreenHarness::addKeysAPickerFieldRefuses(); }
     void pickerFieldsTakeNoKeys()
     {
         QFETCH(QKeySequence, keys);

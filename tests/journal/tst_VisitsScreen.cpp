@@ -503,15 +503,7 @@ private Q_SLOTS:
     }
 
     // The period's day fields take nothing from the keyboard: what they show is the period asked for.
-    void periodFieldsTakeNoKeys_data()
-    {
-        QTest::addColumn<QKeySequence>("keys"); // after the whole text is selected
-        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
-        QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete);
-        QTest::newRow("cut") << QKeySequence(QKeySequence::Cut);
-        QTest::newRow("paste") << QKeySequence(QKeySequence::Paste);
-        QTest::newRow("typed") << QKeySequence(Qt::Key_5);
-    }
+    void periodFieldsTakeNoKeys_data() { ScreenHarness::addKeysAPickerFieldRefuses(); }
     void periodFieldsTakeNoKeys()
     {
         QFETCH(QKeySequence, keys);

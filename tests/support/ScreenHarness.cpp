@@ -229,6 +229,16 @@ void ScreenHarness::storeSession(const QString& name, const QString& uid)
     storage.save();
 }
 
+void ScreenHarness::addKeysAPickerFieldRefuses()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+    QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete);
+    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut);
+    QTest::newRow("paste") << QKeySequence(QKeySequence::Paste);
+    QTest::newRow("typed") << QKeySequence(Qt::Key_5);
+}
+
 void ScreenHarness::resetStoredState()
 {
     StorageAuthentication::shared().signOut();

@@ -92,6 +92,9 @@ public:
     static void storeSession(const QString& name, const QString& uid);
     // Forgets the stored session, the stored layout and the window's place.
     static void resetStoredState();
+    // The table of a test that a field filled only by its picker takes none of these keys: a column
+    // "keys" (pressed after the whole text is selected) with Backspace, Delete, cut, paste and typing.
+    static void addKeysAPickerFieldRefuses();
 
 private:
     TestHttpsServer m_server;
